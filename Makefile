@@ -1,0 +1,38 @@
+# The two commands of the quick start: `make demo` and `make check`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: deps build demo check test asan tsan clean
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+
+# listen on the bundled demo sounds
+demo: build
+	@scripts/demo.sh $(BUILD)
+
+# Sanitizer builds first, the plain suite last, so the output ends with its summary.
+check: build asan tsan test
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
+
+asan: deps
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-asan -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600
+
+# The threaded part: the sound unit and what drives it.
+tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_TSAN=ON >/dev/null
+	@cmake --build $(BUILD)-tsan -j$(JOBS) --target soundunit_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L soundunit --timeout 600
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan

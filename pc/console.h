@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdarg>
+#include <deque>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/interrupts.h"
+#include "pc/screen.h"
+
+namespace pc {
+
+// DOS console services. Ctrl-C seen while reading or testing for a key
+// raises interrupt 23h (Ctrl-Break raises 1Bh first); when the handler
+// returns, DOS carries on with the call, as the real one does.
+class Console {
+public:
+    Console(Frontend& frontend, Interrupts& interrupts, Screen& screen);
+
+    int read_key();        // function 08h: no echo, checks Ctrl-C
+    int read_key_echo();   // function 01h
+    bool key_waiting();    // function 0Bh
+    // A line with echo and the console's editing; the line end is not kept.
+    // At end of input the program gets an empty line (after Ctrl-C handling).
+    std::string read_line();
+
+    void write_char(char c);           // functions 02h and 06h: the byte as it is
+    void write_text(const char* text);  // the C library's stdout in text mode
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vprint(const char* format, va_list args);
+
+    // DOS's own Ctrl-C handler, which the machine points vector 23h at.
+    void install_default_break_handler();
+
+private:
+    void raise_break(int key);
+    void echo_to_screen(const std::string& text);
+
+    Frontend& frontend_;
+    Interrupts& interrupts_;
+    Screen& screen_;
+    std::deque<int> pending_;  // keys that the key-waiting test has already seen
+};
+
+}  // namespace pc

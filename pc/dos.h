@@ -1,0 +1,138 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Machine;
+
+// DOS error codes that the services give (last_error()).
+constexpr int k_err_none = 0;
+constexpr int k_err_invalid_function = 1;
+constexpr int k_err_file_not_found = 2;
+constexpr int k_err_path_not_found = 3;
+constexpr int k_err_too_many_files = 4;
+constexpr int k_err_access_denied = 5;
+constexpr int k_err_invalid_handle = 6;
+constexpr int k_err_insufficient_memory = 8;
+constexpr int k_err_invalid_drive = 15;
+constexpr int k_err_no_more_files = 18;
+constexpr int k_err_write_protect = 19;
+constexpr int k_err_not_ready = 21;
+constexpr int k_err_disk_full = 39;
+
+// Directory entry attributes.
+constexpr int k_attr_read_only = 0x01;
+constexpr int k_attr_hidden = 0x02;
+constexpr int k_attr_system = 0x04;
+constexpr int k_attr_volume = 0x08;
+constexpr int k_attr_directory = 0x10;
+constexpr int k_attr_archive = 0x20;
+
+// Open modes of function 3Dh.
+constexpr int k_open_read = 0;
+constexpr int k_open_write = 1;
+constexpr int k_open_read_write = 2;
+
+// Seek origins of function 42h.
+constexpr int k_seek_set = 0;
+constexpr int k_seek_cur = 1;
+constexpr int k_seek_end = 2;
+
+// A host folder mounted as a drive. A folder that does not exist is a drive
+// with no disk in it.
+struct DriveConfig {
+    std::string host_folder;
+    bool read_only = false;
+    int64_t free_bytes = -1;  // negative: what the host disk has (capped as DOS caps it)
+    std::string start_dir;    // current directory at start, as a DOS path ("\\SOUNDS"); empty is the root
+};
+
+// Function 36h's answer. Free bytes = avail_clusters * sectors_per_cluster * bytes_per_sector.
+struct DiskFree {
+    uint16_t avail_clusters = 0;
+    uint16_t sectors_per_cluster = 0;
+    uint16_t bytes_per_sector = 0;
+    uint16_t total_clusters = 0;
+};
+
+// The disk transfer area of a directory search: the entry found, and the
+// state of the search, which DOS keeps there too.
+struct FindData {
+    uint8_t attrib = 0;
+    uint16_t time = 0;
+    uint16_t date = 0;
+    uint32_t size = 0;
+    char name[13] = {};  // 8.3, upper case, with its dot
+
+    // Search state: the matches read from the folder when the search began.
+    struct Match {
+        std::string name;
+        uint8_t attrib;
+        uint16_t time, date;
+        uint32_t size;
+    };
+    std::vector<Match> matches;
+    size_t next = 0;
+};
+
+// DOS services over host folders, one per drive letter (0 = A).
+// Paths are DOS paths: an optional drive and colon, backslashes (a slash is
+// accepted too), names matched without regard to case in their 8.3 form or
+// as the host spells them. Functions give 1 or a handle on success and 0 or
+// -1 on failure, with last_error() set.
+class Dos {
+public:
+    explicit Dos(Machine& machine);
+    ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    void mount(int drive, const DriveConfig& config);
+    void unmount(int drive);
+    bool is_mounted(int drive) const;
+    // The host file or folder a DOS path names now (empty when none): for the
+    // host and tests, never for program code.
+    std::string host_path(const std::string& dos_path);
+
+    int default_drive() const;                        // 19h: 0 = A
+    int select_drive(int drive);                      // 0Eh: gives the number of drives
+    int current_directory(int drive, char out[64]);   // 47h: drive 0 = default, 1 = A; no drive, no leading backslash
+    int change_directory(const char* path);           // 3Bh
+    int make_directory(const char* path);             // 39h
+    int remove_directory(const char* path);           // 3Ah
+    int free_space(int drive, DiskFree& out);         // 36h: drive 0 = default, 1 = A
+
+    int find_first(const char* pattern, int attrib, FindData& dta);  // 4Eh
+    int find_next(FindData& dta);                                    // 4Fh
+
+    int create(const char* path, int attrib = 0);   // 3Ch: a handle or -1
+    int open(const char* path, int mode);           // 3Dh: a handle or -1
+    int close(int handle);                          // 3Eh
+    long read(int handle, void* buffer, long bytes);         // 3Fh: bytes read or -1
+    long write(int handle, const void* buffer, long bytes);  // 40h: bytes written (short on a full disk) or -1
+    long seek(int handle, long offset, int origin);          // 42h: new position or -1
+    int delete_file(const char* path);                       // 41h
+    int rename_file(const char* from, const char* to);       // 56h
+    int get_attributes(const char* path, int& attrib);       // 43h
+
+    void time_of_day(int& hours, int& minutes, int& seconds, int& hundredths);  // 2Ch
+    long time_of_day_seconds();
+
+    int last_error() const { return last_error_; }
+
+    // The machine's housekeeping.
+    void install_default_critical_error_handler();
+    void close_all_files();
+
+    struct State;  // drives, open files: defined where the services are
+
+private:
+    Machine& machine_;
+    std::unique_ptr<State> state_;
+    int last_error_ = 0;
+};
+
+}  // namespace pc

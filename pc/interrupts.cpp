@@ -1,0 +1,62 @@
+#include "pc/interrupts.h"
+
+#include <utility>
+
+namespace pc {
+
+namespace {
+constexpr uint16_t k_handler_segment = 0xF000;
+constexpr uint16_t k_handler_spacing = 16;
+}  // namespace
+
+Interrupts::Interrupts(Memory& memory) : memory_(memory) {}
+
+FarPtr Interrupts::get_vector(int number) const {
+    return memory_.read_far(uint32_t(number & 0xFF) * 4);
+}
+
+void Interrupts::set_vector(int number, FarPtr address) {
+    memory_.write_far(uint32_t(number & 0xFF) * 4, address);
+}
+
+FarPtr Interrupts::add_handler(InterruptHandler handler) {
+    FarPtr address{k_handler_segment, next_offset_};
+    next_offset_ = uint16_t(next_offset_ + k_handler_spacing);
+    add_handler_at(address, std::move(handler));
+    return address;
+}
+
+void Interrupts::add_handler_at(FarPtr address, InterruptHandler handler) {
+    handlers_[linear(address)] = Entry{std::move(handler), next_serial_++};
+    // An IRET in the handler's first byte, so that the code bytes at the
+    // address look like a real entry point to anything that dumps them.
+    if (memory_.read8(address) == 0) memory_.write8(address, 0xCF);
+}
+
+void Interrupts::remove_handler(FarPtr address) { handlers_.erase(linear(address)); }
+
+bool Interrupts::has_handler(FarPtr address) const {
+    return handlers_.count(linear(address)) != 0;
+}
+
+void Interrupts::raise(int number, Regs& regs) {
+    auto it = handlers_.find(linear(get_vector(number)));
+    if (it == handlers_.end()) return;
+    // Copy: a handler may replace itself (or end the program) while it runs.
+    InterruptHandler handler = it->second.handler;
+    handler(regs);
+}
+
+void Interrupts::raise(int number) {
+    Regs regs;
+    raise(number, regs);
+}
+
+void Interrupts::remove_handlers_added_after(uint64_t mark) {
+    for (auto it = handlers_.begin(); it != handlers_.end();) {
+        if (it->second.serial >= mark) it = handlers_.erase(it);
+        else ++it;
+    }
+}
+
+}  // namespace pc

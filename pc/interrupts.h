@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "pc/far_ptr.h"
+#include "pc/memory.h"
+#include "pc/regs.h"
+
+namespace pc {
+
+using InterruptHandler = std::function<void(Regs&)>;
+
+// Vectors live in the table at linear 0, as on the real machine: saving and
+// restoring a vector is reading and writing four bytes there. Handlers written
+// in C++ sit at addresses of their own; raising a vector calls whatever handler
+// its table entry points at, and a vector that points at no handler does nothing.
+class Interrupts {
+public:
+    explicit Interrupts(Memory& memory);
+
+    FarPtr get_vector(int number) const;         // DOS function 35h
+    void set_vector(int number, FarPtr address);  // DOS function 25h
+
+    // A handler at a fresh address in the handler area (segment F000).
+    FarPtr add_handler(InterruptHandler handler);
+    // A handler at a given address, as a resident program places its entry.
+    void add_handler_at(FarPtr address, InterruptHandler handler);
+    void remove_handler(FarPtr address);
+    bool has_handler(FarPtr address) const;
+
+    void raise(int number, Regs& regs);
+    void raise(int number);
+
+    // cli / sti: kept so that code reads as documented; the flag is visible
+    // to tests, which check that vectors are swapped with interrupts off.
+    void disable() { enabled_ = false; }
+    void enable() { enabled_ = true; }
+    bool enabled() const { return enabled_; }
+
+    // The machine uses these to drop the handlers a program added when it ends.
+    size_t handler_count() const { return handlers_.size(); }
+    void remove_handlers_added_after(uint64_t mark);
+    uint64_t mark() const { return next_serial_; }
+
+private:
+    struct Entry {
+        InterruptHandler handler;
+        uint64_t serial;
+    };
+    Memory& memory_;
+    std::map<uint32_t, Entry> handlers_;  // by linear address
+    uint16_t next_offset_ = 0x1000;
+    uint64_t next_serial_ = 1;
+    bool enabled_ = true;
+};
+
+}  // namespace pc

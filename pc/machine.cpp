@@ -1,0 +1,85 @@
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+// DOS itself and its buffers sit below this; the arena runs up to the end of
+// conventional memory.
+constexpr uint16_t k_arena_start_segment = 0x0800;
+constexpr uint16_t k_program_image_paragraphs = 0x1000;  // 64 KB
+constexpr int k_program_owner = 1;
+
+uint16_t arena_end(int conventional_kb) {
+    if (conventional_kb < 64) conventional_kb = 64;
+    if (conventional_kb > 640) conventional_kb = 640;
+    return uint16_t(conventional_kb * 64);
+}
+}  // namespace
+
+Machine::Machine(Frontend& frontend_in, TimeSource& time_in, const MachineConfig& config_in)
+    : config(config_in),
+      frontend(frontend_in),
+      time(time_in),
+      interrupts(memory),
+      cpu(config_in.cpu),
+      screen(memory, frontend_in, config_in.start_video_mode),
+      console(frontend_in, interrupts, screen),
+      blocks(k_arena_start_segment, arena_end(config_in.conventional_kb)),
+      heap(config_in.heap_limit_bytes),
+      dos(*this),
+      stdio(dos) {
+    for (size_t i = 0; i < 3; ++i) {
+        uint16_t port = i < config.printer_ports.size() ? config.printer_ports[i] : 0;
+        memory.write16(uint32_t(k_bios_printer_ports + 2 * i), port);
+    }
+    console.install_default_break_handler();
+    dos.install_default_critical_error_handler();
+}
+
+FarPtr Machine::program_static(uint16_t bytes) {
+    if (program_segment == 0) return FarPtr{};
+    uint32_t limit = uint32_t(k_program_image_paragraphs) * 16;
+    uint32_t start = (uint32_t(program_static_used) + 15) & ~15u;  // paragraph-aligned
+    if (start + bytes > limit) return FarPtr{};
+    program_static_used = uint16_t(std::min<uint32_t>(start + bytes, 0xFFFF));
+    memory.fill(linear(FarPtr{program_segment, uint16_t(start)}), 0, bytes);
+    return FarPtr{program_segment, uint16_t(start)};
+}
+
+void exit_program(int code) { throw ProgramExit{code}; }
+
+int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& args) {
+    // DOS keeps the program's 22h-24h vectors in its PSP and puts them back.
+    FarPtr saved23 = m.interrupts.get_vector(0x23);
+    FarPtr saved24 = m.interrupts.get_vector(0x24);
+    uint64_t handler_mark = m.interrupts.mark();
+    int previous_owner = m.blocks.owner();
+    m.blocks.set_owner(k_program_owner);
+    m.program_segment = m.blocks.allocate(k_program_image_paragraphs);
+    m.program_static_used = 0;
+
+    int code = 0;
+    try {
+        code = main(m, args);
+    } catch (const ProgramExit& e) {
+        code = e.code;
+    }
+
+    for (int v = 0; v < 256; ++v) m.vectors_at_exit[size_t(v)] = m.interrupts.get_vector(v);
+    m.interrupts_enabled_at_exit = m.interrupts.enabled();
+    m.last_exit_code = code;
+
+    m.interrupts.set_vector(0x23, saved23);
+    m.interrupts.set_vector(0x24, saved24);
+    m.interrupts.enable();
+    m.stdio.close_all();
+    m.dos.close_all_files();
+    m.heap.release_all();
+    m.blocks.release_owned_by(k_program_owner);
+    m.blocks.set_owner(previous_owner);
+    m.program_segment = 0;
+    m.interrupts.remove_handlers_added_after(handler_mark);
+    return code;
+}
+
+}  // namespace pc

@@ -1,0 +1,85 @@
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/console.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/frontend.h"
+#include "pc/heap.h"
+#include "pc/interrupts.h"
+#include "pc/memory.h"
+#include "pc/memory_blocks.h"
+#include "pc/screen.h"
+#include "pc/stdio.h"
+#include "pc/time_source.h"
+
+namespace pc {
+
+struct MachineConfig {
+    int conventional_kb = 640;
+    CpuClass cpu = CpuClass::i386;
+    std::vector<uint16_t> printer_ports = {0x378};  // LPT1, LPT2, LPT3 in order
+    int start_video_mode = 3;
+    size_t heap_limit_bytes = 256 * 1024;
+};
+
+// BIOS data area words.
+constexpr uint32_t k_bios_printer_ports = 0x408;  // 40:0008, three words
+
+// The whole emulated PC. Members are built in the order listed, each from
+// those before it.
+class Machine {
+public:
+    Machine(Frontend& frontend, TimeSource& time, const MachineConfig& config = {});
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    MachineConfig config;
+    Frontend& frontend;
+    TimeSource& time;
+    Memory memory;
+    Interrupts interrupts;
+    Cpu cpu;
+    Screen screen;
+    Console console;
+    MemoryBlocks blocks;
+    Heap heap;
+    Dos dos;
+    Stdio stdio;
+
+    // Static data of the running program that it hands out by far address:
+    // it lies in the program's own image, as DOS loaded it. Null when the
+    // image is full.
+    FarPtr program_static(uint16_t bytes);
+
+    // What the machine looked like at the moment the last program ended
+    // (before DOS put back the vectors it keeps), for tests.
+    std::array<FarPtr, 256> vectors_at_exit{};
+    bool interrupts_enabled_at_exit = true;
+    int last_exit_code = 0;
+
+    // Used by run_program.
+    uint16_t program_segment = 0;
+    uint16_t program_static_used = 0;
+};
+
+using ProgramMain = int (*)(Machine& machine, const std::vector<std::string>& args);
+
+// Runs a program as DOS would: it gets its own image and heap; when it ends
+// (by returning or by exit_program) DOS takes back its memory, closes its
+// files and puts back the Ctrl-C and critical-error vectors it keeps.
+int run_program(Machine& machine, ProgramMain main, const std::vector<std::string>& args);
+
+// DOS function 4Ch: ends the running program with an exit code. Never
+// returns: it unwinds to run_program, the only place that catches it.
+[[noreturn]] void exit_program(int code);
+
+struct ProgramExit {
+    int code;
+};
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+#include "pc/memory.h"
+
+#include <atomic>
+
+namespace pc {
+
+namespace {
+constexpr uint32_t k_mask = k_address_space_bytes - 1;
+}
+
+Memory::Memory() : bytes_(new uint8_t[k_address_space_bytes]()) {}
+
+uint8_t Memory::read8(uint32_t addr) const {
+    return std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).load(std::memory_order_relaxed);
+}
+
+void Memory::write8(uint32_t addr, uint8_t value) {
+    std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).store(value, std::memory_order_relaxed);
+}
+
+uint16_t Memory::read16(uint32_t addr) const {
+    return uint16_t(read8(addr) | (read8(addr + 1) << 8));
+}
+
+uint32_t Memory::read32(uint32_t addr) const {
+    return uint32_t(read16(addr)) | (uint32_t(read16(addr + 2)) << 16);
+}
+
+FarPtr Memory::read_far(uint32_t addr) const {
+    return FarPtr{read16(addr + 2), read16(addr)};
+}
+
+void Memory::write16(uint32_t addr, uint16_t value) {
+    write8(addr, uint8_t(value));
+    write8(addr + 1, uint8_t(value >> 8));
+}
+
+void Memory::write32(uint32_t addr, uint32_t value) {
+    write16(addr, uint16_t(value));
+    write16(addr + 2, uint16_t(value >> 16));
+}
+
+void Memory::write_far(uint32_t addr, FarPtr value) {
+    write16(addr, value.off);
+    write16(addr + 2, value.seg);
+}
+
+void Memory::read_block(uint32_t addr, void* dst, size_t n) const {
+    auto* out = static_cast<uint8_t*>(dst);
+    for (size_t i = 0; i < n; ++i) out[i] = read8(uint32_t(addr + i));
+}
+
+void Memory::write_block(uint32_t addr, const void* src, size_t n) {
+    const auto* in = static_cast<const uint8_t*>(src);
+    for (size_t i = 0; i < n; ++i) write8(uint32_t(addr + i), in[i]);
+}
+
+void Memory::fill(uint32_t addr, uint8_t value, size_t n) {
+    for (size_t i = 0; i < n; ++i) write8(uint32_t(addr + i), value);
+}
+
+}  // namespace pc

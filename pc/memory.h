@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pc/far_ptr.h"
+
+namespace pc {
+
+// The 1 MiB real-mode address space. The sound unit's audio thread reads
+// samples from it while the program runs, so every access is a relaxed atomic
+// byte access: no data race, and plain moves in the generated code.
+class Memory {
+public:
+    Memory();
+
+    uint8_t read8(uint32_t addr) const;
+    uint16_t read16(uint32_t addr) const;
+    uint32_t read32(uint32_t addr) const;
+    FarPtr read_far(uint32_t addr) const;  // offset word, then segment word
+    void write8(uint32_t addr, uint8_t value);
+    void write16(uint32_t addr, uint16_t value);
+    void write32(uint32_t addr, uint32_t value);
+    void write_far(uint32_t addr, FarPtr value);
+
+    uint8_t read8(FarPtr p) const { return read8(linear(p)); }
+    uint16_t read16(FarPtr p) const { return read16(linear(p)); }
+    uint32_t read32(FarPtr p) const { return read32(linear(p)); }
+    FarPtr read_far(FarPtr p) const { return read_far(linear(p)); }
+    void write8(FarPtr p, uint8_t v) { write8(linear(p), v); }
+    void write16(FarPtr p, uint16_t v) { write16(linear(p), v); }
+    void write32(FarPtr p, uint32_t v) { write32(linear(p), v); }
+    void write_far(FarPtr p, FarPtr v) { write_far(linear(p), v); }
+
+    // Block moves wrap at 1 MiB like single accesses do.
+    void read_block(uint32_t addr, void* dst, size_t n) const;
+    void write_block(uint32_t addr, const void* src, size_t n);
+    void fill(uint32_t addr, uint8_t value, size_t n);
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+};
+
+}  // namespace pc

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "pc/frontend.h"
+#include "pc/memory.h"
+
+namespace pc {
+
+constexpr int k_screen_cols = 80;
+constexpr int k_screen_rows = 25;
+constexpr uint32_t k_video_memory = 0xB8000;
+
+// The 80x25 text screen: cells of character and attribute in video memory at
+// B800:0000, a text window, the current colours and one cursor, with the
+// operations of the C library's console functions. Rows and columns are
+// counted from 1; positions given to goto_xy are relative to the window.
+class Screen {
+public:
+    Screen(Memory& memory, Frontend& frontend, int start_mode);
+
+    int video_mode() const { return mode_; }
+    void set_video_mode(int mode);  // clears the screen, full window, light grey
+
+    void set_window(int left, int top, int right, int bottom);  // bad bounds are ignored
+    int window_left() const { return left_; }
+    int window_top() const { return top_; }
+    int window_right() const { return right_; }
+    int window_bottom() const { return bottom_; }
+
+    void set_text_color(int color);       // 0..15; 16..31 (or +128) blink
+    void set_text_background(int color);  // low three bits
+    void set_text_attr(uint8_t attr) { attr_ = attr; }
+    uint8_t text_attr() const { return attr_; }
+
+    void goto_xy(int x, int y);  // outside the window: ignored
+    int where_x() const { return col_ - left_ + 1; }
+    int where_y() const { return row_ - top_ + 1; }
+    int cursor_col() const { return col_; }  // screen column, from 1
+    int cursor_row() const { return row_; }
+
+    void clear_window();  // blanks in the current colours, cursor home
+    // Text at the cursor in the current colours, wrapping and scrolling
+    // inside the window; CR returns, LF goes down, BS steps back, BEL sounds.
+    void write_text(const char* text);
+    void write_text(const std::string& text) { write_text(text.c_str()); }
+    // DOS character output: the character goes into the cell at the cursor,
+    // which keeps its colour; the whole screen scrolls at the bottom.
+    void write_console_char(char c);
+
+    uint8_t char_at(int row, int col) const;
+    uint8_t attr_at(int row, int col) const;
+    void set_cell(int row, int col, uint8_t ch, uint8_t attr);
+    std::string row_text(int row) const;                  // 80 bytes, as stored
+    std::string text_at(int row, int col, int len) const;
+    // Counts every change, so a front end can tell whether to redraw.
+    uint64_t change_count() const { return changes_; }
+
+private:
+    uint32_t cell_address(int row, int col) const;
+    void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
+    void put_char_in_window(uint8_t c);
+
+    Memory& memory_;
+    Frontend& frontend_;
+    int mode_;
+    int left_ = 1, top_ = 1, right_ = k_screen_cols, bottom_ = k_screen_rows;
+    uint8_t attr_ = 0x07;
+    int row_ = 1, col_ = 1;
+    uint64_t changes_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+// The time of day as DOS tells it. Tests use ManualTime and move it.
+class TimeSource {
+public:
+    virtual ~TimeSource() = default;
+    virtual uint64_t now_ms() = 0;  // milliseconds since midnight
+    // Called when a program polls the time in a loop: a real clock sleeps a
+    // little, so the loop does not spin; a test clock may step.
+    virtual void idle() {}
+};
+
+class SystemTime : public TimeSource {
+public:
+    uint64_t now_ms() override;
+    void idle() override;
+};
+
+class ManualTime : public TimeSource {
+public:
+    explicit ManualTime(uint64_t start_ms = 12 * 3600 * 1000ull) : ms_(start_ms) {}
+    uint64_t now_ms() override { return ms_; }
+    void idle() override { ms_ += step_ms_; }
+    void advance(uint64_t ms) { ms_ += ms; }
+    void set_idle_step_ms(uint64_t ms) { step_ms_ = ms; }
+
+private:
+    uint64_t ms_;
+    uint64_t step_ms_ = 10;
+};
+
+}  // namespace pc

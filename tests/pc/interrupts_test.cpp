@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "pc/machine.h"
+#include "pc/scripted_frontend.h"
+
+namespace {
+
+struct Bench {
+    pc::ScriptedFrontend frontend;
+    pc::ManualTime time;
+    pc::Machine machine{frontend, time};
+};
+
+TEST(Interrupts, VectorLivesInTableAndRaiseCallsItsHandler) {
+    Bench b;
+    int calls = 0;
+    pc::FarPtr h = b.machine.interrupts.add_handler([&](pc::Regs& r) { calls += r.al(); });
+    b.machine.interrupts.set_vector(0x65, h);
+    EXPECT_EQ(b.machine.memory.read16(0x194), h.off);
+    EXPECT_EQ(b.machine.memory.read16(0x196), h.seg);
+    pc::Regs r;
+    r.set_al(3);
+    b.machine.interrupts.raise(0x65, r);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(Interrupts, VectorPointingAtNothingDoesNothing) {
+    Bench b;
+    b.machine.interrupts.set_vector(0x65, pc::FarPtr{0x1234, 0x5678});
+    pc::Regs r;
+    r.ax = 0x0102;
+    b.machine.interrupts.raise(0x65, r);
+    EXPECT_EQ(r.ax, 0x0102);
+}
+
+int program_that_hooks_and_leaves(pc::Machine& m, const std::vector<std::string>&) {
+    m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));
+    pc::exit_program(7);
+}
+
+TEST(Program, ExitUnwindsToEntryAndDosPutsBackBreakVector) {
+    Bench b;
+    pc::FarPtr before = b.machine.interrupts.get_vector(0x23);
+    EXPECT_EQ(pc::run_program(b.machine, program_that_hooks_and_leaves, {}), 7);
+    EXPECT_FALSE(pc::same_address(b.machine.vectors_at_exit[0x23], before));
+    EXPECT_TRUE(pc::same_address(b.machine.interrupts.get_vector(0x23), before));
+}
+
+TEST(Memory, AddressesWrapAtOneMegabyte) {
+    Bench b;
+    b.machine.memory.write16(pc::FarPtr{0xFFFF, 0x000F}, 0xBEEF);  // linear 0xFFFFF and 0x00000
+    EXPECT_EQ(b.machine.memory.read8(0xFFFFF), 0xEF);
+    EXPECT_EQ(b.machine.memory.read8(0x00000), 0xBE);
+}
+
+}  // namespace
