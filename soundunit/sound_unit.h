@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pc/machine.h"
+
+// The emulated sound unit: it takes the place of the resident driver. It
+// installs itself in the emulated PC's memory behind interrupt 65h and mixes
+// its voices into an audio stream that an AudioOutput carries away.
+namespace soundunit {
+
+struct UnitOptions {
+    int port = 1;       // LPT1..LPT3
+    int irq = 7;        // 5 or 7
+    int voices = 4;     // 1..4
+    bool pitch = true;  // pitch shifting
+    int level = -1;     // driver level at load, 0..127; -1: as kept in the state folder (else 127)
+    bool engaged = false;  // the output is in use by another program
+    bool playing = false;  // a sound is playing at load
+    int rate_factor = 1;
+    std::string state_dir;   // where the master level is kept between runs; empty: not kept
+    std::string trace_file;  // one line appended per driver call; empty: no trace
+};
+
+constexpr int k_output_rate_hz = 44100;  // interleaved stereo, 16-bit signed
+
+class SoundUnit {
+public:
+    // Loads the unit as the driver loads at boot: its own memory block, the
+    // entry point behind vector 65h, the signature and the status block.
+    SoundUnit(pc::Machine& machine, const UnitOptions& options);
+    ~SoundUnit();
+    SoundUnit(const SoundUnit&) = delete;
+    SoundUnit& operator=(const SoundUnit&) = delete;
+
+    // The mixer: the next `frames` frames of interleaved stereo samples at
+    // k_output_rate_hz. Called from the audio output's thread; advances the
+    // voices and keeps the status block up to date.
+    void render(int16_t* out, int frames);
+
+    // Called, from whichever thread, when the status block changes on its own
+    // (a sound ended), so that a program idling in a key wait wakes at once.
+    void set_status_listener(std::function<void()> listener);
+
+    pc::FarPtr entry_point() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Carries the mixer's output somewhere; started after the unit is loaded and
+// stopped before it goes away.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    virtual int start(SoundUnit& unit) = 0;  // 1, or 0 when it cannot run
+    virtual void stop() = 0;
+};
+
+// A WAV file of everything the unit plays; time is paced by the clock.
+std::unique_ptr<AudioOutput> make_wav_output(const std::string& path);
+// No sound, but the clock runs, so sounds still end on time.
+std::unique_ptr<AudioOutput> make_null_output();
+
+}  // namespace soundunit
