@@ -35,6 +35,7 @@ constexpr int k_code_read_error = 11;
 constexpr int k_dir_bytes = 82;      // current_dir: at most 81 characters
 constexpr int k_startup_dir_bytes = 80;
 constexpr int k_name_bytes = 13;     // 8.3 name and its terminator
+constexpr int k_path_bytes = k_dir_bytes + k_name_bytes;  // current_dir followed by a name
 constexpr int k_list_rows = 10;
 constexpr int k_first_list_row = 8;  // screen row of list row 0
 

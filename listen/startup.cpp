@@ -1,0 +1,203 @@
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "listen/listen.h"
+#include "pc/keys.h"
+
+namespace {
+
+constexpr int k_ctrl_c_vector = 0x23;
+constexpr int k_ctrl_break_vector = 0x1B;
+constexpr int k_critical_error_vector = 0x24;
+constexpr int k_text_mode = 3;
+constexpr size_t k_max_dir_chars = k_dir_bytes - 1;
+
+constexpr const char* k_not_ready_message = "\n\nERROR - Disk drive not ready\n";
+constexpr const char* k_illegal_path_message = "\n\nERROR - Illegal directory path specified!\n";
+
+void hook_break_vectors(Listen& l) {
+    pc::Interrupts& ints = l.machine.interrupts;
+    l.quit_handler = ints.add_handler([&l](pc::Regs& regs) { on_quit_interrupt(l, regs); });
+    ints.disable();
+    l.saved_ctrl_c = ints.get_vector(k_ctrl_c_vector);
+    l.saved_ctrl_break = ints.get_vector(k_ctrl_break_vector);
+    ints.set_vector(k_ctrl_c_vector, l.quit_handler);
+    ints.set_vector(k_ctrl_break_vector, l.quit_handler);
+    ints.enable();
+}
+
+void hook_critical_error(Listen& l) {
+    pc::Interrupts& ints = l.machine.interrupts;
+    l.critical_error_handler = ints.add_handler([&l](pc::Regs& regs) { on_critical_error(l, regs); });
+    ints.disable();
+    l.saved_critical_error = ints.get_vector(k_critical_error_vector);
+    ints.set_vector(k_critical_error_vector, l.critical_error_handler);
+    ints.enable();
+}
+
+void unhook_critical_error(Listen& l) {
+    pc::Interrupts& ints = l.machine.interrupts;
+    ints.disable();
+    ints.set_vector(k_critical_error_vector, l.saved_critical_error);
+    ints.enable();
+}
+
+// The current directory of the current drive with its drive letter, colon
+// and backslash in front, as DOS function 47h gives the rest.
+void read_current_directory(Listen& l, char* out, size_t out_bytes) {
+    char path[64] = {};
+    int drive = l.machine.dos.default_drive();
+    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
+    path[sizeof path - 1] = 0;
+    std::snprintf(out, out_bytes, "%c:\\%s", 'A' + drive, path);
+}
+
+[[noreturn]] void refuse_directory(Listen& l, const char* message) {
+    l.machine.console.write_text(message);
+    unhook_critical_error(l);
+    quit_program(l, 1);
+}
+
+// Makes the directory argument current and takes its full path, or ends the
+// program with exit code 1.
+void enter_argument_directory(Listen& l, const std::string& arg) {
+    if (arg.size() > k_max_dir_chars) refuse_directory(l, k_illegal_path_message);
+    std::memcpy(l.current_dir, arg.c_str(), arg.size() + 1);
+    normalize_path(l.current_dir);
+    select_drive(l, l.current_dir);
+    if (!l.machine.dos.change_directory(l.current_dir)) {
+        if (l.critical_error) {
+            l.machine.dos.select_drive(l.startup_drive - 1);
+            refuse_directory(l, k_not_ready_message);
+        }
+        refuse_directory(l, k_illegal_path_message);
+    }
+    read_current_directory(l, l.current_dir, k_startup_dir_bytes);
+}
+
+void append_backslash(char* dir) {
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] == '\\') return;
+    if (n + 1 >= k_dir_bytes) return;
+    dir[n] = '\\';
+    dir[n + 1] = 0;
+}
+
+}  // namespace
+
+void on_quit_interrupt(Listen& l, pc::Regs&) { l.quit_requested = 1; }
+
+void on_critical_error(Listen& l, pc::Regs& regs) {
+    if ((regs.ah() & 0x80) == 0) {
+        l.critical_error = k_code_not_ready;
+        regs.set_al(0);  // ignore: the call fails and its caller reports it
+        return;
+    }
+    l.critical_error = k_code_read_error;
+    // Chain to the handler found at start-up: the emulated machine reaches a
+    // handler only through a vector, so point 24h at it for the one call.
+    pc::Interrupts& ints = l.machine.interrupts;
+    ints.set_vector(k_critical_error_vector, l.saved_critical_error);
+    ints.raise(k_critical_error_vector, regs);
+    ints.set_vector(k_critical_error_vector, l.critical_error_handler);
+}
+
+int select_drive(Listen& l, const char* path) {
+    if (path[0] != 0 && path[1] == ':') {
+        l.previous_drive = l.current_drive;
+        l.current_drive = int16_t(std::toupper(uint8_t(path[0])) - 64);
+        l.machine.dos.select_drive(l.current_drive - 1);
+        return 1;
+    }
+    l.current_drive = int16_t(l.machine.dos.default_drive() + 1);
+    l.previous_drive = l.current_drive;
+    return 1;
+}
+
+void normalize_path(char* text) {
+    size_t n = std::strlen(text);
+    if (n == 2 && text[1] == ':') {
+        text[2] = '\\';
+        text[3] = 0;
+        return;
+    }
+    if (n == 0 || text[n - 1] != '\\') return;
+    if ((n >= 2 && text[n - 2] != ':') || n >= 4) text[n - 1] = 0;
+}
+
+void quit_program(Listen& l, int exit_code) {
+    pc::Interrupts& ints = l.machine.interrupts;
+    ints.disable();
+    ints.set_vector(k_ctrl_c_vector, l.saved_ctrl_c);
+    ints.set_vector(k_ctrl_break_vector, l.saved_ctrl_break);
+    ints.enable();
+    pc::exit_program(exit_code);
+}
+
+void start_up(Listen& l, const std::vector<std::string>& args) {
+    pc::Machine& m = l.machine;
+    DriverInfo info;
+    if (!find_driver(m.memory, info)) {
+        m.console.write_text(k_driver_not_loaded_message);
+        pc::exit_program(1);
+    }
+    l.driver_status = info.status;
+    if (l.status().playing()) driver_call(m, k_fn_stop_all, 0, 0, 0);
+
+    hook_break_vectors(l);
+    l.startup_video_mode = m.screen.video_mode();
+    m.screen.clear_window();
+    l.user_volume = int16_t(level_to_volume(l.status().level()));
+    hook_critical_error(l);
+
+    read_current_directory(l, l.startup_dir, sizeof l.startup_dir);
+    l.startup_drive = int16_t(m.dos.default_drive() + 1);
+    l.current_drive = l.startup_drive;
+    l.previous_drive = l.startup_drive;
+
+    if (!args.empty()) {
+        enter_argument_directory(l, args[0]);
+    } else {
+        std::memcpy(l.current_dir, l.startup_dir, sizeof l.startup_dir);
+        select_drive(l, l.current_dir);
+    }
+    append_backslash(l.current_dir);
+
+    driver_call(m, k_fn_enable_output, 1, 0, 0);
+    m.screen.set_video_mode(k_text_mode);
+    draw_fixed_text(l);
+    show_volume(l);
+    draw_list_frame(l);
+    l.window_top = scan_directory(l, l.current_dir);
+    if (l.window_top) draw_window(l, l.window_top);
+}
+
+void main_loop(Listen& l) {
+    for (;;) {
+        if (l.quit_requested) return;
+        // The host makes this test wait a little for input, so the loop idles.
+        if (l.machine.console.key_waiting()) {
+            if (l.error_shown) l.error_shown = int16_t(show_status(l, k_code_blank));
+            handle_key(l);
+        }
+        if (l.status().playing() == 0 && l.playing_entry) update_playing_marker(l, 0);
+        if (l.last_key == pc::k_key_esc) return;
+    }
+}
+
+void shut_down(Listen& l) {
+    pc::Machine& m = l.machine;
+    unhook_critical_error(l);
+    driver_call(m, k_fn_enable_output, 0, 0, 0);
+    m.dos.select_drive(l.startup_drive - 1);
+    m.dos.change_directory(l.startup_dir);
+    m.screen.set_video_mode(l.startup_video_mode);
+    quit_program(l, 0);
+}
+
+void run_listen(Listen& l, const std::vector<std::string>& args) {
+    start_up(l, args);
+    main_loop(l);
+    shut_down(l);
+}
