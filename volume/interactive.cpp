@@ -1,0 +1,104 @@
+#include "pc/keys.h"
+#include "volume/volume.h"
+
+namespace {
+
+void hook_break(Volume& v) {
+    pc::Interrupts& interrupts = v.machine.interrupts;
+    pc::FarPtr handler = interrupts.add_handler([&v](pc::Regs& regs) { break_handler(v, regs); });
+    interrupts.disable();
+    v.saved_break_vector = interrupts.get_vector(k_break_interrupt);
+    interrupts.set_vector(k_break_interrupt, handler);
+    interrupts.enable();
+}
+
+void unhook_break(Volume& v) {
+    v.machine.interrupts.disable();
+    v.machine.interrupts.set_vector(k_break_interrupt, v.saved_break_vector);
+    v.machine.interrupts.enable();
+}
+
+// While another program has the output, the volume only follows the keys;
+// the moment the output comes free the tone is set up, once.
+void recheck_engaged(Volume& v) {
+    if (!v.driver_engaged) return;
+    v.driver_engaged = v.status().engaged();
+    if (!v.driver_engaged) prepare_test_tone(v);
+}
+
+}  // namespace
+
+int volume_for_scan_code(int current, int scan) {
+    switch (scan) {
+    case pc::k_scan_up:
+        return current < k_max_volume ? current + 1 : current;
+    case pc::k_scan_down:
+        return current > 0 ? current - 1 : current;
+    case pc::k_scan_home:
+    case pc::k_scan_pgup:
+        return k_max_volume;
+    case pc::k_scan_end:
+    case pc::k_scan_pgdn:
+        return 0;
+    default:
+        return current;
+    }
+}
+
+void change_volume(Volume& v, int new_volume) {
+    if (new_volume == v.current_volume) return;
+    move_slider(v, v.current_volume, new_volume);
+    v.current_volume = int16_t(new_volume);
+    driver_call(v.machine, k_fn_set_level, uint8_t(VolumeTable[new_volume]), 0, 0);
+    play_test_tone(v);
+}
+
+void key_loop(Volume& v) {
+    for (;;) {
+        int key = v.machine.console.read_key();
+        if (key == pc::k_key_esc) return;
+        if (key == pc::k_key_enter) {
+            play_test_tone(v);
+            continue;
+        }
+        if (key != pc::k_key_extended) continue;
+        recheck_engaged(v);
+        int scan = v.machine.console.read_key();
+        change_volume(v, volume_for_scan_code(v.current_volume, scan));
+    }
+}
+
+int run_interactive(Volume& v) {
+    hook_break(v);
+    if (!v.driver_engaged) prepare_test_tone(v);
+    v.current_volume = int16_t(level_to_volume(v.status().level()));
+
+    v.startup_video_mode = v.machine.screen.video_mode();
+    v.machine.screen.set_video_mode(3);
+    draw_volume_screen(v);
+    if (v.current_volume != 0) move_slider(v, v.current_volume - 1, v.current_volume);
+    else move_slider(v, 1, 0);
+
+    key_loop(v);
+    shut_down(v);
+    return 0;
+}
+
+void shut_down(Volume& v) {
+    if (!v.driver_engaged) {
+        v.status().set_rate(v.saved_rate);
+        driver_call(v.machine, k_fn_set_timer, v.saved_timer, 0, 0);
+        driver_call(v.machine, k_fn_enable_output, 0, 0, 0);
+    }
+    unhook_break(v);
+
+    pc::Screen& screen = v.machine.screen;
+    screen.set_window(1, 1, pc::k_screen_cols, pc::k_screen_rows);
+    screen.clear_window();
+    screen.set_video_mode(v.startup_video_mode);
+}
+
+void break_handler(Volume& v, pc::Regs&) {
+    shut_down(v);
+    pc::exit_program(0);
+}
