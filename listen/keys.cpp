@@ -1,0 +1,172 @@
+#include <cstdio>
+
+#include "listen/listen.h"
+#include "pc/keys.h"
+
+namespace {
+
+constexpr int k_key_space = 32;
+constexpr int k_key_plus = 43;
+constexpr int k_key_minus = 45;
+constexpr int k_max_volume = 15;
+
+constexpr const char* k_heading_list = "FILE NAME       SIZE                ";
+constexpr const char* k_heading_info = "FILE NAME       SIZE   RATE(Hz) TYPE";
+constexpr const char* k_loop_on = "(STATUS = ON )";
+constexpr const char* k_loop_off = "(STATUS = OFF)";
+
+void send_volume(Listen& l) {
+    driver_call(l.machine, k_fn_set_level, uint8_t(VolumeTable[l.user_volume]), 0, 0);
+    show_volume(l);
+}
+
+void volume_up(Listen& l) {
+    ++l.user_volume;
+    if (l.user_volume > k_max_volume) {
+        l.user_volume = k_max_volume;
+        return;
+    }
+    send_volume(l);
+}
+
+void volume_down(Listen& l) {
+    --l.user_volume;
+    if (l.user_volume < 0) {
+        l.user_volume = 0;
+        return;
+    }
+    send_volume(l);
+}
+
+void toggle_loop(Listen& l) {
+    if (l.loop_count == k_repeat_once) {
+        // The sound that plays keeps its count; the next start loops.
+        l.loop_count = k_repeat_looped;
+        put_text(l, 53, 24, k_light_green, k_black, k_loop_on);
+        return;
+    }
+    l.loop_count = k_repeat_once;
+    put_text(l, 53, 24, k_light_green, k_black, k_loop_off);
+    driver_call(l.machine, k_fn_set_repeat, 0, k_repeat_once, 0);
+    driver_call(l.machine, k_fn_set_repeat, 1, k_repeat_once, 0);
+}
+
+void read_all_headers(Listen& l) {
+    show_status(l, k_code_wait);
+    for (SoundEntry* e = l.list_head; e; e = e->next) {
+        char path[k_path_bytes];
+        std::snprintf(path, sizeof path, "%s%s", l.current_dir, e->name);
+        if (read_header_info(l, path, e)) continue;
+        l.total_bytes = int32_t(uint32_t(l.total_bytes) - uint32_t(e->size));
+        e->size = 0;
+    }
+    // The prune frees the playing entry; its sound must not outlive it.
+    if (l.playing_entry && l.playing_entry->size == 0) stop_sound(l);
+    prune_empty_entries(l, l.list_head);
+    if (l.error_shown == 0) show_status(l, k_code_blank);
+}
+
+void toggle_information(Listen& l) {
+    const char* heading = k_heading_list;
+    if (l.info_view) {
+        l.info_view = 0;
+    } else {
+        l.info_view = 1;
+        heading = k_heading_info;
+    }
+    put_text(l, 17, 6, k_light_cyan, k_black, heading);
+    if (!l.window_top) return;
+    // A rate of 0 marks headers not read since the last scan in list view.
+    if (l.info_view == 1 && l.window_top->rate == 0) read_all_headers(l);
+    clear_list_rows(l);
+    draw_window(l, l.window_top);
+}
+
+void change_directory(Listen& l) {
+    stop_sound(l);
+    put_text(l, 5, 20, k_light_red, k_black, "Enter new directory path:");
+    l.machine.screen.set_text_color(k_light_grey);
+    l.machine.screen.set_text_background(k_black);
+    char dir[k_dir_bytes];
+    if (read_path(l, 31, 20, dir)) {
+        SoundEntry* top = scan_directory(l, dir);
+        if (top) {
+            l.window_top = top;
+            draw_window(l, top);
+        }
+    }
+    put_text(l, 5, 20, k_black, k_black, "                         ");
+    put_text(l, 31, 20, k_black, k_black, "                                                  ");
+}
+
+void handle_plain_key(Listen& l, int key) {
+    switch (key) {
+    case pc::k_key_enter:
+        if (l.window_top) play_selected(l, l.window_top);
+        break;
+    case k_key_space:
+        if (l.window_top) stop_sound(l);
+        break;
+    case k_key_plus:
+        volume_up(l);
+        break;
+    case k_key_minus:
+        volume_down(l);
+        break;
+    default:
+        break;  // Esc ends the main loop through last_key
+    }
+}
+
+void handle_extended_key(Listen& l, int scan) {
+    switch (scan) {
+    case pc::k_scan_f1:
+        change_directory(l);
+        return;
+    case pc::k_scan_f2:
+        toggle_information(l);
+        return;
+    case pc::k_scan_f3:
+        toggle_loop(l);
+        return;
+    default:
+        break;
+    }
+    if (!l.window_top) return;
+    switch (scan) {
+    case pc::k_scan_home:
+        move_home(l);
+        break;
+    case pc::k_scan_up:
+        l.window_top = move_up(l, l.window_top, l.selected_row);
+        break;
+    case pc::k_scan_pgup:
+        l.window_top = page_up(l, l.window_top);
+        break;
+    case pc::k_scan_end:
+        move_end(l);
+        break;
+    case pc::k_scan_down:
+        l.window_top = move_down(l, l.window_top, l.selected_row);
+        break;
+    case pc::k_scan_pgdn:
+        l.window_top = page_down(l, l.window_top);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void handle_key(Listen& l) {
+    int key = l.machine.console.read_key();
+    if (key != pc::k_key_extended) {
+        l.last_key = int16_t(key);
+        handle_plain_key(l, key);
+        return;
+    }
+    int scan = l.machine.console.read_key();
+    l.last_key = int16_t(scan);
+    handle_extended_key(l, scan);
+}

@@ -1,0 +1,107 @@
+#include <cstdio>
+#include <cstring>
+
+#include "listen/listen.h"
+#include "pc/keys.h"
+
+namespace {
+
+constexpr int k_max_typed = 50;
+constexpr int k_dos_dir_bytes = 64;
+constexpr int k_read_back_bytes = 80;  // drive, colon, backslash, path, terminator
+
+bool is_accepted(int c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c >= '0' && c <= '9') return true;
+    static constexpr char k_punctuation[] = "\\:_-.^{}@&!#%~()'";
+    return c != 0 && std::strchr(k_punctuation, c) != nullptr;
+}
+
+// The text ends at column 80; past it there is no cell of the entry line, and
+// a write there would land on the status line below.
+void blank_cell(Listen& l, int col, int row) {
+    if (col > pc::k_screen_cols) return;
+    pc::Screen& screen = l.machine.screen;
+    screen.goto_xy(col, row);
+    screen.write_text(" ");
+    screen.goto_xy(col, row);
+}
+
+// DOS character output keeps the colour of the cell, which blank_cell set.
+void echo(Listen& l, int col, char c) {
+    if (col > pc::k_screen_cols) return;
+    l.machine.console.write_char(c);
+}
+
+// Gives the number of characters typed, or 0 when the entry was abandoned.
+int type_text(Listen& l, int col, int row, char* text) {
+    int n = 0;
+    blank_cell(l, col, row);
+    while (n <= k_max_typed) {
+        int key = l.machine.console.read_key();
+        if (key == pc::k_key_backspace) {
+            if (n == 0) continue;
+            --n;
+            --col;
+            blank_cell(l, col, row);
+        } else if (is_accepted(key)) {
+            text[n] = char(key);
+            echo(l, col, char(key));
+            ++n;
+            ++col;
+            blank_cell(l, col, row);
+        } else if (key == pc::k_key_enter) {
+            if (n == 0) return 0;
+            text[n] = 0;
+            return n;
+        } else if (key == pc::k_key_esc) {
+            return 0;
+        } else if (key == pc::k_key_extended) {
+            l.machine.console.read_key();
+        }
+    }
+    return 0;  // a 51st character drops the text
+}
+
+// DOS function 47h with the drive letter in front.
+void read_current_dir(Listen& l, char* out) {
+    char path[k_dos_dir_bytes];
+    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
+    char letter = char('A' + l.machine.dos.default_drive());
+    std::snprintf(out, k_read_back_bytes, "%c:\\%s", letter, path);
+}
+
+void append_backslash(char* dir) {
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] == '\\') return;
+    if (n + 1 >= size_t(k_dir_bytes)) return;
+    dir[n] = '\\';
+    dir[n + 1] = 0;
+}
+
+void report_change_failure(Listen& l) {
+    if (!l.critical_error) {
+        l.error_shown = int16_t(show_status(l, k_code_no_directory));
+        return;
+    }
+    l.current_drive = l.previous_drive;
+    l.machine.dos.select_drive(l.current_drive - 1);
+    l.error_shown = int16_t(show_status(l, l.critical_error));
+}
+
+}  // namespace
+
+int read_path(Listen& l, int col, int row, char* out) {
+    char text[k_dir_bytes] = {};
+    if (!type_text(l, col, row, text)) return 0;
+    normalize_path(text);
+    select_drive(l, text);
+    if (!l.machine.dos.change_directory(text)) {
+        report_change_failure(l);
+        return 0;
+    }
+    read_current_dir(l, out);
+    append_backslash(out);
+    return 1;
+}
