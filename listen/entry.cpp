@@ -1,7 +1,10 @@
-// Placeholder entry until the program lands.
 #include "listen/entry.h"
 
-int listen_main(pc::Machine& machine, const std::vector<std::string>&) {
-    machine.console.write_text("\nlisten is not built yet\n");
-    return 1;
+#include "listen/listen.h"
+
+int listen_main(pc::Machine& machine, const std::vector<std::string>& args) {
+    // The state lives here, for the whole run; the program always ends
+    // through quit_program or the driver check, never by returning.
+    Listen l(machine);
+    run_listen(l, args);
 }
