@@ -36,6 +36,7 @@ int Console::read_key() {
             key = frontend_.wait_key();
         }
         if (key == k_key_end_of_input) {
+            input_ended_ = true;
             // No more input will come: as Ctrl-C; a program whose handler
             // returns gets Esc, so that whatever it waits for ends.
             raise_break(k_key_ctrl_c);
@@ -62,6 +63,7 @@ bool Console::key_waiting() {
         int key = frontend_.poll_key();
         if (key == k_key_none) return false;
         if (key == k_key_end_of_input) {
+            input_ended_ = true;
             raise_break(k_key_ctrl_c);
             return false;
         }
@@ -97,6 +99,7 @@ std::string Console::read_line() {
             raise_break(k_key_ctrl_c);
             continue;
         }
+        input_ended_ = true;
         raise_break(k_key_ctrl_c);
         return std::string();
     }

@@ -28,6 +28,9 @@ public:
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void vprint(const char* format, va_list args);
 
+    // True once the front end has said that no more keys will come.
+    bool input_ended() const { return input_ended_; }
+
     // DOS's own Ctrl-C handler, which the machine points vector 23h at.
     void install_default_break_handler();
 
@@ -39,6 +42,7 @@ private:
     Interrupts& interrupts_;
     Screen& screen_;
     std::deque<int> pending_;  // keys that the key-waiting test has already seen
+    bool input_ended_ = false;
 };
 
 }  // namespace pc

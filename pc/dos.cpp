@@ -1,37 +1,129 @@
-// Placeholder services until the DOS file system lands: every call fails.
+// The DOS object itself, drives and their current directories, and the
+// time of day.
 #include "pc/dos.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "pc/dos_state.h"
 #include "pc/machine.h"
 
 namespace pc {
 
-struct Dos::State {};
+Dos::Dos(Machine& machine) : machine_(machine), state_(std::make_unique<State>(machine)) {}
 
-Dos::Dos(Machine& machine) : machine_(machine), state_(std::make_unique<State>()) {}
-Dos::~Dos() = default;
+Dos::~Dos() { close_all_files(); }
 
-void Dos::mount(int, const DriveConfig&) {}
-void Dos::unmount(int) {}
-bool Dos::is_mounted(int) const { return false; }
-std::string Dos::host_path(const std::string&) { return {}; }
-int Dos::default_drive() const { return 2; }
-int Dos::select_drive(int) { return 26; }
-int Dos::current_directory(int, char out[64]) { out[0] = 0; return 1; }
-int Dos::change_directory(const char*) { last_error_ = k_err_path_not_found; return 0; }
-int Dos::make_directory(const char*) { last_error_ = k_err_path_not_found; return 0; }
-int Dos::remove_directory(const char*) { last_error_ = k_err_path_not_found; return 0; }
-int Dos::free_space(int, DiskFree&) { last_error_ = k_err_invalid_drive; return 0; }
-int Dos::find_first(const char*, int, FindData&) { last_error_ = k_err_no_more_files; return 0; }
-int Dos::find_next(FindData&) { last_error_ = k_err_no_more_files; return 0; }
-int Dos::create(const char*, int) { last_error_ = k_err_path_not_found; return -1; }
-int Dos::open(const char*, int) { last_error_ = k_err_file_not_found; return -1; }
-int Dos::close(int) { return 0; }
-long Dos::read(int, void*, long) { return -1; }
-long Dos::write(int, const void*, long) { return -1; }
-long Dos::seek(int, long, int) { return -1; }
-int Dos::delete_file(const char*) { return 0; }
-int Dos::rename_file(const char*, const char*) { return 0; }
-int Dos::get_attributes(const char*, int&) { return 0; }
+int Dos::failed(int error) {
+    last_error_ = error;
+    return 0;
+}
+
+void Dos::mount(int drive, const DriveConfig& config) {
+    if (drive < 0 || drive >= k_drive_count) return;
+    Drive& d = state_->drives[size_t(drive)];
+    d = Drive{};
+    d.mounted = true;
+    d.config = config;
+    d.free_left = config.free_bytes;
+    if (config.start_dir.empty()) return;
+    Resolved r;
+    std::string start = std::string(1, char('A' + drive)) + ":\\" + config.start_dir;
+    if (resolve_path(*state_, start, r) == 0 && r.kind == HostKind::folder) {
+        d.cwd = r.dos_parts;
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(config.host_folder, ec)) return;  // no such folder: the root
+    // No disk in the drive yet: keep the directory as given, for when one comes.
+    std::string part;
+    for (char c : config.start_dir + "\\") {
+        if (c == '\\' || c == '/') {
+            if (!part.empty() && part != "." && part != "..") d.cwd.push_back(upper_ascii(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+}
+
+void Dos::unmount(int drive) {
+    if (drive < 0 || drive >= k_drive_count) return;
+    state_->drives[size_t(drive)] = Drive{};
+}
+
+bool Dos::is_mounted(int drive) const {
+    return drive >= 0 && drive < k_drive_count && state_->drives[size_t(drive)].mounted;
+}
+
+std::string Dos::host_path(const std::string& dos_path) {
+    Resolved r;
+    if (resolve_path(*state_, dos_path, r) != 0 || r.kind == HostKind::missing) return {};
+    return r.host.string();
+}
+
+int Dos::default_drive() const { return state_->default_drive; }
+
+int Dos::select_drive(int drive) {
+    // DOS leaves the default alone for a letter it does not know.
+    if (is_mounted(drive)) state_->default_drive = drive;
+    return k_drive_count;  // LASTDRIVE=Z
+}
+
+int Dos::current_directory(int drive, char out[64]) {
+    out[0] = 0;
+    int d = drive == 0 ? state_->default_drive : drive - 1;
+    if (!is_mounted(d)) return failed(k_err_invalid_drive);
+    std::string text = dos_dir_text(state_->drives[size_t(d)].cwd);
+    size_t n = std::min(text.size(), k_dos_dir_max);
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
+    return 1;
+}
+
+int Dos::change_directory(const char* path) {
+    std::string p = path ? path : "";
+    int drive = path_drive(*state_, p);
+    if (int e = check_disk(*state_, drive, false)) return failed(e);
+    Resolved r;
+    if (int e = resolve_path(*state_, p, r)) return failed(e);
+    if (r.kind != HostKind::folder || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
+        return failed(k_err_path_not_found);
+    state_->drives[size_t(r.drive)].cwd = r.dos_parts;
+    return 1;
+}
+
+int Dos::make_directory(const char* path) {
+    std::string p = path ? path : "";
+    int drive = path_drive(*state_, p);
+    if (int e = check_disk(*state_, drive, true)) return failed(e);
+    Resolved r;
+    if (int e = resolve_path(*state_, p, r)) return failed(e);
+    if (r.kind != HostKind::missing) return failed(k_err_access_denied);
+    if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
+        return failed(k_err_path_not_found);
+    if (::mkdir(r.host.c_str(), 0777) != 0) return failed(k_err_access_denied);
+    return 1;
+}
+
+int Dos::remove_directory(const char* path) {
+    std::string p = path ? path : "";
+    int drive = path_drive(*state_, p);
+    if (int e = check_disk(*state_, drive, true)) return failed(e);
+    Resolved r;
+    if (int e = resolve_path(*state_, p, r)) return failed(e);
+    if (r.kind != HostKind::folder) return failed(k_err_path_not_found);
+    if (r.dos_parts.empty()) return failed(k_err_access_denied);
+    const auto& cwd = state_->drives[size_t(r.drive)].cwd;
+    if (cwd.size() >= r.dos_parts.size() && std::equal(r.dos_parts.begin(), r.dos_parts.end(), cwd.begin()))
+        return failed(k_err_current_directory);
+    if (::rmdir(r.host.c_str()) != 0) return failed(k_err_access_denied);
+    return 1;
+}
 
 void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
     uint64_t ms = machine_.time.now_ms();
@@ -47,8 +139,5 @@ long Dos::time_of_day_seconds() {
     time_of_day(h, m, s, c);
     return long(h) * 3600 + m * 60 + s;
 }
-
-void Dos::install_default_critical_error_handler() {}
-void Dos::close_all_files() {}
 
 }  // namespace pc

@@ -130,6 +130,12 @@ public:
     struct State;  // drives, open files: defined where the services are
 
 private:
+    int failed(int error);  // sets last_error(), gives 0
+    long long_failed(int error) {
+        failed(error);
+        return -1;
+    }
+
     Machine& machine_;
     std::unique_ptr<State> state_;
     int last_error_ = 0;

@@ -1,0 +1,152 @@
+// DOS paths resolved through the host folders: a drive letter or the default
+// drive, the drive's current directory, "." and ".." taken by name so that
+// nothing leaves the drive's root, and no host link that leads outside it.
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include "pc/dos_state.h"
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> split_components(const std::string& text) {
+    std::vector<std::string> out;
+    std::string part;
+    for (char c : text) {
+        if (is_separator(c)) {
+            if (!part.empty()) out.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) out.push_back(part);
+    return out;
+}
+
+bool has_forbidden_char(const std::string& component) {
+    for (unsigned char c : component)
+        if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+            return true;
+    return false;
+}
+
+// A host entry that is already upper-case 8.3 always keeps its name, so it
+// can be found without reading the folder.
+const FolderName* quick_find(const fs::path& folder, const std::string& typed, FolderName& slot) {
+    if (!fits_8_3(typed) || upper_ascii(typed) != typed) return nullptr;
+    struct stat st;
+    if (lstat((folder / typed).c_str(), &st) != 0) return nullptr;
+    slot = FolderName{typed, typed};
+    return &slot;
+}
+
+}  // namespace
+
+HostKind host_kind(const fs::path& p) {
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0) {
+        // A link to nowhere must not be written through: it is not missing.
+        return lstat(p.c_str(), &st) == 0 ? HostKind::special : HostKind::missing;
+    }
+    if (S_ISREG(st.st_mode)) return HostKind::file;
+    if (S_ISDIR(st.st_mode)) return HostKind::folder;
+    return HostKind::special;
+}
+
+bool inside_root(const fs::path& root, const fs::path& p) {
+    std::error_code ec;
+    fs::path r = fs::canonical(root, ec);
+    if (ec) return false;
+    fs::path c = fs::weakly_canonical(p, ec);
+    if (ec) return false;
+    auto ri = r.begin();
+    auto ci = c.begin();
+    for (; ri != r.end(); ++ri, ++ci) {
+        if (ci == c.end() || *ri != *ci) return false;
+    }
+    return true;
+}
+
+std::string dos_dir_text(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += '\\';
+        out += p;
+    }
+    return out;
+}
+
+int path_drive(const Dos::State& s, const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        unsigned char letter = static_cast<unsigned char>(path[0]);
+        if (!std::isalpha(letter) || letter >= 128) return -1;
+        return std::toupper(letter) - 'A';
+    }
+    return s.default_drive;
+}
+
+int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
+    out = Resolved{};
+    if (path.empty() || path.size() > k_dos_path_input_max) return k_err_path_not_found;
+    int drive = path_drive(s, path);
+    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return k_err_invalid_drive;
+    const Drive& d = s.drives[size_t(drive)];
+    std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+
+    std::vector<std::string> typed;
+    if (rest.empty() || !is_separator(rest[0])) typed = d.cwd;
+    for (auto& c : split_components(rest)) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
+        if (has_forbidden_char(c)) return k_err_path_not_found;
+        typed.push_back(c);
+    }
+
+    fs::path root = d.config.host_folder;
+    fs::path current = root;
+    out.drive = drive;
+    out.kind = HostKind::folder;
+    out.parent_host = root;
+    for (size_t i = 0; i < typed.size(); ++i) {
+        bool last = i + 1 == typed.size();
+        FolderName slot;
+        const FolderName* found = quick_find(current, typed[i], slot);
+        std::vector<FolderName> names;
+        if (!found) {
+            names = list_folder_names(current);
+            found = find_name(names, typed[i]);
+        }
+        out.parent_host = current;
+        if (!found) {
+            if (!last) return k_err_path_not_found;
+            out.dos_parts.push_back(upper_ascii(typed[i]));
+            out.host = current / out.dos_parts.back();  // DOS writes new names in upper case
+            out.kind = HostKind::missing;
+            break;
+        }
+        out.dos_parts.push_back(found->dos);
+        current /= found->host;
+        out.kind = host_kind(current);
+        if (!last && out.kind != HostKind::folder) return k_err_path_not_found;
+    }
+    if (out.kind != HostKind::missing) out.host = current;
+
+    std::vector<std::string> folder_parts = out.dos_parts;
+    if (!folder_parts.empty()) folder_parts.pop_back();
+    if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return k_err_path_not_found;
+    const fs::path& must_be_inside = out.kind == HostKind::missing ? out.parent_host : out.host;
+    if (!inside_root(root, must_be_inside)) return k_err_path_not_found;
+    return 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+// Directory search (functions 4Eh and 4Fh). The folder is read once when a
+// search begins and the matches are kept in the search's own record, as DOS
+// keeps its state in the disk transfer area.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "pc/dos_state.h"
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t k_attr_special_bits = k_attr_hidden | k_attr_system | k_attr_directory;
+
+void dos_time_date(time_t t, uint16_t& time, uint16_t& date) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+    time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+FindData::Match make_match(const std::string& name, const struct stat& st, uint8_t attrib) {
+    FindData::Match m{name, attrib, 0, 0, 0};
+    dos_time_date(st.st_mtime, m.time, m.date);
+    if (!S_ISDIR(st.st_mode)) m.size = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFFu));
+    return m;
+}
+
+// Splits "C:\SOUNDS\*.QV?" into the folder to search and the name pattern.
+void split_pattern(const std::string& pattern, std::string& folder, std::string& name) {
+    size_t cut = pattern.find_last_of("\\/");
+    size_t drive_len = pattern.size() >= 2 && pattern[1] == ':' ? 2 : 0;
+    if (cut == std::string::npos) {
+        folder = pattern.substr(0, drive_len) + ".";
+        name = pattern.substr(drive_len);
+        return;
+    }
+    folder = pattern.substr(0, cut + 1);
+    name = pattern.substr(cut + 1);
+}
+
+// An entry that a search may show: a file or a folder inside the drive.
+bool visible_entry(const fs::path& root, const fs::path& p, struct stat& st) {
+    struct stat lst;
+    if (lstat(p.c_str(), &lst) != 0) return false;
+    if (S_ISLNK(lst.st_mode)) {
+        if (stat(p.c_str(), &st) != 0 || !inside_root(root, p)) return false;
+    } else {
+        st = lst;
+    }
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
+    dta.matches.clear();
+    dta.next = 0;
+    std::string p = pattern ? pattern : "";
+    int drive = path_drive(*state_, p);
+    if (int e = check_disk(*state_, drive, false)) return failed(e);
+    std::string folder_path, name;
+    split_pattern(p, folder_path, name);
+    Resolved r;
+    if (int e = resolve_path(*state_, folder_path, r)) return failed(e);
+    if (r.kind != HostKind::folder) return failed(k_err_path_not_found);
+    // There is no volume label on these disks.
+    if (name.empty() || attrib == k_attr_volume) return failed(k_err_no_more_files);
+
+    std::string fcb = fcb_pattern(name);
+    uint8_t excluded = uint8_t(k_attr_special_bits & ~attrib);
+    fs::path root = state_->drives[size_t(r.drive)].config.host_folder;
+    // A subdirectory begins with its "." and ".." entries, as on a DOS disk.
+    size_t dot_entries = 0;
+    struct stat folder_st;
+    if (!r.dos_parts.empty() && !(excluded & k_attr_directory) && stat(r.host.c_str(), &folder_st) == 0) {
+        for (const char* dots : {".", ".."}) {
+            if (!fcb_matches(fcb, dots)) continue;
+            dta.matches.push_back(make_match(dots, folder_st, k_attr_directory));
+            ++dot_entries;
+        }
+    }
+    for (const auto& entry : list_folder_names(r.host)) {
+        if (!fcb_matches(fcb, entry.dos)) continue;
+        struct stat st;
+        if (!visible_entry(root, r.host / entry.host, st)) continue;
+        uint8_t a = host_attributes(st, entry.host);
+        if (a & excluded) continue;
+        dta.matches.push_back(make_match(entry.dos, st, a));
+    }
+    std::sort(dta.matches.begin() + long(dot_entries), dta.matches.end(),
+              [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
+    if (dta.matches.empty()) return failed(k_err_no_more_files);
+    return find_next(dta);
+}
+
+int Dos::find_next(FindData& dta) {
+    if (dta.next >= dta.matches.size()) return failed(k_err_no_more_files);
+    const FindData::Match& m = dta.matches[dta.next++];
+    dta.attrib = m.attrib;
+    dta.time = m.time;
+    dta.date = m.date;
+    dta.size = m.size;
+    std::memset(dta.name, 0, sizeof dta.name);
+    std::memcpy(dta.name, m.name.data(), std::min(m.name.size(), sizeof dta.name - 1));
+    return 1;
+}
+
+}  // namespace pc

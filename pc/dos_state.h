@@ -1,0 +1,113 @@
+#pragma once
+// Internal to the DOS services: the state they share and the helpers that
+// more than one service file needs. Not for program code.
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+constexpr int k_drive_count = 26;
+constexpr int k_first_file_handle = 5;  // 0 to 4 are DOS's standard devices
+constexpr int k_handle_limit = 20;      // per program, as FILES=20 gives
+constexpr size_t k_dos_dir_max = 63;    // function 47h's 64 bytes with the terminator
+constexpr size_t k_dos_path_input_max = 127;
+
+// DOS error 16: attempt to remove the current directory.
+constexpr int k_err_current_directory = 16;
+constexpr int k_err_invalid_access = 12;
+constexpr int k_err_not_same_device = 17;
+
+struct Drive {
+    bool mounted = false;
+    DriveConfig config;
+    std::vector<std::string> cwd;  // 8.3 names from the root
+    int64_t free_left = -1;        // what a set free-space limit leaves; negative: none
+};
+
+struct OpenFile {
+    int fd = -1;
+    int drive = 0;
+    int mode = k_open_read;
+};
+
+struct Dos::State {
+    explicit State(Machine& m) : machine(m) {}
+    Machine& machine;
+    std::array<Drive, k_drive_count> drives;
+    int default_drive = 2;
+    std::map<int, OpenFile> files;  // by handle
+};
+
+// ---- 8.3 names (dos_names.cpp) ----
+
+bool is_dos_name_char(unsigned char c);
+// A host name that is already a valid 8.3 name in some case.
+bool fits_8_3(const std::string& host_name);
+std::string upper_ascii(std::string text);
+// The alias of a host name that does not fit 8.3; salt > 0 gives the next
+// candidates when an alias is taken.
+std::string alias_for(const std::string& host_name, int salt);
+// A name as a DOS user may type it to create a file or folder: 8.3, valid
+// characters, no wildcards.
+bool is_valid_new_name(const std::string& name);
+
+struct FolderName {
+    std::string host;  // as the host spells it
+    std::string dos;   // as DOS shows it
+};
+// The names of a folder with the 8.3 name DOS shows for each, without "."
+// and "..". Each shown name is unique in the folder; an alias does not
+// depend on the folder's other names unless two would come out the same.
+std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
+// The entry a typed component names: the host name exactly, else the shown
+// 8.3 name, else the host name in another case. Null when none.
+const FolderName* find_name(const std::vector<FolderName>& names, const std::string& typed);
+
+// DOS wildcard matching on the eleven-character name and extension.
+std::string fcb_pattern(const std::string& pattern);
+bool fcb_matches(const std::string& fcb, const std::string& dos_name);
+
+// ---- paths (dos_paths.cpp) ----
+
+enum class HostKind { missing, file, folder, special };
+
+struct Resolved {
+    int drive = 0;
+    std::vector<std::string> dos_parts;  // 8.3 names from the root; the last may be new
+    std::filesystem::path host;          // the host path of the whole
+    std::filesystem::path parent_host;   // the host folder it lies in
+    HostKind kind = HostKind::missing;
+};
+
+// The drive a path names (a letter and colon in front) or the default one;
+// -1 when the letter is no letter.
+int path_drive(const Dos::State& s, const std::string& path);
+// Resolves a DOS path through the host folders. The last component may be
+// missing (kind then says so); every folder above it must exist. Gives 0 or
+// a DOS error code. No critical error is raised here.
+int resolve_path(const Dos::State& s, const std::string& path, Resolved& out);
+std::string dos_dir_text(const std::vector<std::string>& parts);  // "A\B"
+HostKind host_kind(const std::filesystem::path& p);
+bool inside_root(const std::filesystem::path& root, const std::filesystem::path& p);
+
+// DOS attributes of a host entry (stat of what it is; the host name for
+// dot-files, which are hidden).
+uint8_t host_attributes(const struct stat& st, const std::string& host_name);
+
+// ---- critical errors (dos_critical.cpp) ----
+
+// Before a service touches a drive's disk: 0 when it may go on, else the
+// DOS error the call fails with after the critical-error handler answered.
+// An abort answer ends the program.
+int check_disk(Dos::State& s, int drive, bool write);
+
+}  // namespace pc

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TempFolder;
+using support::TestMachine;
+
+std::string current_dir(pc::Dos& dos, int drive = 0) {
+    char buf[64];
+    if (!dos.current_directory(drive, buf)) return "<error>";
+    return buf;
+}
+
+class Drives : public ::testing::Test {
+protected:
+    void SetUp() override {
+        c_.make_folder("sounds/sub");
+        c_.make_folder("Long Folder Name");
+        t.machine.dos.select_drive(2);
+    }
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder& c_ = t.mount_temp(2);
+    TempFolder& d_ = t.mount_temp(3);
+};
+
+TEST_F(Drives, SelectingAnUnmountedLetterLeavesTheDefault) {
+    EXPECT_EQ(dos.default_drive(), 2);
+    dos.select_drive(3);
+    EXPECT_EQ(dos.default_drive(), 3);
+    dos.select_drive(7);
+    EXPECT_EQ(dos.default_drive(), 3);
+    dos.select_drive(-1);
+    dos.select_drive(26);
+    EXPECT_EQ(dos.default_drive(), 3);
+}
+
+TEST_F(Drives, CurrentDirectoryIsKeptPerDrive) {
+    ASSERT_TRUE(dos.change_directory("\\sounds\\sub"));
+    ASSERT_TRUE(dos.change_directory("D:\\"));
+    EXPECT_EQ(current_dir(dos, 0), "SOUNDS\\SUB");
+    EXPECT_EQ(current_dir(dos, 3), "SOUNDS\\SUB");
+    EXPECT_EQ(current_dir(dos, 4), "");
+    dos.select_drive(3);
+    EXPECT_EQ(current_dir(dos), "");
+    EXPECT_EQ(current_dir(dos, 3), "SOUNDS\\SUB");
+    char buf[64];
+    EXPECT_EQ(dos.current_directory(9, buf), 0);
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+}
+
+struct ChdirCase {
+    const char* start;  // made current first
+    const char* path;
+    const char* result;  // the current directory after, or null when the change fails
+    int error;
+};
+
+class ChangeDirectory : public Drives, public ::testing::WithParamInterface<ChdirCase> {};
+
+TEST_P(ChangeDirectory, ResolvesAsDosDoes) {
+    const ChdirCase& c = GetParam();
+    ASSERT_TRUE(dos.change_directory(c.start));
+    int ok = dos.change_directory(c.path);
+    if (c.result) {
+        EXPECT_EQ(ok, 1) << c.path;
+        EXPECT_EQ(current_dir(dos), c.result) << c.path;
+    } else {
+        EXPECT_EQ(ok, 0) << c.path;
+        EXPECT_EQ(dos.last_error(), c.error) << c.path;
+        EXPECT_EQ(current_dir(dos), std::string(c.start).substr(1)) << "unchanged after " << c.path;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ChangeDirectory,
+    ::testing::Values(ChdirCase{"\\", "SOUNDS", "SOUNDS", 0}, ChdirCase{"\\", "c:\\sounds\\SUB\\", "SOUNDS\\SUB", 0},
+                      ChdirCase{"\\", "/sounds/sub", "SOUNDS\\SUB", 0}, ChdirCase{"\\SOUNDS", "sub", "SOUNDS\\SUB", 0},
+                      ChdirCase{"\\SOUNDS\\SUB", "..", "SOUNDS", 0}, ChdirCase{"\\SOUNDS\\SUB", "..\\..\\..\\..", "", 0},
+                      ChdirCase{"\\SOUNDS", ".\\SUB\\.", "SOUNDS\\SUB", 0}, ChdirCase{"\\SOUNDS", "\\", "", 0},
+                      ChdirCase{"\\SOUNDS", "C:", "SOUNDS", 0},
+                      ChdirCase{"\\", "NOPE", nullptr, pc::k_err_path_not_found},
+                      ChdirCase{"\\SOUNDS", "SUB\\NOPE", nullptr, pc::k_err_path_not_found},
+                      ChdirCase{"\\", "Q:\\", nullptr, pc::k_err_invalid_drive},
+                      ChdirCase{"\\", "", nullptr, pc::k_err_path_not_found},
+                      ChdirCase{"\\", "SO*", nullptr, pc::k_err_path_not_found}));
+
+TEST_F(Drives, AnAliasIsAcceptedBackAndTheDirectoryShowsIt) {
+    ASSERT_TRUE(dos.change_directory("\\Long Folder Name"));
+    std::string alias = current_dir(dos);
+    EXPECT_EQ(alias.substr(0, 4), "LON~");
+    EXPECT_EQ(alias.size(), 8u);
+    ASSERT_TRUE(dos.change_directory("\\"));
+    ASSERT_TRUE(dos.change_directory(alias.c_str()));
+    EXPECT_EQ(current_dir(dos), alias);
+}
+
+TEST_F(Drives, MakeAndRemoveDirectory) {
+    ASSERT_TRUE(dos.make_directory("C:\\new"));
+    EXPECT_TRUE(std::filesystem::is_directory(c_.at("NEW")));
+    EXPECT_FALSE(dos.make_directory("\\NEW"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    EXPECT_FALSE(dos.make_directory("\\MISSING\\CHILD"));  // only the last level is made
+    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    EXPECT_FALSE(dos.make_directory("\\TOOLONGNAME"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    ASSERT_TRUE(dos.make_directory("D:sub"));  // relative to D:'s current directory
+    EXPECT_TRUE(std::filesystem::is_directory(d_.at("SUB")));
+
+    ASSERT_TRUE(dos.change_directory("\\NEW"));
+    EXPECT_FALSE(dos.remove_directory("\\NEW"));
+    ASSERT_TRUE(dos.change_directory("\\"));
+    EXPECT_FALSE(dos.remove_directory("\\SOUNDS"));  // not empty
+    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    ASSERT_TRUE(dos.remove_directory("\\NEW"));
+    EXPECT_FALSE(c_.exists("NEW"));
+}
+
+TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {
+    std::string path;
+    int made = 0;
+    while (path.size() + 9 <= 63) {
+        path += "\\ABCDEFGH";
+        ASSERT_TRUE(dos.make_directory(path.c_str())) << path;
+        ++made;
+    }
+    ASSERT_TRUE(dos.change_directory(path.c_str()));
+    EXPECT_EQ(current_dir(dos).size(), path.size() - 1);
+    std::string deeper = path + "\\ABCDEFGH";
+    EXPECT_FALSE(dos.make_directory(deeper.c_str()));
+    EXPECT_FALSE(dos.change_directory(std::string(300, 'A').c_str()));
+    EXPECT_EQ(made, 7);
+}
+
+TEST_F(Drives, HostLinksOutOfTheDriveAreRefused) {
+    TempFolder outside;
+    outside.write_file("secret.txt", "no");
+    outside.make_folder("dir");
+    ASSERT_EQ(symlink(outside.at("dir").c_str(), c_.at("escape").c_str()), 0);
+    ASSERT_EQ(symlink(outside.at("secret.txt").c_str(), c_.at("secret.txt").c_str()), 0);
+    ASSERT_EQ(symlink(c_.at("sounds").c_str(), c_.at("inside").c_str()), 0);
+    EXPECT_FALSE(dos.change_directory("\\ESCAPE"));
+    EXPECT_LT(dos.open("\\SECRET.TXT", pc::k_open_read), 0);
+    EXPECT_LT(dos.create("\\ESCAPE\\NEW.TXT"), 0);
+    EXPECT_FALSE(outside.exists("dir/NEW.TXT"));
+    EXPECT_TRUE(dos.change_directory("\\INSIDE\\SUB"));
+}
+
+TEST_F(Drives, StartDirectoryAndHostPath) {
+    pc::DriveConfig config;
+    config.start_dir = "\\sounds";
+    TempFolder& e = t.mount_temp(4, config);
+    (void)e;
+    EXPECT_EQ(current_dir(dos, 5), "");  // no such folder on that disk: the root
+    config.host_folder = c_.str();
+    dos.mount(5, config);
+    EXPECT_EQ(current_dir(dos, 6), "SOUNDS");
+    EXPECT_EQ(dos.host_path("F:SUB"), c_.at("sounds/sub").string());
+    EXPECT_EQ(dos.host_path("F:NOPE"), "");
+    dos.unmount(5);
+    EXPECT_FALSE(dos.is_mounted(5));
+    EXPECT_FALSE(dos.change_directory("F:\\"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+}
+
+}  // namespace

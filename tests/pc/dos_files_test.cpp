@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TempFolder;
+using support::TestMachine;
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override { t.machine.dos.select_drive(2); }
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder& c_ = t.mount_temp(2);
+};
+
+TEST_F(Files, CreateWriteSeekReadBack) {
+    int h = dos.create("C:\\data.bin");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(dos.write(h, "abcdef", 6), 6);
+    EXPECT_EQ(dos.seek(h, 2, pc::k_seek_set), 2);
+    char buf[8] = {};
+    EXPECT_EQ(dos.read(h, buf, 3), 3);
+    EXPECT_STREQ(buf, "cde");
+    EXPECT_EQ(dos.seek(h, -1, pc::k_seek_end), 5);
+    EXPECT_EQ(dos.seek(h, 0, pc::k_seek_cur), 5);
+    EXPECT_EQ(dos.read(h, buf, 8), 1);
+    EXPECT_EQ(dos.read(h, buf, 8), 0);
+    ASSERT_TRUE(dos.close(h));
+    EXPECT_EQ(c_.read_file("DATA.BIN"), "abcdef");  // new names are made upper case
+    EXPECT_FALSE(dos.close(h));
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_handle);
+}
+
+TEST_F(Files, CreateReplacesAndAWriteOfNothingSetsTheEnd) {
+    c_.write_file("old.txt", "0123456789");
+    int h = dos.create("OLD.TXT");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(c_.read_file("old.txt"), "");  // the host's own spelling is the file replaced
+    dos.write(h, "0123456789", 10);
+    dos.seek(h, 4, pc::k_seek_set);
+    EXPECT_EQ(dos.write(h, "", 0), 0);
+    dos.close(h);
+    EXPECT_EQ(c_.read_file("old.txt"), "0123");
+    EXPECT_FALSE(c_.exists("OLD.TXT"));
+}
+
+TEST_F(Files, OpenModesAreKept) {
+    c_.write_file("A.TXT", "x");
+    int r = dos.open("a.txt", pc::k_open_read);
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(dos.write(r, "y", 1), -1);
+    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    int w = dos.open("A.TXT", pc::k_open_write);
+    char c;
+    EXPECT_EQ(dos.read(w, &c, 1), -1);
+    EXPECT_EQ(dos.write(w, "z", 1), 1);
+    EXPECT_EQ(dos.read(r, &c, 1), 1);
+    EXPECT_EQ(c, 'z');
+    EXPECT_EQ(dos.open("A.TXT", 3), -1);
+    EXPECT_EQ(dos.last_error(), 12);  // invalid access code
+}
+
+struct OpenFailure {
+    const char* name;
+    const char* path;
+    int error;
+};
+
+TEST_F(Files, OpenFailsCleanly) {
+    c_.make_folder("DIR");
+    ASSERT_EQ(mkfifo(c_.at("PIPE.QV1").c_str(), 0600), 0);
+    c_.write_file("RO.TXT", "r");
+    std::filesystem::permissions(c_.at("RO.TXT"), std::filesystem::perms::owner_read);
+    const OpenFailure cases[] = {
+        {"missing file", "NONE.TXT", pc::k_err_file_not_found},
+        {"missing folder", "\\NODIR\\A.TXT", pc::k_err_path_not_found},
+        {"a folder", "DIR", pc::k_err_access_denied},
+        {"a FIFO is never opened", "PIPE.QV1", pc::k_err_access_denied},
+        {"unmounted drive", "Q:A.TXT", pc::k_err_invalid_drive},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dos.open(c.path, pc::k_open_read), -1) << c.name;
+        EXPECT_EQ(dos.last_error(), c.error) << c.name;
+    }
+    EXPECT_EQ(dos.create("PIPE.QV1"), -1);
+    EXPECT_EQ(dos.open("RO.TXT", pc::k_open_write), -1);
+    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    EXPECT_EQ(dos.create("RO.TXT"), -1);
+    EXPECT_EQ(dos.create("\\TOOLONGNAME.TXT"), -1);
+    EXPECT_EQ(dos.create("BAD NAME.TXT"), -1);
+    EXPECT_GE(dos.open("RO.TXT", pc::k_open_read), 0);
+}
+
+TEST_F(Files, HandlesRunOutAndProgramEndClosesThem) {
+    c_.write_file("A.TXT", "x");
+    std::vector<int> handles;
+    for (;;) {
+        int h = dos.open("A.TXT", pc::k_open_read);
+        if (h < 0) break;
+        handles.push_back(h);
+    }
+    EXPECT_EQ(dos.last_error(), pc::k_err_too_many_files);
+    EXPECT_EQ(handles.size(), 15u);  // 20 per program less the five standard ones
+    dos.close_all_files();
+    EXPECT_GE(dos.open("A.TXT", pc::k_open_read), 0);
+
+    static int opened;
+    opened = -1;
+    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+        opened = m.dos.open("A.TXT", pc::k_open_read);
+        return 0;
+    };
+    dos.close_all_files();
+    pc::run_program(t.machine, program, {});
+    ASSERT_GE(opened, 0);
+    EXPECT_FALSE(dos.close(opened));  // DOS closed it when the program ended
+}
+
+TEST_F(Files, DeleteRenameAndAttributes) {
+    c_.write_file("A.TXT", "abc");
+    c_.write_file(".hidden", "h");
+    c_.make_folder("SUB");
+    int attrib = -1;
+    ASSERT_TRUE(dos.get_attributes("A.TXT", attrib));
+    EXPECT_EQ(attrib, pc::k_attr_archive);
+    ASSERT_TRUE(dos.get_attributes("SUB", attrib));
+    EXPECT_EQ(attrib, pc::k_attr_directory);
+    ASSERT_TRUE(dos.get_attributes(".hidden", attrib));
+    EXPECT_TRUE(attrib & pc::k_attr_hidden);
+
+    ASSERT_TRUE(dos.rename_file("A.TXT", "SUB\\B.TXT"));
+    EXPECT_EQ(c_.read_file("SUB/B.TXT"), "abc");
+    EXPECT_FALSE(dos.rename_file("NONE.TXT", "C.TXT"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found);
+    c_.write_file("C.TXT", "c");
+    EXPECT_FALSE(dos.rename_file("C.TXT", "SUB\\B.TXT"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+
+    ASSERT_TRUE(dos.delete_file("\\SUB\\b.txt"));
+    EXPECT_FALSE(c_.exists("SUB/B.TXT"));
+    EXPECT_FALSE(dos.delete_file("SUB"));
+    EXPECT_FALSE(dos.delete_file("NONE.TXT"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found);
+}
+
+TEST_F(Files, StandardOutputHandleGoesToTheConsole) {
+    EXPECT_EQ(dos.write(1, "hi", 2), 2);
+    EXPECT_EQ(t.frontend.output, "hi");
+}
+
+}  // namespace
