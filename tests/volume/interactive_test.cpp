@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "volume_bench.h"
+
+namespace {
+
+using volume_test::Bench;
+using Calls = std::vector<std::string>;
+
+// The calls made between the set-up and the way out.
+Calls middle(const Calls& calls, size_t setup, size_t leaving) {
+    if (calls.size() < setup + leaving) return calls;
+    return Calls(calls.begin() + long(setup), calls.end() - long(leaving));
+}
+
+std::string set_sound_line(const Bench& b) {
+    if (b.sounds.empty()) return "no sound";
+    char line[32];
+    std::snprintf(line, sizeof line, "set_sound %04X:%04X", b.sounds[0].block.seg, b.sounds[0].block.off);
+    return line;
+}
+
+TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
+    struct Case {
+        int level;
+        int scan;
+        int new_level;  // -1: nothing happens
+    } cases[] = {
+        {30, pc::k_scan_up, 36},     {30, pc::k_scan_down, 25},  {30, pc::k_scan_home, 127},
+        {30, pc::k_scan_pgup, 127},  {30, pc::k_scan_end, 0},    {30, pc::k_scan_pgdn, 0},
+        {102, pc::k_scan_home, 127}, {3, pc::k_scan_end, 0},
+        {127, pc::k_scan_up, -1},    {127, pc::k_scan_home, -1}, {127, pc::k_scan_pgup, -1},
+        {0, pc::k_scan_down, -1},    {0, pc::k_scan_end, -1},    {0, pc::k_scan_pgdn, -1},
+        {30, pc::k_scan_grey_minus, -1}, {30, pc::k_scan_left, -1}, {30, pc::k_scan_center, -1},
+        {30, pc::k_scan_right, -1},  {30, pc::k_scan_grey_plus, -1}, {30, pc::k_scan_ins, -1},
+        {30, pc::k_key_esc, -1},     // an extended 27 is a scan code, not Esc
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.load_driver(c.level, 0);
+        b.extended(c.scan);
+        b.keys({pc::k_key_esc});
+        ASSERT_EQ(b.run({}), 0);
+        Calls expected;
+        if (c.new_level >= 0) expected = {"set_level " + std::to_string(c.new_level), set_sound_line(b), "start_voice 0 1"};
+        EXPECT_EQ(middle(b.calls, 2, 2), expected) << "level " << c.level << " scan " << c.scan;
+        EXPECT_EQ(b.status().level(), c.new_level >= 0 ? c.new_level : c.level);
+    }
+}
+
+TEST(KeyLoop, OtherKeysAreIgnored) {
+    Bench b;
+    b.load_driver(30, 0);
+    b.keys({'a', '+', ' ', 'x', pc::k_key_tab, pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+    EXPECT_EQ(b.calls, Calls({"enable_output 1", "set_timer 45", "set_timer 99", "enable_output 0"}));
+    EXPECT_EQ(b.frontend.waits, 6);
+}
+
+TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
+    Bench b;
+    b.load_driver(30, 1);
+    b.extended(pc::k_scan_up);
+    b.keys({pc::k_key_enter});
+    b.extended(pc::k_scan_end);
+    b.keys({pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+    EXPECT_EQ(b.calls, Calls({"set_level 36", "set_level 0"}));
+    EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
+    EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before);
+    // Moves are still drawn: the knob sits on row 19 at the end.
+    ASSERT_EQ(b.frontend.screens.size(), 6u);
+    EXPECT_EQ(b.frontend.screens[5][18][19].ch, 196);
+}
+
+// The copy of `engaged` is read again at extended keys only, and once the
+// output is free the tone is set up there and then, with the rate and timer
+// of that moment saved.
+TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
+    Bench b;
+    b.load_driver(30, 1);
+    b.frontend.before_wait = [&](int waits) {
+        if (waits == 0) b.set_engaged(0);      // before Enter: not looked at yet
+        if (waits == 1) b.set_timer_value(77);  // before the Left key
+        if (waits == 3) b.set_engaged(1);       // it never counts again
+    };
+    b.keys({pc::k_key_enter});
+    b.extended(pc::k_scan_left);
+    b.keys({pc::k_key_enter});
+    b.extended(pc::k_scan_up);
+    b.keys({pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+    std::string sound = set_sound_line(b);
+    EXPECT_EQ(b.calls, Calls({"enable_output 1", "set_timer 45",                     // at Left
+                              sound, "start_voice 0 1",                              // Enter
+                              "set_level 36", sound, "start_voice 0 1",              // Up
+                              "set_timer 77", "enable_output 0"}));                  // Esc
+    EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
+}
+
+TEST(KeyLoop, WhileEngagedTheByteIsReadAgainAtEveryExtendedKey) {
+    Bench b;
+    b.load_driver(30, 1);
+    b.frontend.before_wait = [&](int waits) {
+        if (waits == 4) b.set_engaged(0);  // before the third extended key
+    };
+    for (int i = 0; i < 3; ++i) b.extended(pc::k_scan_up);
+    b.keys({pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+    EXPECT_EQ(b.calls, Calls({"set_level 36", "set_level 43", "enable_output 1", "set_timer 45", "set_level 51",
+                              set_sound_line(b), "start_voice 0 1", "set_timer 99", "enable_output 0"}));
+}
+
+// Ctrl-C and Ctrl-Break leave as Esc does; the end of input counts as Ctrl-C.
+TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
+    struct Case {
+        const char* name;
+        int key;
+        int engaged;
+    } cases[] = {
+        {"Esc", pc::k_key_esc, 0},          {"Ctrl-C", pc::k_key_ctrl_c, 0},
+        {"Ctrl-Break", pc::k_key_ctrl_break, 0}, {"end of input", pc::k_key_end_of_input, 0},
+        {"Esc engaged", pc::k_key_esc, 1},  {"Ctrl-C engaged", pc::k_key_ctrl_c, 1},
+        {"Ctrl-Break engaged", pc::k_key_ctrl_break, 1},
+    };
+    for (const Case& c : cases) {
+        Bench b(7);
+        b.load_driver(30, c.engaged);
+        pc::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
+        pc::FarPtr hooked{};
+        bool enabled_while_waiting = false;
+        b.frontend.before_wait = [&](int) {
+            hooked = b.machine.interrupts.get_vector(0x23);
+            enabled_while_waiting = b.machine.interrupts.enabled();
+        };
+        b.extended(pc::k_scan_up);
+        if (c.key != pc::k_key_end_of_input) b.keys({c.key});
+        EXPECT_EQ(b.run({}), 0) << c.name;
+
+        Calls expected = {"set_level 36"};
+        if (!c.engaged) expected = {"enable_output 1", "set_timer 45", "set_level 36", set_sound_line(b),
+                                    "start_voice 0 1", "set_timer 99", "enable_output 0"};
+        EXPECT_EQ(b.calls, expected) << c.name;
+        EXPECT_EQ(b.status().rate(), volume_test::k_rate_before) << c.name;
+        EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before) << c.name;
+        EXPECT_FALSE(pc::same_address(hooked, dos_break)) << c.name;
+        EXPECT_TRUE(enabled_while_waiting) << c.name;
+        EXPECT_TRUE(pc::same_address(b.machine.vectors_at_exit[0x23], dos_break)) << c.name;
+        EXPECT_TRUE(b.machine.interrupts_enabled_at_exit) << c.name;
+        EXPECT_EQ(b.machine.screen.video_mode(), 7) << c.name;
+        EXPECT_EQ(b.frontend.output, "") << c.name;  // not DOS's own "^C"
+        for (int r = 1; r <= 25; ++r)
+            EXPECT_EQ(b.machine.screen.row_text(r), std::string(80, ' ')) << c.name << " row " << r;
+        EXPECT_EQ(b.machine.screen.attr_at(1, 8), 0x07) << c.name;
+    }
+}
+
+TEST(Leaving, TheRateIsTheToneRateOnlyWhileTheProgramRuns) {
+    Bench b;
+    b.load_driver(30, 0);
+    uint16_t rate_while_waiting = 0;
+    b.frontend.before_wait = [&](int) { rate_while_waiting = b.status().rate(); };
+    b.keys({pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+    EXPECT_EQ(rate_while_waiting, 8000);
+    EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
+}
+
+}  // namespace
