@@ -38,6 +38,19 @@ std::string cleaned(const std::string& part, size_t max) {
     return out;
 }
 
+// An extension that fits is kept. One that does not is cut to its first and
+// last characters around a '~', so that "song.qv12" does not turn into a
+// ".QV1" that a search for sound files would take.
+std::string alias_extension(const std::string& ext) {
+    bool fits = !ext.empty() && ext.size() <= k_ext_max;
+    for (unsigned char c : ext)
+        if (!is_dos_name_char(c)) fits = false;
+    if (fits) return upper_ascii(ext);
+    std::string clean = cleaned(ext, std::string::npos);
+    if (clean.empty()) return {};
+    return clean.substr(0, 1) + "~" + (clean.size() > 1 ? clean.substr(clean.size() - 1) : "");
+}
+
 // Names already in upper case win a shared 8.3 name over other spellings,
 // and any name that fits wins over an alias.
 int name_priority(const std::string& host) {
@@ -116,7 +129,7 @@ std::string alias_for(const std::string& host_name, int salt) {
     base.erase(0, base.find_first_not_of('.'));  // a dot-file's name is what follows its dot
     size_t dot = base.rfind('.');
     std::string stem = cleaned(base.substr(0, dot), k_alias_prefix_max);
-    std::string ext = dot == std::string::npos ? std::string() : cleaned(base.substr(dot + 1), k_ext_max);
+    std::string ext = dot == std::string::npos ? std::string() : alias_extension(base.substr(dot + 1));
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint64_t h = name_hash(host_name, salt);
     std::string tag = "~";

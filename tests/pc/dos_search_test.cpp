@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+#include "pc/dos_state.h"
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TempFolder;
+using support::TestMachine;
+
+std::vector<std::string> find_all(pc::Dos& dos, const char* pattern, int attrib = 0) {
+    std::vector<std::string> names;
+    pc::FindData dta;
+    for (int ok = dos.find_first(pattern, attrib, dta); ok; ok = dos.find_next(dta)) names.push_back(dta.name);
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* n : {"A.QV", "B.QV1", "C.QVX", "E.Q", "F.QV12", "NOEXT", "AB", "ABC.TXT",
+                              "G.qv2", "LONGNAME.QV3"})
+            c_.write_file(n, "data");
+        c_.make_folder("DIR.QV");
+        c_.write_file(".hidden.qv1", "h");
+        t.machine.dos.select_drive(2);
+    }
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder& c_ = t.mount_temp(2);
+};
+
+struct WildCase {
+    const char* pattern;
+    Names found;
+};
+
+TEST_F(Search, WildcardsMatchAsDosMatchesThem) {
+    const WildCase cases[] = {
+        {"*.qv?", {"A.QV", "B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3"}},
+        {"*.QV", {"A.QV"}},
+        {"*.", {"AB", "NOEXT"}},
+        {"*", {"AB", "NOEXT"}},  // a pattern without a dot asks for no extension
+        {"??", {"AB"}},
+        {"A?", {"AB"}},
+        {"?.QV?", {"A.QV", "B.QV1", "C.QVX", "G.QV2"}},
+        {"A*.*", {"A.QV", "AB", "ABC.TXT"}},
+        {"A*Z.TXT", {"ABC.TXT"}},  // what follows '*' in a field is dropped
+        {"LONGNAMEXYZ.QV3", {"LONGNAME.QV3"}},  // as are characters past eight
+        {"b.qv1", {"B.QV1"}},
+        {"*.QV12", {"B.QV1"}},  // the pattern's extension is cut to three as well
+        {"*.?", {"AB", "E.Q", "NOEXT"}},
+        {"C:\\*.T*", {"ABC.TXT"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find_all(dos, c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(find_all(dos, "*.*").size(), 10u);  // every ordinary file, F.QV12 under its alias
+}
+
+TEST_F(Search, AliasesKeepAFittingExtensionOnly) {
+    c_.write_file("two.dots.qv", "x");  // its extension is QV: a sound file
+    std::string alias = pc::alias_for("two.dots.qv", 0);
+    EXPECT_EQ(find_all(dos, "*.QV"), (Names{"A.QV", alias}));
+    Names all = find_all(dos, "*.*");
+    std::string long_ext = pc::alias_for("F.QV12", 0);
+    EXPECT_NE(std::find(all.begin(), all.end(), long_ext), all.end());
+    EXPECT_EQ(long_ext.substr(long_ext.find('.')), ".Q~2");
+}
+
+TEST_F(Search, AttributeZeroFindsOrdinaryFilesOnly) {
+    c_.write_file("RO.QV1", "r");
+    std::filesystem::permissions(c_.at("RO.QV1"), std::filesystem::perms::owner_read);
+    ASSERT_EQ(mkfifo(c_.at("PIPE.QV1").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string sock_path = c_.at("SOCK.QV1").string();
+    ASSERT_LT(sock_path.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sock_path.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(symlink("/dev/null", c_.at("NULL.QV1").c_str()), 0);
+
+    EXPECT_EQ(find_all(dos, "*.QV?"), (Names{"A.QV", "B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3", "RO.QV1"}));
+    pc::FindData dta;
+    ASSERT_TRUE(dos.find_first("RO.QV1", 0, dta));
+    EXPECT_EQ(dta.attrib, pc::k_attr_archive | pc::k_attr_read_only);
+    EXPECT_EQ(dta.size, 1u);
+
+    Names with_dirs_and_hidden = find_all(dos, "*.QV?", pc::k_attr_directory | pc::k_attr_hidden);
+    EXPECT_EQ(std::set<std::string>(with_dirs_and_hidden.begin(), with_dirs_and_hidden.end()).count("DIR.QV"), 1u);
+    EXPECT_EQ(with_dirs_and_hidden.size(), 8u);  // the folder and the dot-file join; special files never
+    EXPECT_EQ(find_all(dos, "*.*", pc::k_attr_volume), Names{});
+    close(sock);
+}
+
+TEST_F(Search, SubdirectoriesBeginWithDotEntries) {
+    c_.write_file("DIR.QV/IN.QV1", "x");
+    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*", pc::k_attr_directory), (Names{".", "..", "IN.QV1"}));
+    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*"), Names{"IN.QV1"});
+    ASSERT_TRUE(dos.change_directory("DIR.QV"));
+    EXPECT_EQ(find_all(dos, "*.QV?"), Names{"IN.QV1"});
+    EXPECT_EQ(find_all(dos, "..\\B.*"), Names{"B.QV1"});
+}
+
+TEST_F(Search, NothingFoundAndBadFolders) {
+    pc::FindData dta;
+    EXPECT_FALSE(dos.find_first("*.ZZZ", 0, dta));
+    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+    EXPECT_FALSE(dos.find_first("\\NODIR\\*.*", 0, dta));
+    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    EXPECT_FALSE(dos.find_first("Q:*.*", 0, dta));
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    ASSERT_TRUE(dos.find_first("A.QV", 0, dta));
+    EXPECT_FALSE(dos.find_next(dta));
+    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+}
+
+TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
+    pc::FindData dta;
+    ASSERT_TRUE(dos.find_first("*.QV?", 0, dta));
+    c_.write_file("LATE.QV1", "x");
+    std::filesystem::remove(c_.at("G.qv2"));
+    Names rest;
+    while (dos.find_next(dta)) rest.push_back(dta.name);
+    EXPECT_EQ(rest, (Names{"B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3"}));
+}
+
+TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
+    c_.write_file("SIZED.QV1", std::string(1234, 'x'));
+    struct tm tm{};
+    tm.tm_year = 1993 - 1900;
+    tm.tm_mon = 4;
+    tm.tm_mday = 17;
+    tm.tm_hour = 13;
+    tm.tm_min = 45;
+    tm.tm_sec = 30;
+    tm.tm_isdst = -1;
+    time_t when = mktime(&tm);
+    timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, c_.at("SIZED.QV1").c_str(), times, 0), 0);
+    pc::FindData dta;
+    ASSERT_TRUE(dos.find_first("SIZED.QV1", 0, dta));
+    EXPECT_EQ(dta.size, 1234u);
+    EXPECT_EQ(dta.time, (13 << 11) | (45 << 5) | 15);
+    EXPECT_EQ(dta.date, ((1993 - 1980) << 9) | (5 << 5) | 17);
+}
+
+TEST(SearchMany, AThousandFilesAreAllFoundOnce) {
+    TestMachine t;
+    TempFolder& c = t.mount_temp(2);
+    t.machine.dos.select_drive(2);
+    for (int i = 0; i < 1000; ++i) c.write_file("snd" + std::to_string(i) + ".qv" + std::to_string(i % 10), "x");
+    Names found = find_all(t.machine.dos, "*.QV?");
+    EXPECT_EQ(found.size(), 1000u);
+    EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+}
+
+}  // namespace
