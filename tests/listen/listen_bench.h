@@ -3,6 +3,7 @@
 // records every call, a fresh Listen record, and helpers to build catalogues
 // and read the screen.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ public:
         machine.interrupts.add_handler_at(entry_, [this](pc::Regs& r) {
             calls.push_back(DriverCall{r.ah(), r.al(), r.bl(), r.bh(), r.bx, r.dx});
             if (r.ah() == k_fn_stop_all) set_playing(0);
+            if (r.ah() == k_fn_start_voice) set_playing(1);
         });
         machine.interrupts.set_vector(0x65, entry_);
         set_level(level);
@@ -53,8 +55,19 @@ private:
     pc::FarPtr entry_;
 };
 
+// A scripted front end that can also act when the screen changes, so that a
+// test can change the world in the middle of an operation.
+class HookedFrontend : public pc::ScriptedFrontend {
+public:
+    void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override {
+        pc::ScriptedFrontend::screen_event(event, screen);
+        if (on_screen_event) on_screen_event(screen);
+    }
+    std::function<void(const pc::Screen&)> on_screen_event;
+};
+
 struct Bench {
-    pc::ScriptedFrontend frontend;
+    HookedFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
     FakeDriver driver{machine};
@@ -63,6 +76,14 @@ struct Bench {
     Bench() {
         l.driver_status = driver.status();
         machine.screen.set_video_mode(3);
+    }
+
+    // Drive letter 'A'.. on a host folder, made current when asked.
+    void mount(char letter, const std::string& folder, bool make_current = false) {
+        pc::DriveConfig config;
+        config.host_folder = folder;
+        machine.dos.mount(letter - 'A', config);
+        if (make_current) machine.dos.select_drive(letter - 'A');
     }
 
     // A catalogue of entries in the given order, linked and counted as a
@@ -107,6 +128,24 @@ struct Bench {
         std::vector<std::string> out;
         for (; head; head = head->next) out.push_back(head->name);
         return out;
+    }
+
+    // A sound file's first bytes: a header of the given kind, flags and rate,
+    // then data bytes, so that the file has the given size.
+    static std::string sound_file(uint8_t kind, uint8_t flags, uint16_t rate, size_t size = 64) {
+        std::string bytes(size < 20 ? 20 : size, '\x80');
+        std::memset(bytes.data(), 0, 20);
+        bytes[0] = char(kind);
+        bytes[1] = char(flags);
+        bytes[2] = char(rate & 0xFF);
+        bytes[3] = char(rate >> 8);
+        uint32_t data = uint32_t(bytes.size() - 20);
+        for (int i = 0; i < 4; ++i) {
+            bytes[size_t(4 + i)] = char(data >> (8 * i));   // length
+            bytes[size_t(16 + i)] = char(data >> (8 * i));  // frames
+        }
+        bytes.resize(size);
+        return bytes;
     }
 
     std::string text(int row, int col, int len) const { return machine.screen.text_at(row, col, len); }
