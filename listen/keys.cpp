@@ -60,8 +60,6 @@ void read_all_headers(Listen& l) {
         l.total_bytes = int32_t(uint32_t(l.total_bytes) - uint32_t(e->size));
         e->size = 0;
     }
-    // The prune frees the playing entry; its sound must not outlive it.
-    if (l.playing_entry && l.playing_entry->size == 0) stop_sound(l);
     prune_empty_entries(l, l.list_head);
     if (l.error_shown == 0) show_status(l, k_code_blank);
 }
