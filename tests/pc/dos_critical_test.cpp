@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TempFolder;
+using support::TestMachine;
+
+// Drive A: whose host folder is missing until a test makes it: no disk in it.
+class NoDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        floppy_ = base_.at("floppy");
+        pc::DriveConfig config;
+        config.host_folder = floppy_.string();
+        dos.mount(0, config);
+        base_.make_folder("hard");
+        config.host_folder = base_.at("hard").string();
+        dos.mount(2, config);
+        dos.select_drive(2);
+    }
+    // A program's own handler that answers as told and notes what DOS handed it.
+    void install_handler(int answer, std::function<void()> before_answer = {}) {
+        pc::FarPtr h = t.machine.interrupts.add_handler([this, answer, before_answer](pc::Regs& r) {
+            ++calls;
+            seen = r;
+            if (before_answer) before_answer();
+            r.set_al(uint8_t(answer));
+        });
+        t.machine.interrupts.set_vector(0x24, h);
+    }
+    void insert_disk() { std::filesystem::create_directory(floppy_); }
+
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder base_;
+    std::filesystem::path floppy_;
+    int calls = 0;
+    pc::Regs seen;
+};
+
+struct Service {
+    const char* name;
+    bool write;
+    std::function<bool(pc::Dos&)> call;  // true on success
+};
+
+const Service k_services[] = {
+    {"change directory", false, [](pc::Dos& d) { return d.change_directory("A:\\") == 1; }},
+    {"make directory", true, [](pc::Dos& d) { return d.make_directory("A:\\NEW") == 1; }},
+    {"remove directory", true, [](pc::Dos& d) { return d.remove_directory("A:\\OLD") == 1; }},
+    {"open", false, [](pc::Dos& d) { return d.open("A:FILE.TXT", pc::k_open_read) >= 0; }},
+    {"create", true, [](pc::Dos& d) { return d.create("A:FILE.TXT") >= 0; }},
+    {"find first", false, [](pc::Dos& d) {
+         pc::FindData dta;
+         return d.find_first("A:*.*", 0, dta) == 1;
+     }},
+    {"free space", false, [](pc::Dos& d) {
+         pc::DiskFree f;
+         return d.free_space(1, f) == 1;
+     }},
+    {"delete", true, [](pc::Dos& d) { return d.delete_file("A:FILE.TXT") == 1; }},
+    {"attributes", false, [](pc::Dos& d) {
+         int a;
+         return d.get_attributes("A:FILE.TXT", a) == 1;
+     }},
+};
+
+TEST_F(NoDisk, EveryServiceThatTouchesTheDiskAsksTheHandler) {
+    for (int answer : {0, 3}) {  // ignore and fail both make the call fail
+        install_handler(answer);
+        for (const auto& s : k_services) {
+            calls = 0;
+            EXPECT_FALSE(s.call(dos)) << s.name;
+            EXPECT_EQ(dos.last_error(), pc::k_err_not_ready) << s.name;
+            EXPECT_EQ(calls, 1) << s.name;
+            EXPECT_EQ(seen.ah() & 0x80, 0) << s.name;
+            EXPECT_EQ(seen.ah() & 0x01, s.write ? 1 : 0) << s.name;
+            EXPECT_EQ(seen.al(), 0) << s.name;
+            EXPECT_EQ(seen.di, 2) << s.name;
+        }
+    }
+}
+
+TEST_F(NoDisk, SelectingTheDriveAndReadingItsDirectoryNeedNoDisk) {
+    install_handler(3);
+    dos.select_drive(0);
+    EXPECT_EQ(dos.default_drive(), 0);
+    char buf[64];
+    EXPECT_EQ(dos.current_directory(1, buf), 1);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NoDisk, RetryLooksAgainSoInsertingTheDiskLetsTheCallGoOn) {
+    int answers = 0;
+    install_handler(1, [&] {
+        if (++answers == 2) insert_disk();  // the user takes a moment
+    });
+    EXPECT_TRUE(dos.change_directory("A:\\"));
+    EXPECT_EQ(calls, 2);
+    int h = dos.create("A:\\NEW.TXT");
+    EXPECT_GE(h, 0);
+    EXPECT_EQ(calls, 2);
+}
+
+int program_touching_a(pc::Machine& m, const std::vector<std::string>&) {
+    m.dos.change_directory("A:\\");
+    return 0;  // not reached after an abort
+}
+
+TEST_F(NoDisk, AbortEndsTheProgram) {
+    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+        pc::FarPtr h = m.interrupts.add_handler([](pc::Regs& r) { r.set_al(2); });
+        m.interrupts.set_vector(0x24, h);
+        return program_touching_a(m, {}) + 5;
+    };
+    EXPECT_EQ(pc::run_program(t.machine, program, {}), 1);
+}
+
+TEST_F(NoDisk, AnUnmountedLetterIsAnInvalidDriveWithoutCriticalError) {
+    install_handler(3);
+    EXPECT_FALSE(dos.change_directory("Q:\\"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    pc::DiskFree f;
+    EXPECT_FALSE(dos.free_space(17, f));
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
+    struct Case {
+        const char* keys;
+        int exit_code;
+        const char* output_end;
+    };
+    const Case cases[] = {
+        {"f", 9, "Abort, Retry, Fail?f\r\n"},
+        {"xF", 9, "Abort, Retry, Fail?\r\nAbort, Retry, Fail?F\r\n"},
+        {"a", 1, "Abort, Retry, Fail?a\r\n"},
+        {"rf", 9, "Abort, Retry, Fail?r\r\n\r\nNot ready reading drive A\r\nAbort, Retry, Fail?f\r\n"},
+    };
+    for (const auto& c : cases) {
+        t.frontend.output.clear();
+        t.frontend.type_on_wait(c.keys);
+        auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+            return m.dos.change_directory("A:\\") ? 0 : 9;
+        };
+        EXPECT_EQ(pc::run_program(t.machine, program, {}), c.exit_code) << c.keys;
+        std::string out = t.frontend.output;
+        EXPECT_EQ(out.rfind("\r\nNot ready reading drive A\r\nAbort, Retry, Fail?", 0), 0u) << out;
+        ASSERT_GE(out.size(), std::string(c.output_end).size());
+        EXPECT_EQ(out.substr(out.size() - std::string(c.output_end).size()), c.output_end) << c.keys;
+    }
+    t.frontend.output.clear();
+    t.frontend.type_on_wait("f");
+    auto writer = [](pc::Machine& m, const std::vector<std::string>&) { return m.dos.create("A:X") < 0 ? 0 : 1; };
+    EXPECT_EQ(pc::run_program(t.machine, writer, {}), 0);
+    EXPECT_EQ(t.frontend.output.rfind("\r\nNot ready writing drive A\r\n", 0), 0u);
+}
+
+// A front end with which the user puts the diskette in before answering.
+class InsertingFrontend : public pc::ScriptedFrontend {
+public:
+    std::function<void()> before_key;
+    int wait_key() override {
+        if (before_key) before_key();
+        return ScriptedFrontend::wait_key();
+    }
+};
+
+TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
+    TempFolder base;
+    InsertingFrontend frontend;
+    pc::ManualTime time;
+    pc::Machine m(frontend, time);
+    pc::DriveConfig config;
+    config.host_folder = base.at("floppy").string();
+    m.dos.mount(0, config);
+    frontend.before_key = [&] { std::filesystem::create_directory(base.at("floppy")); };
+    frontend.type_on_wait("R");
+    EXPECT_TRUE(m.dos.change_directory("A:\\"));
+    EXPECT_EQ(frontend.output, "\r\nNot ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
+}
+
+TEST_F(NoDisk, WhenNoKeyWillEverComeTheDefaultHandlerFails) {
+    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));  // Ctrl-C ignored
+        return m.dos.change_directory("A:\\") ? 0 : 9;
+    };
+    EXPECT_EQ(pc::run_program(t.machine, program, {}), 9);
+    EXPECT_EQ(dos.last_error(), pc::k_err_not_ready);
+}
+
+class ReadOnly : public ::testing::Test {
+protected:
+    void SetUp() override {
+        a_.write_file("FILE.TXT", "keep");
+        pc::FarPtr h = t.machine.interrupts.add_handler([this](pc::Regs& r) {
+            ++calls;
+            seen = r;
+            r.set_al(3);
+        });
+        t.machine.interrupts.set_vector(0x24, h);
+    }
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder& a_ = t.mount_temp(0, pc::DriveConfig{"", true, -1, ""});
+    int calls = 0;
+    pc::Regs seen;
+};
+
+TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
+    const std::function<bool()> writes[] = {
+        [&] { return dos.create("A:NEW.TXT") >= 0; },
+        [&] { return dos.create("A:FILE.TXT") >= 0; },
+        [&] { return dos.open("A:FILE.TXT", pc::k_open_write) >= 0; },
+        [&] { return dos.make_directory("A:\\DIR") == 1; },
+        [&] { return dos.delete_file("A:FILE.TXT") == 1; },
+        [&] { return dos.rename_file("A:FILE.TXT", "A:OTHER.TXT") == 1; },
+        [&] { return t.machine.stdio.fopen("A:FILE.TXT", "a") != nullptr; },
+    };
+    for (size_t i = 0; i < std::size(writes); ++i) {
+        calls = 0;
+        EXPECT_FALSE(writes[i]()) << i;
+        EXPECT_EQ(dos.last_error(), pc::k_err_write_protect) << i;
+        EXPECT_EQ(calls, 1) << i;
+        EXPECT_EQ(seen.di, 0) << i;
+        EXPECT_EQ(seen.ah() & 0x81, 0x01) << i;
+    }
+    EXPECT_EQ(a_.names(), std::vector<std::string>{"FILE.TXT"});
+    EXPECT_EQ(a_.read_file("FILE.TXT"), "keep");
+    calls = 0;
+    int h = dos.open("A:FILE.TXT", pc::k_open_read);
+    EXPECT_GE(h, 0);
+    pc::FindData dta;
+    EXPECT_TRUE(dos.find_first("A:*.*", 0, dta));
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
