@@ -1,7 +1,9 @@
-// Placeholder entry until the program lands.
 #include "install/entry.h"
 
+#include "install/install.h"
+
 int install_main(pc::Machine& machine, const std::vector<std::string>&) {
-    machine.console.write_text("\ninstall is not built yet\n");
-    return 1;
+    // The state lives here, for the whole run.
+    Install in(machine);
+    return run_install(in);
 }

@@ -1,0 +1,79 @@
+// The installer's console: replies typed as lines, single keys, the keyboard
+// buffer, and a keyword search over text.
+#include <cstring>
+#include <string>
+
+#include "install/install.h"
+#include "pc/keys.h"
+
+namespace {
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void clear_screen(Install& in) { in.machine.screen.clear_window(); }
+
+void read_reply(Install& in, char* buffer) {
+    std::string line = in.machine.console.read_line();
+    size_t n = line.size() < size_t(k_reply_bytes - 1) ? line.size() : size_t(k_reply_bytes - 1);
+    std::memcpy(buffer, line.data(), n);
+    buffer[n] = 0;
+}
+
+int read_menu_choice(Install& in) {
+    char reply[k_reply_bytes];
+    flush_keyboard(in);
+    read_reply(in, reply);
+    normalize_reply(reply);
+    if (reply[0] == 0 || reply[1] != 0) return -1;
+    // Signed, as the character always was: a byte above 127 gives a negative
+    // number, which every range test rejects.
+    return int(static_cast<signed char>(reply[0])) - '0';
+}
+
+int ask_yes_no(Install& in) {
+    flush_keyboard(in);
+    for (;;) {
+        char key = upper(char(in.machine.console.read_key_echo()));
+        if (key == 'Y' || key == 'N') {
+            in.machine.console.write_text("\n");
+            return key == 'Y';
+        }
+        in.machine.console.write_text("\n   please enter 'y' or 'n': ");
+    }
+}
+
+void normalize_reply(char* text) {
+    char* out = text;
+    for (const char* p = text; *p && *p != '\r' && *p != '\n'; ++p) {
+        if (*p == ' ') continue;
+        *out++ = upper(*p);
+    }
+    *out = 0;
+}
+
+void flush_keyboard(Install& in) {
+    while (in.machine.console.key_waiting()) in.machine.console.read_key();
+}
+
+void wait_for_enter(Install& in, const char* label) {
+    in.machine.console.print("%s \n . . . press <ENTER> when ready", label);
+    flush_keyboard(in);
+    while (in.machine.console.read_key() != pc::k_key_enter) {
+    }
+}
+
+int find_keyword(const char* keyword, const char* text, int n) {
+    if (n <= 0 || keyword[0] == 0) return -1;
+    for (int i = 0; i < n; ++i) {
+        if (upper(text[i]) != keyword[0]) continue;
+        int k = 0;
+        for (; keyword[k]; ++k) {
+            if (i + k >= n) return -1;  // the keyword runs past the text: no later start can fit
+            if (upper(text[i + k]) != keyword[k]) break;
+        }
+        if (keyword[k] == 0) return i;
+    }
+    return -1;
+}

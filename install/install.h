@@ -1,0 +1,170 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/machine.h"
+
+// The installer: its one state record and every operation, grouped by the
+// source file that holds them.
+
+// ---------------------------------------------------------------------------
+// Sizes and fixed values.
+constexpr int k_reply_bytes = 256;         // every typed reply: at most 255 characters
+constexpr int k_path_bytes = 256;          // dest_path and every path built from it
+constexpr int k_copy_buffer_bytes = 16386;  // not 16,384: what the copies have always used
+constexpr int k_driver_options_chars = 27;
+constexpr const char* k_driver_options_template = "LPTN IRQN VOICESN   PITCH  ";
+constexpr const char* k_default_destination = "C:\\QUAVOX";
+constexpr const char* k_pitch_on = "PITCH";
+constexpr const char* k_pitch_off = "NO PITCH";
+// What the full system needs on the destination disk. The messages say
+// "730 Kbytes", but the test has always been against 730,000 bytes.
+constexpr int64_t k_full_system_bytes = 730000;
+
+// Processor classes, as the probe names them.
+constexpr int16_t k_cpu_8088 = 8088;
+constexpr int16_t k_cpu_286 = 286;
+constexpr int16_t k_cpu_386 = 386;
+
+// Load methods.
+constexpr int16_t k_load_config_sys = 1;
+constexpr int16_t k_load_autoexec_bat = 2;
+constexpr int16_t k_load_batch_file = 3;
+
+// Drive numbers from 0 = A:; from C: on a destination is a hard disk.
+constexpr int16_t k_first_hard_disk = 2;
+
+// The driver options.
+struct InstallOptions {
+    int16_t port = 1;  // 1 to 3 for LPT1 to LPT3
+    int16_t irq = 7;   // 7 or 5
+    int16_t voices = 4;
+    const char* pitch = k_pitch_on;  // k_pitch_on or k_pitch_off, the texts themselves
+};
+
+// The state every part of the installer shares.
+struct InstallState {
+    InstallState() = default;
+    // dest_dir points into dest_path: a copy would point into the original.
+    InstallState(const InstallState&) = delete;
+    InstallState& operator=(const InstallState&) = delete;
+
+    int16_t start_drive = 0;  // 0 = A:
+    int16_t cpu_class = 0;    // 8088, 286 or 386
+    char dest_path[k_path_bytes] = {};
+    int16_t dest_drive = 0;   // first character of dest_path minus 'A'; may be negative
+    // The rest of dest_path behind its drive and colon: a view, not a copy,
+    // so that trimming dest_path trims it too.
+    char* dest_dir = dest_path + 2;
+    char* copy_buffer = nullptr;  // k_copy_buffer_bytes, from the program's heap
+    InstallOptions options;
+    // k_driver_options_chars of text (ending in CR LF), then a terminator
+    // that is never written to a file.
+    char driver_options[k_driver_options_chars + 1] = "LPTN IRQN VOICESN   PITCH  ";
+};
+
+struct Install {
+    explicit Install(pc::Machine& m) : machine(m) {}
+    Install(const Install&) = delete;
+    Install& operator=(const Install&) = delete;
+
+    pc::Machine& machine;
+    InstallState state;
+
+    // The flow's own.
+    char reply[k_reply_bytes] = {};  // the destination prompt's reply
+    int16_t load_method = 0;
+    // What the temporary critical-error handler of test_drive stores: the
+    // error type and drive with bit 15 set, so that it is never 0 once set.
+    uint16_t drive_error = 0;
+
+    // ---- distribution copy and driver set-up: their own state -------------
+    char* file_list = nullptr;  // the kept lines of INSTALL.DAT, each with its terminator
+    uint16_t entry_count = 0;
+    // ---- end of distribution copy and driver set-up state ------------------
+};
+
+inline bool is_hard_disk_destination(const Install& in) { return in.state.dest_drive >= k_first_hard_disk; }
+
+// ---------------------------------------------------------------------------
+// flow.cpp: the run from start to end. Gives the exit code; fatal failures
+// end the program through pc::exit_program.
+int run_install(Install& in);
+// The hard-disk refusal: 1 when the program must not go on.
+int refuse_hard_disk_start(Install& in);
+void show_introduction(Install& in);
+void explain_driver(Install& in);
+void choose_method(Install& in);
+void run_driver_setup(Install& in);
+void install_full_system(Install& in);
+// 1 when the destination drive has room for the full system.
+int enough_space_for_full_system(Install& in);
+void show_closing_notes(Install& in);
+
+// destination.cpp: the destination prompt and its loop.
+void choose_destination(Install& in);
+// Reads the destination reply into in.reply; gives 1 when the loop ends.
+int try_destination(Install& in);
+// Sets dest_drive and dest_dir from path (which must be dest_path, as
+// dest_dir is a view of it); 0 when its second character is not a colon.
+int split_destination(Install& in, char* path);
+// Enters dest_dir, making it when needed; 0 when it cannot be made.
+int enter_destination_directory(Install& in);
+// Waits until the clock shows seconds more than it does now.
+void pause_seconds(Install& in, long seconds);
+
+// test_drive.cpp: 0 when the drive (0 = A:) is usable, which makes it the
+// default drive; non-zero when it is not.
+int test_drive(Install& in, int drive);
+
+// ---------------------------------------------------------------------------
+// options_text.cpp
+void fill_driver_options(Install& in);
+
+// probe.cpp: processor class, printer ports, the recommended options and
+// the warnings about chosen ones.
+int16_t probe_cpu_class(Install& in);
+int port_present(Install& in, int n);
+void recommend_options(Install& in);
+void warn_options(Install& in);
+
+// ---------------------------------------------------------------------------
+// option_dialogue.cpp
+void option_dialogue(Install& in);
+void show_options(Install& in);
+int choose_proceed(Install& in);
+void choose_port(Install& in);
+void choose_irq(Install& in);
+void choose_voices(Install& in);
+void choose_pitch(Install& in);
+int choose_load_method(Install& in);
+
+// console_input.cpp: the console routines every part uses.
+void clear_screen(Install& in);
+// One typed line into buffer (k_reply_bytes): a longer line is cut at 255
+// characters and the rest of it discarded.
+void read_reply(Install& in, char* buffer);
+// The reply's one digit as a number; -1 unless exactly one character is left.
+int read_menu_choice(Install& in);
+int ask_yes_no(Install& in);  // 1 for y, 0 for n
+void normalize_reply(char* text);
+void flush_keyboard(Install& in);
+void wait_for_enter(Install& in, const char* label);
+// Position of the first case-insensitive match of an upper-case keyword in
+// the first n characters of text; -1 when there is none.
+int find_keyword(const char* keyword, const char* text, int n);
+
+// ---------------------------------------------------------------------------
+// ---- distribution copy and driver set-up: their operations ----------------
+// distribution_copy.cpp
+void copy_distribution(Install& in);
+void read_install_list(Install& in);
+// Copies name from the start drive into dest_dir (creating its directory).
+void copy_file(Install& in, const char* name, const char* dest_dir);
+// The directory part of path into out (k_path_bytes): "\" for a name at the root.
+void directory_part(const char* path, char* out);
+
+// driver_setup.cpp: each begins with option_dialogue.
+// config 1: C:\CONFIG.SYS and QUAVOX.SYS; config 0: C:\AUTOEXEC.BAT and QUAVOX.COM.
+void edit_startup_file(Install& in, int config);
+void write_batch_file(Install& in);
+// ---- end of distribution copy and driver set-up operations ----------------
