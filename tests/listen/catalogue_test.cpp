@@ -206,6 +206,18 @@ TEST(Scan, NoMatchShowsTheNoFilesLinesAndLeavesTheTotalsLine) {
     EXPECT_EQ(b.l.selected_row, 6);
 }
 
+TEST(Scan, EmptyFilesOnlyGiveAnEmptyListWithZeroTotalsAndNoMessage) {
+    ScanBench b;
+    b.file("A.QV1", "");
+    b.file("B.QV1", "");
+    EXPECT_EQ(scan_directory(b.l, b.dir.c_str()), nullptr);
+    EXPECT_EQ(b.l.list_head, nullptr);
+    EXPECT_EQ(b.l.error_shown, 0);
+    EXPECT_EQ(b.text(19, 16, 39), "   0 sound files,         0 total bytes");
+    EXPECT_EQ(b.text(12, 24, 22), std::string(22, ' '));
+    EXPECT_EQ(b.machine.heap.used_bytes(), 0u);
+}
+
 TEST(Scan, AllocationFailureListsTheEntriesMadeSoFar) {
     struct Case {
         long allocations;

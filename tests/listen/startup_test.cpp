@@ -105,6 +105,15 @@ TEST(StartUp, WithoutTheDriverEndsAtOnceTouchingNothing) {
     for (pc::ScreenEvent e : run.frontend.events) EXPECT_EQ(e, pc::ScreenEvent::console_output);
 }
 
+TEST(StartUp, SomethingElseBehindTheDriverVectorIsNeverCalled) {
+    ListenRun run;
+    int calls = 0;
+    run.machine->interrupts.set_vector(0x65, run.machine->interrupts.add_handler([&](pc::Regs&) { ++calls; }));
+    EXPECT_EQ(run.start({}), 1);
+    EXPECT_EQ(run.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(StartUp, DirectoryArgumentIsListedUnderItsFullPath) {
     struct Case {
         std::vector<std::string> args;
