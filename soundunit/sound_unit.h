@@ -40,11 +40,20 @@ public:
     // voices and keeps the status block up to date.
     void render(int16_t* out, int frames);
 
+    // Renders `frames` frames and throws them away: for tests that only need
+    // time to pass for the unit, with no output thread.
+    void advance(int frames);
+
     // Called, from whichever thread, when the status block changes on its own
     // (a sound ended), so that a program idling in a key wait wakes at once.
     void set_status_listener(std::function<void()> listener);
 
     pc::FarPtr entry_point() const;
+
+    // What went wrong last with the unit's files (the trace file could not be
+    // opened or written, the level could not be kept), or "". The unit plays
+    // on regardless; the host may tell the user.
+    std::string last_error() const;
 
     struct Impl;
 
@@ -59,6 +68,8 @@ public:
     virtual ~AudioOutput() = default;
     virtual int start(SoundUnit& unit) = 0;  // 1, or 0 when it cannot run
     virtual void stop() = 0;
+    // Why start() gave 0, or why the output stopped carrying sound; "" when fine.
+    virtual std::string error() const { return {}; }
 };
 
 // A WAV file of everything the unit plays; time is paced by the clock.

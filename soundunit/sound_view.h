@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "pc/far_ptr.h"
+#include "pc/memory.h"
+
+// A sound block read in place: the header lies in the program's memory and
+// may change while the sound plays, so it is read again for every block of
+// output, and whatever it says is bounded by the end of the address space.
+namespace soundunit {
+
+struct SoundFormat {
+    bool stereo = false;
+    bool sixteen_bit = false;  // signed little-endian; else 8-bit unsigned, 128 silence
+
+    uint32_t sample_bytes() const { return sixteen_bit ? 2 : 1; }
+    uint32_t frame_bytes() const { return sample_bytes() * (stereo ? 2 : 1); }
+};
+
+// Where a sound's frames start and how many of them may be played: no more
+// than `length` bytes and `frames` frames, and only what lies below 1 MiB.
+struct SoundExtent {
+    uint32_t data = 0;  // linear address of the first frame
+    uint32_t frames = 0;
+};
+
+SoundFormat read_format(const pc::Memory& memory, pc::FarPtr header);
+SoundExtent read_extent(const pc::Memory& memory, pc::FarPtr header, SoundFormat format);
+
+// One sample at a linear address, scaled to 16 bits signed.
+inline int32_t read_sample(const pc::Memory& memory, uint32_t addr, bool sixteen_bit) {
+    if (!sixteen_bit) return (int32_t(memory.read8(addr)) - 128) * 256;
+    return int32_t(int16_t(memory.read16(addr)));
+}
+
+}  // namespace soundunit

@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+#include "pc/regs.h"
+
+// A file to which every call of the unit is appended as one line, before
+// the call takes effect, so that whoever reads it while the program runs
+// sees each call as soon as it is made.
+namespace soundunit {
+
+// The line for a call, without its line end: "set_level 20", "set_sound
+// 1A2B:0014", ... and "call AH AL BL BH" in hex for any other function.
+std::string trace_line(const pc::Regs& regs);
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Opens `path` for appending; "" or what went wrong. An empty path
+    // traces nothing.
+    std::string open(const std::string& path);
+    // One write per line, so that lines never interleave and nothing
+    // waits in a buffer. Returns "" or what went wrong.
+    std::string write_line(const std::string& line);
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace soundunit

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "pc/machine.h"
+#include "soundunit/mixer.h"
+#include "soundunit/output_lock.h"
+#include "soundunit/sound_unit.h"
+#include "soundunit/trace.h"
+
+namespace soundunit {
+
+// The unit's state. The program thread calls the handler; the audio thread
+// renders. Both read and write the status block in emulated memory (whose
+// bytes are atomic); everything else the audio thread touches is guarded by
+// `mutex`, which is held only for one call or one block of output.
+struct SoundUnit::Impl {
+    Impl(pc::Machine& machine, const UnitOptions& options);
+    ~Impl();
+
+    // The interrupt 65h handler.
+    void handle(pc::Regs& regs);
+
+    void set_level(uint8_t level);
+    void enable_output(bool on);
+    void stop_all();
+    void set_timer(uint8_t timer);
+    void start_voice(int voice, int repeat);
+    void stop_voice(int voice);
+    void voice_control(int voice, int value);
+    void set_sound(pc::FarPtr header);
+    void set_repeat(int voice, int repeat);
+
+    void render(int16_t* out, int frames);
+
+    uint8_t status8(uint16_t offset) const;
+    void set_status8(uint16_t offset, uint8_t value);
+    uint16_t status16(uint16_t offset) const;
+    void set_status16(uint16_t offset, uint16_t value);
+
+    void install();
+    void publish_playing();  // with `mutex` held
+    bool refresh_engaged();  // with `mutex` held; true when it changed
+    void note_error(const std::string& error);
+
+    pc::Machine& machine;
+    const UnitOptions options;
+    pc::FarPtr entry;
+    pc::FarPtr status;
+    uint16_t block_segment = 0;  // 0: not in a DOS block
+    pc::FarPtr previous_vector;
+
+    mutable std::mutex mutex;
+    Mixer mixer;
+    bool output_enabled = true;
+    pc::FarPtr sound;           // the header given last with set_sound
+    uint32_t timer_rate_hz = 0;  // what the timer was last set for
+    OutputLock lock;
+    int frames_to_lock_retry = 0;
+    std::function<void()> listener;
+    std::string error;
+
+    Trace trace;
+    int kept_level = -1;  // the level last kept in the state folder, or found there
+};
+
+}  // namespace soundunit
