@@ -4,7 +4,7 @@
 // its calls, and a Listen record with the screen in text mode.
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +92,15 @@ inline std::string sound_bytes(const SoundFile& f) {
     return bytes;
 }
 
+// Lets a test look at the screen whenever the program waits for a key.
+struct ProbingFrontend : pc::ScriptedFrontend {
+    std::function<void()> before_wait;
+    int wait_key() override {
+        if (before_wait) before_wait();
+        return ScriptedFrontend::wait_key();
+    }
+};
+
 inline pc::DriveConfig drive_at(const std::string& host_folder) {
     pc::DriveConfig config;
     config.host_folder = host_folder;
@@ -100,7 +109,7 @@ inline pc::DriveConfig drive_at(const std::string& host_folder) {
 
 struct Bench {
     support::TempFolder folder;
-    pc::ScriptedFrontend frontend;
+    ProbingFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
     TracingDriver driver{machine};
