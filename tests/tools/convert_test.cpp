@@ -1,0 +1,173 @@
+#include "tools/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "driver/driver.h"
+#include "tools/remix.h"
+#include "tools_test_support.h"
+
+namespace {
+
+using namespace tools_test;
+
+class Convert : public ScratchFolder {};
+
+// WAV to QV1 to WAV gives back every sample, and the QV1 between holds them
+// in the unit's encoding with a header that describes them.
+TEST_F(Convert, RoundTripsKeepEverySample) {
+    struct Case {
+        int bits, channels, subformat;
+        uint8_t flags;
+    } cases[] = {{8, 1, SF_FORMAT_PCM_U8, 0x00},
+                 {8, 2, SF_FORMAT_PCM_U8, 0x08},
+                 {16, 1, SF_FORMAT_PCM_16, 0x02},
+                 {16, 2, SF_FORMAT_PCM_16, 0x0A}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << c.channels << " channels");
+        const size_t frames = 3001;
+        std::vector<short> samples = test_samples(frames * size_t(c.channels), c.bits);
+        write_wav(path("in.wav"), 22050, c.channels, c.subformat, samples);
+
+        tools::ConvertResult to_qv = tools::convert_file(path("in.wav"), path("MID.QV1"), {});
+        ASSERT_EQ(to_qv.code, tools::ExitCode::ok) << to_qv.error;
+        std::vector<uint8_t> qv = read_bytes(path("MID.QV1"));
+        ASSERT_GE(qv.size(), size_t(k_sound_header_bytes));
+        SoundHeader h = sound_header_from_bytes(qv.data());
+        size_t data_bytes = qv.size() - k_sound_header_bytes;
+        EXPECT_EQ(h.kind, 1);
+        EXPECT_EQ(h.flags, c.flags);
+        EXPECT_EQ(h.rate, 22050);
+        EXPECT_EQ(size_t(h.length), data_bytes);
+        EXPECT_EQ(data_bytes, frames * size_t(c.channels) * size_t(c.bits / 8));
+        EXPECT_EQ(size_t(h.frames), frames);
+        // The data is the unit's own encoding of the very samples given.
+        const uint8_t* d = qv.data() + k_sound_header_bytes;
+        for (size_t i = 0; i < samples.size(); i += 97) {
+            int v = c.bits == 8 ? (int(d[i]) - 128) * 256 : int(int16_t(uint16_t(d[2 * i] | (d[2 * i + 1] << 8))));
+            ASSERT_EQ(v, samples[i]) << "sample " << i;
+        }
+
+        tools::ConvertResult back = tools::convert_file(path("MID.QV1"), path("out.wav"), {});
+        ASSERT_EQ(back.code, tools::ExitCode::ok) << back.error;
+        WavContents w = read_wav(path("out.wav"));
+        EXPECT_EQ(w.info.samplerate, 22050);
+        EXPECT_EQ(w.info.channels, c.channels);
+        EXPECT_EQ(w.info.format & SF_FORMAT_SUBMASK, c.subformat);
+        EXPECT_EQ(w.samples, samples);
+    }
+}
+
+TEST_F(Convert, OutputWithoutExtensionBecomesQv1) {
+    write_wav(path("in.wav"), 8000, 1, SF_FORMAT_PCM_16, test_samples(100, 16));
+    tools::ConvertResult r = tools::convert_file(path("in.wav"), path("TUNE"), {});
+    ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+    EXPECT_EQ(r.output, path("TUNE.QV1"));
+    EXPECT_TRUE(fs::exists(path("TUNE.QV1")));
+}
+
+TEST_F(Convert, ReadsWhatLibsndfileReadsBeyondWav) {
+    // FLAC at a rate above the unit's: resampled to the highest it plays.
+    std::vector<short> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = short(12000 * std::sin(2 * M_PI * 1000.0 * double(i) / 48000));
+    write_wav(path("in.flac"), 48000, 1, SF_FORMAT_PCM_16, tone, SF_FORMAT_FLAC);
+    tools::ConvertResult r = tools::convert_file(path("in.flac"), path("OUT.QV1"), {});
+    ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+    SoundHeader h = sound_header_from_bytes(read_bytes(path("OUT.QV1")).data());
+    EXPECT_EQ(h.rate, 44100);
+    EXPECT_EQ(h.flags, 0x02);
+    EXPECT_NEAR(h.frames, 4410, 2);
+}
+
+// Rates outside 1000..44100 are brought inside; --rate resamples to what it
+// asks. A 1 kHz tone must still be a 1 kHz tone afterwards.
+TEST_F(Convert, ResamplesKeepingPitchAndLength) {
+    struct Case {
+        int source_rate, asked_rate, expected_rate;
+    } cases[] = {{48000, 0, 44100}, {96000, 0, 44100}, {800, 0, 1000}, {22050, 8000, 8000}, {8000, 44100, 44100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source_rate << " Hz, asked " << c.asked_rate);
+        const double tone_hz = c.source_rate > 2000 ? 1000.0 : 100.0, seconds = 0.5;
+        std::vector<short> samples(size_t(c.source_rate * seconds));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = short(16000 * std::sin(2 * M_PI * tone_hz * double(i) / c.source_rate));
+        write_wav(path("in.wav"), c.source_rate, 1, SF_FORMAT_PCM_16, samples);
+        tools::ConvertOptions o;
+        o.rate_hz = c.asked_rate;
+        tools::ConvertResult r = tools::convert_file(path("in.wav"), path("out.wav"), o);
+        ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+        WavContents w = read_wav(path("out.wav"));
+        EXPECT_EQ(w.info.samplerate, c.expected_rate);
+        EXPECT_NEAR(double(w.info.frames), c.expected_rate * seconds, 2);
+        int crossings = 0;
+        for (size_t i = 1; i < w.samples.size(); ++i) crossings += (w.samples[i - 1] < 0) != (w.samples[i] < 0);
+        EXPECT_NEAR(crossings, 2 * tone_hz * seconds, 4);
+    }
+}
+
+TEST(ChooseTarget, KeepsWhatFitsAndObeysOptions) {
+    struct Case {
+        int rate, channels, bits;
+        tools::ConvertOptions options;
+        tools::Target expected;
+    } cases[] = {
+        {22050, 2, 8, {}, {22050, 2, 8}},
+        {11025, 1, 16, {}, {11025, 1, 16}},
+        {96000, 1, 16, {}, {44100, 1, 16}},
+        {500, 1, 8, {}, {1000, 1, 8}},
+        {48000, 6, 16, {}, {44100, 2, 16}},
+        {22050, 2, 16, {8000, 8, 1}, {8000, 1, 8}},
+        {22050, 1, 8, {0, 16, 2}, {22050, 2, 16}},
+    };
+    for (const Case& c : cases) {
+        tools::Audio a;
+        a.rate_hz = c.rate;
+        a.channels = c.channels;
+        a.source_bits = c.bits;
+        tools::Target t = tools::choose_target(a, c.options);
+        EXPECT_EQ(t.rate_hz, c.expected.rate_hz) << c.rate;
+        EXPECT_EQ(t.channels, c.expected.channels) << c.channels;
+        EXPECT_EQ(t.bits, c.expected.bits) << c.bits;
+    }
+}
+
+TEST(RemixChannels, MixesDownAndDoublesUp) {
+    tools::Audio stereo{8000, 2, 16, {0.5f, -0.25f, 1.0f, 0.0f}};
+    EXPECT_EQ(tools::remix_channels(stereo, 1).samples, (std::vector<float>{0.125f, 0.5f}));
+    tools::Audio mono{8000, 1, 16, {0.5f, -0.25f}};
+    EXPECT_EQ(tools::remix_channels(mono, 2).samples, (std::vector<float>{0.5f, 0.5f, -0.25f, -0.25f}));
+    // Four channels: front and rear left mix to the left, the rights to the right.
+    tools::Audio quad{8000, 4, 16, {0.5f, -0.5f, 0.25f, -0.25f}};
+    EXPECT_EQ(tools::remix_channels(quad, 2).samples, (std::vector<float>{0.375f, -0.375f}));
+}
+
+TEST_F(Convert, ChangesWidthAndChannelsOnRequest) {
+    std::vector<short> samples = {0, 512, -256, 32767, -32768, 1000, -1000, 12345};
+    write_wav(path("in.wav"), 11025, 2, SF_FORMAT_PCM_16, samples);
+    tools::ConvertOptions o;
+    o.bits = 8;
+    o.channels = 1;
+    tools::ConvertResult r = tools::convert_file(path("in.wav"), path("OUT.QV1"), o);
+    ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+    std::vector<uint8_t> qv = read_bytes(path("OUT.QV1"));
+    SoundHeader h = sound_header_from_bytes(qv.data());
+    EXPECT_EQ(h.flags, 0x00);
+    EXPECT_EQ(h.length, 4);
+    EXPECT_EQ(h.frames, 4);
+    std::vector<uint8_t> data(qv.begin() + k_sound_header_bytes, qv.end());
+    // The mean of each pair to the nearest 8-bit step (of 256): 1, 63.5, -62.05, 22.2.
+    EXPECT_EQ(data, (std::vector<uint8_t>{129, 191, 66, 150}));
+}
+
+TEST(FileKind, ChosenByTheExtension) {
+    EXPECT_EQ(tools::file_kind("a/SONG.QV1"), tools::FileKind::sound_file);
+    EXPECT_EQ(tools::file_kind("song.qv"), tools::FileKind::sound_file);
+    EXPECT_EQ(tools::file_kind("song.WAV"), tools::FileKind::wav);
+    EXPECT_EQ(tools::file_kind("song.flac"), tools::FileKind::other);
+    EXPECT_EQ(tools::file_kind("song.qv10"), tools::FileKind::other);
+    EXPECT_EQ(tools::output_with_default_extension("dir/SONG"), "dir/SONG.QV1");
+    EXPECT_EQ(tools::output_with_default_extension("dir/song.wav"), "dir/song.wav");
+}
+
+}  // namespace
