@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "listen/entry.h"
 #include "listen_bench.h"
 #include "pc/keys.h"
+#include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,7 +45,8 @@ struct ListenRun {
     pc::MachineConfig config;
     std::unique_ptr<pc::Machine> machine;
     std::unique_ptr<FakeDriver> driver;
-    support::TempFolder c_drive, d_drive;
+    std::unique_ptr<soundunit::SoundUnit> unit;
+    support::TempFolder c_drive, d_drive, unit_folder;
     Snapshot screen;
     bool idled = false;
     std::array<pc::FarPtr, 3> vectors_before{};  // 23h, 1Bh, 24h
@@ -66,6 +69,20 @@ struct ListenRun {
     }
     void load_driver(uint8_t level = 127, uint8_t playing = 0) {
         driver = std::make_unique<FakeDriver>(*machine, level, playing);
+    }
+    // The emulated sound unit itself, tracing every call.
+    void load_unit(int level = 127, bool playing = false) {
+        soundunit::UnitOptions options;
+        options.level = level;
+        options.playing = playing;
+        options.trace_file = unit_folder.at("trace.txt").string();
+        unit = std::make_unique<soundunit::SoundUnit>(*machine, options);
+    }
+    std::vector<std::string> trace() const {
+        std::vector<std::string> lines;
+        std::ifstream in(unit_folder.at("trace.txt"));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
     }
 
     int start(const std::vector<std::string>& args, int ending_key = pc::k_key_esc) {
@@ -130,7 +147,7 @@ TEST(StartUp, DirectoryArgumentIsListedUnderItsFullPath) {
         SCOPED_TRACE(c.shown);
         ListenRun run;
         run.c_drive.make_folder("START/SOUNDS");
-        run.load_driver();
+        run.load_unit();
         EXPECT_EQ(run.start(c.args), 0);
         ASSERT_TRUE(run.idled);
         EXPECT_EQ(run.screen.text(4, 16, 11 + int(c.shown.size())), "DIRECTORY: " + c.shown);
@@ -156,7 +173,7 @@ TEST(StartUp, DirectoryThatCannotBeEnteredEndsWithItsMessage) {
         SCOPED_TRACE(c.arg);
         ListenRun run;
         run.mount('A', run.c_drive.str() + "/no-disk");
-        run.load_driver();
+        run.load_unit();
         EXPECT_EQ(run.start({c.arg}), 1);
         EXPECT_EQ(run.frontend.output, c.message);
         EXPECT_EQ(run.current_drive(), c.drive_after);
@@ -165,19 +182,26 @@ TEST(StartUp, DirectoryThatCannotBeEnteredEndsWithItsMessage) {
         // The screen stays as cleared; the mode is not set.
         EXPECT_EQ(run.machine->screen.video_mode(), 3);
         EXPECT_EQ(run.machine->screen.row_text(1).substr(0, 20), std::string(20, ' '));
-        EXPECT_EQ(run.driver->functions(), std::vector<int>{});
+        EXPECT_EQ(run.trace(), std::vector<std::string>{});
     }
 }
 
 TEST(StartUp, ADriverAlreadyPlayingIsStoppedFirst) {
     ListenRun run;
-    run.load_driver(127, 1);
+    run.load_unit(127, true);
     EXPECT_EQ(run.start({}), 0);
-    std::vector<int> fns = run.driver->functions();
-    ASSERT_GE(fns.size(), 2u);
-    EXPECT_EQ(fns.front(), k_fn_stop_all);
-    EXPECT_EQ(fns[1], k_fn_enable_output);
-    EXPECT_EQ(run.driver->calls[1].al, 1);
+    std::vector<std::string> trace = run.trace();
+    ASSERT_GE(trace.size(), 2u);
+    EXPECT_EQ(trace[0], "stop_all");
+    EXPECT_EQ(trace[1], "enable_output 1");
+    EXPECT_EQ(trace.back(), "enable_output 0");
+}
+
+TEST(StartUp, ADriverAtRestIsNotStopped) {
+    ListenRun run;
+    run.load_unit();
+    EXPECT_EQ(run.start({}), 0);
+    EXPECT_EQ(run.trace(), (std::vector<std::string>{"enable_output 1", "enable_output 0"}));
 }
 
 TEST(StartUp, VolumeShownFromTheDriverLevel) {
@@ -187,7 +211,9 @@ TEST(StartUp, VolumeShownFromTheDriverLevel) {
     } cases[] = {{30, " 7"}, {100, "14"}, {0, " 0"}, {127, "15"}, {200, "15"}};
     for (const Case& c : cases) {
         ListenRun run;
-        run.load_driver(c.level);
+        // The unit keeps levels of 0 to 127 only.
+        if (c.level <= 127) run.load_unit(c.level);
+        else run.load_driver(c.level);
         run.start({});
         EXPECT_EQ(run.screen.text(11, 69, 2), c.shown) << int(c.level);
         EXPECT_TRUE(run.screen.attrs_are(11, 69, 2, 0x0A));
@@ -196,7 +222,7 @@ TEST(StartUp, VolumeShownFromTheDriverLevel) {
 
 TEST(StartUp, FirstScreenOfAnEmptyFolder) {
     ListenRun run;
-    run.load_driver();
+    run.load_unit();
     run.start({"D:\\SOUNDS"});
     const Snapshot& s = run.screen;
     struct Text {
@@ -241,7 +267,7 @@ TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
     for (int key : {pc::k_key_esc, pc::k_key_ctrl_c, pc::k_key_ctrl_break}) {
         SCOPED_TRACE(key);
         ListenRun run(7);
-        run.load_driver();
+        run.load_unit();
         run.d_drive.write_file("SOUNDS/A.QV1", Bench::sound_file(1, 0, 8000));
         EXPECT_EQ(run.start({"D:\\SOUNDS"}, key), 0);
         ASSERT_TRUE(run.idled);
@@ -250,9 +276,8 @@ TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
         EXPECT_EQ(run.current_dir('C'), "START");
         EXPECT_EQ(run.machine->screen.video_mode(), 7);
         EXPECT_TRUE(run.vectors_put_back());
-        ASSERT_FALSE(run.driver->calls.empty());
-        EXPECT_EQ(run.driver->calls.back().ah, k_fn_enable_output);
-        EXPECT_EQ(run.driver->calls.back().al, 0);
+        ASSERT_FALSE(run.trace().empty());
+        EXPECT_EQ(run.trace().back(), "enable_output 0");
         EXPECT_LT(run.frontend.idle_polls, 10);
     }
 }
