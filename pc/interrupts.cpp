@@ -20,7 +20,13 @@ void Interrupts::set_vector(int number, FarPtr address) {
 }
 
 FarPtr Interrupts::add_handler(InterruptHandler handler) {
+    // Offsets wrap after some thousands of handlers (many programs run on one
+    // machine); an address still in use is never handed out twice.
     FarPtr address{k_handler_segment, next_offset_};
+    for (size_t tries = 0; has_handler(address) && tries < 0x10000 / k_handler_spacing; ++tries) {
+        next_offset_ = uint16_t(next_offset_ + k_handler_spacing);
+        address.off = next_offset_;
+    }
     next_offset_ = uint16_t(next_offset_ + k_handler_spacing);
     add_handler_at(address, std::move(handler));
     return address;
