@@ -173,6 +173,8 @@ const FolderName* find_name(const std::vector<FolderName>& names, const std::str
     for (const auto& n : names)
         if (n.host == typed) return &n;
     std::string upper = upper_ascii(typed);
+    // DOS takes "NAME." as NAME with an empty extension.
+    if (upper.size() > 1 && upper.back() == '.' && upper.find('.') == upper.size() - 1) upper.pop_back();
     for (const auto& n : names)
         if (n.dos == upper) return &n;
     for (const auto& n : names)

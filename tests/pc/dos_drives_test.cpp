@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChdirCase{"\\SOUNDS\\SUB", "..", "SOUNDS", 0}, ChdirCase{"\\SOUNDS\\SUB", "..\\..\\..\\..", "", 0},
                       ChdirCase{"\\SOUNDS", ".\\SUB\\.", "SOUNDS\\SUB", 0}, ChdirCase{"\\SOUNDS", "\\", "", 0},
                       ChdirCase{"\\SOUNDS", "C:", "SOUNDS", 0},
+                      ChdirCase{"\\", "SOUNDS.", "SOUNDS", 0},
                       ChdirCase{"\\", "NOPE", nullptr, pc::k_err_path_not_found},
                       ChdirCase{"\\SOUNDS", "SUB\\NOPE", nullptr, pc::k_err_path_not_found},
                       ChdirCase{"\\", "Q:\\", nullptr, pc::k_err_invalid_drive},

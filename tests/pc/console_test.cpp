@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TestMachine;
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    // A program's own break handlers that only count, as listen's do.
+    void count_breaks() {
+        pc::Interrupts& ints = t.machine.interrupts;
+        ints.set_vector(0x23, ints.add_handler([this](pc::Regs&) { order += "23,"; }));
+        ints.set_vector(0x1B, ints.add_handler([this](pc::Regs&) { order += "1B,"; }));
+    }
+    TestMachine t;
+    pc::Console& con = t.machine.console;
+    std::string order;
+};
+
+TEST_F(ConsoleTest, KeysWithAndWithoutEcho) {
+    t.frontend.type_on_wait("ab");
+    t.frontend.type_on_wait_extended(pc::k_scan_f1);
+    EXPECT_EQ(con.read_key(), 'a');
+    EXPECT_EQ(con.read_key_echo(), 'b');
+    EXPECT_EQ(con.read_key(), pc::k_key_extended);
+    EXPECT_EQ(con.read_key(), pc::k_scan_f1);
+    EXPECT_EQ(t.frontend.output, "b");
+    EXPECT_EQ(t.machine.screen.char_at(1, 1), 'b');
+}
+
+TEST_F(ConsoleTest, CtrlCAndCtrlBreakRaiseTheirInterrupts) {
+    count_breaks();
+    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
+    t.frontend.type_on_wait_key(pc::k_key_ctrl_break);
+    t.frontend.type_on_wait("x");
+    EXPECT_EQ(con.read_key(), 'x');  // the handlers returned, so DOS went on reading
+    EXPECT_EQ(order, "23,1B,23,");
+
+    order.clear();
+    t.frontend.type_ahead_key(pc::k_key_ctrl_c);
+    t.frontend.type_ahead("y");
+    EXPECT_TRUE(con.key_waiting());
+    EXPECT_EQ(order, "23,");
+    EXPECT_EQ(con.read_key(), 'y');
+}
+
+TEST_F(ConsoleTest, TypedAheadKeysAreSeenWaitingAndFlushedTypedOnWaitKeysSurvive) {
+    t.frontend.type_ahead("junk");
+    t.frontend.type_on_wait("Y");
+    int flushed = 0;
+    while (con.key_waiting()) {  // what a program's keyboard flush does
+        con.read_key();
+        ++flushed;
+    }
+    EXPECT_EQ(flushed, 4);
+    EXPECT_EQ(con.read_key(), 'Y');
+}
+
+TEST_F(ConsoleTest, KeyWaitingDoesNotConsumeTheKey) {
+    t.frontend.type_ahead("q");
+    EXPECT_TRUE(con.key_waiting());
+    EXPECT_TRUE(con.key_waiting());
+    EXPECT_EQ(con.read_key(), 'q');
+}
+
+TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
+    t.frontend.type_line("c:\\quavox");
+    EXPECT_EQ(con.read_line(), "c:\\quavox");
+    EXPECT_EQ(t.machine.screen.text_at(1, 1, 9), "c:\\quavox");
+    EXPECT_EQ(t.machine.screen.cursor_row(), 2);
+
+    t.frontend.type_ahead("ab");  // seen waiting, then the line goes on
+    ASSERT_TRUE(con.key_waiting());
+    t.frontend.type_line("cd");
+    EXPECT_EQ(con.read_line(), "abcd");
+}
+
+TEST_F(ConsoleTest, CtrlCInALineRaisesTheInterruptAndTheLineGoesOn) {
+    count_breaks();
+    t.frontend.type_on_wait("ab");
+    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
+    t.frontend.type_line("yes");
+    EXPECT_EQ(con.read_line(), "yes");
+    EXPECT_EQ(order, "23,");
+}
+
+TEST_F(ConsoleTest, EndOfInputActsAsCtrlC) {
+    count_breaks();
+    EXPECT_EQ(con.read_key(), pc::k_key_esc);
+    EXPECT_EQ(con.read_line(), "");
+    EXPECT_FALSE(con.key_waiting());
+    EXPECT_EQ(order, "23,23,23,");
+    EXPECT_TRUE(con.input_ended());
+}
+
+TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
+    con.print("%s %3d\n", "vol", 7);
+    EXPECT_EQ(t.frontend.output, "vol   7\n");
+    EXPECT_EQ(t.machine.screen.text_at(1, 1, 7), "vol   7");
+    EXPECT_EQ(t.machine.screen.cursor_col(), 1);
+    EXPECT_EQ(t.machine.screen.cursor_row(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "support/test_machine.h"
+
+namespace {
+
+using support::TestMachine;
+
+class ScreenTest : public ::testing::Test {
+protected:
+    TestMachine t;
+    pc::Screen& screen = t.machine.screen;
+};
+
+TEST_F(ScreenTest, WindowBoundsOutsideTheScreenAreIgnored) {
+    struct Case {
+        int l, t, r, b;
+        bool taken;
+    };
+    const Case cases[] = {
+        {10, 5, 70, 20, true}, {1, 1, 80, 25, true}, {5, 5, 5, 5, true},   {0, 5, 70, 20, false},
+        {10, 0, 70, 20, false}, {10, 5, 81, 20, false}, {10, 5, 70, 26, false}, {50, 5, 40, 20, false},
+        {10, 20, 70, 5, false},
+    };
+    for (const auto& c : cases) {
+        screen.set_window(2, 3, 60, 22);
+        screen.set_window(c.l, c.t, c.r, c.b);
+        if (c.taken) {
+            EXPECT_EQ(screen.window_left(), c.l);
+            EXPECT_EQ(screen.window_bottom(), c.b);
+            EXPECT_EQ(screen.cursor_col(), c.l);  // the cursor goes to the window's corner
+            EXPECT_EQ(screen.cursor_row(), c.t);
+        } else {
+            EXPECT_EQ(screen.window_left(), 2) << c.l << "," << c.t << "," << c.r << "," << c.b;
+            EXPECT_EQ(screen.window_top(), 3);
+            EXPECT_EQ(screen.window_right(), 60);
+            EXPECT_EQ(screen.window_bottom(), 22);
+        }
+    }
+}
+
+TEST_F(ScreenTest, CursorPositionsAreRelativeToTheWindow) {
+    screen.set_window(11, 6, 30, 10);
+    screen.goto_xy(3, 2);
+    EXPECT_EQ(screen.cursor_col(), 13);
+    EXPECT_EQ(screen.cursor_row(), 7);
+    EXPECT_EQ(screen.where_x(), 3);
+    EXPECT_EQ(screen.where_y(), 2);
+    screen.goto_xy(21, 1);  // past the window's right edge: ignored
+    screen.goto_xy(1, 6);
+    screen.goto_xy(0, 1);
+    EXPECT_EQ(screen.where_x(), 3);
+    EXPECT_EQ(screen.where_y(), 2);
+    screen.write_text("hi");
+    EXPECT_EQ(screen.text_at(7, 13, 2), "hi");
+}
+
+TEST_F(ScreenTest, TextWrapsAndScrollsInsideTheWindowOnly) {
+    screen.set_cell(5, 10, '#', 0x07);  // just outside the window, above it
+    screen.set_cell(6, 15, '#', 0x07);  // beside it
+    screen.set_window(10, 6, 14, 7);    // 5 columns, 2 rows
+    screen.set_text_color(14);
+    screen.set_text_background(1);
+    screen.write_text("abcdefgh");
+    EXPECT_EQ(screen.text_at(6, 10, 5), "abcde");
+    EXPECT_EQ(screen.text_at(7, 10, 3), "fgh");
+    screen.write_text("ijkl");  // filling row 7 wraps past the bottom: the window scrolls
+    EXPECT_EQ(screen.text_at(6, 10, 5), "fghij");
+    EXPECT_EQ(screen.text_at(7, 10, 5), "kl   ");
+    EXPECT_EQ(screen.attr_at(7, 14), 0x1E);  // the new line is blank in the current colours
+    EXPECT_EQ(screen.char_at(5, 10), '#');
+    EXPECT_EQ(screen.char_at(6, 15), '#');
+    EXPECT_EQ(screen.attr_at(6, 10), 0x1E);
+}
+
+TEST_F(ScreenTest, ColoursAndBlink) {
+    struct Case {
+        int color, background;
+        uint8_t attr;
+    };
+    const Case cases[] = {
+        {15, 0, 0x0F}, {14, 1, 0x1E}, {3, 7, 0x73}, {16 + 12, 0, 0x8C}, {128 + 10, 2, 0xAA}, {7, 9, 0x17},
+    };
+    for (const auto& c : cases) {
+        screen.set_text_color(c.color);
+        screen.set_text_background(c.background);
+        EXPECT_EQ(screen.text_attr(), c.attr) << c.color << " on " << c.background;
+    }
+}
+
+TEST_F(ScreenTest, ClearingTheWindowAndSettingTheMode) {
+    screen.write_text("outside");
+    screen.set_window(20, 10, 29, 12);
+    screen.set_text_background(4);
+    screen.clear_window();
+    EXPECT_EQ(screen.attr_at(10, 20), 0x47);
+    EXPECT_EQ(screen.attr_at(12, 29), 0x47);
+    EXPECT_EQ(screen.attr_at(13, 29), 0x07);
+    EXPECT_EQ(screen.text_at(1, 1, 7), "outside");
+    EXPECT_EQ(screen.where_x(), 1);
+
+    screen.set_video_mode(3);
+    EXPECT_EQ(screen.video_mode(), 3);
+    EXPECT_EQ(screen.text_at(1, 1, 7), "       ");
+    EXPECT_EQ(screen.attr_at(10, 20), 0x07);
+    EXPECT_EQ(screen.window_right(), 80);
+    EXPECT_EQ(screen.text_attr(), 0x07);
+    EXPECT_EQ(t.frontend.events.back(), pc::ScreenEvent::video_mode_set);
+}
+
+TEST_F(ScreenTest, DosCharacterOutputKeepsTheCellColour) {
+    screen.set_cell(3, 5, ' ', 0x4E);
+    screen.set_cell(3, 6, ' ', 0x1F);
+    screen.set_text_color(2);
+    screen.goto_xy(5, 3);
+    t.machine.console.write_char('A');
+    t.machine.console.write_char('B');
+    EXPECT_EQ(screen.char_at(3, 5), 'A');
+    EXPECT_EQ(screen.attr_at(3, 5), 0x4E);
+    EXPECT_EQ(screen.attr_at(3, 6), 0x1F);
+    EXPECT_EQ(t.frontend.output, "AB");
+}
+
+TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
+    screen.set_cell(1, 1, 'T', 0x07);
+    screen.set_cell(2, 1, 'S', 0x07);
+    screen.set_window(10, 10, 20, 12);
+    screen.goto_xy(1, 1);
+    t.machine.console.write_text("x\n");  // text mode: CR LF on the screen
+    EXPECT_EQ(screen.cursor_row(), 11);
+    EXPECT_EQ(screen.cursor_col(), 1);
+    screen.goto_xy(1, 3);
+    for (int i = 0; i < 14; ++i) t.machine.console.write_char('\n');  // one past row 25
+    EXPECT_EQ(screen.cursor_row(), 25);
+    EXPECT_EQ(screen.char_at(1, 1), 'S');  // the top line went away
+    EXPECT_EQ(t.frontend.output, "x\n" + std::string(14, '\n'));
+}
+
+}  // namespace
