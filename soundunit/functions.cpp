@@ -26,6 +26,7 @@ void SoundUnit::Impl::handle(pc::Regs& r) {
 
 void SoundUnit::Impl::set_level(uint8_t level) {
     set_status8(k_status_level, level);
+    level_given = level;
     if (options.state_dir.empty() || level == kept_level) return;
     std::string e = save_level(options.state_dir, level);
     if (e.empty()) kept_level = level;

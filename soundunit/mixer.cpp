@@ -141,18 +141,23 @@ void Mixer::mix_voice(Voice& v, int frames) {
     pan_gains(v.pan, gain_left, gain_right);
 
     // Linear interpolation between the frame at the position and the one
-    // after it; the pair is kept while the position stays between them.
+    // after it; the pair is kept while the position stays between them. A
+    // pass that ends is noticed at once, so `playing` drops with the last
+    // frame that sounds.
     int64_t held = -1;
     float a = 0, b = 0;
-    for (int i = 0; i < frames; ++i) {
-        if (v.position >= end) {
-            if (!next_pass(v)) {
-                v.sounding = false;
-                return;
-            }
-            v.position %= end;
-            held = -1;
+    auto pass_goes_on = [&] {
+        if (v.position < end) return true;
+        if (!next_pass(v)) {
+            v.sounding = false;
+            return false;
         }
+        v.position %= end;
+        held = -1;
+        return true;
+    };
+    if (!pass_goes_on()) return;  // the header was cut short in place
+    for (int i = 0; i < frames; ++i) {
         auto index = uint32_t(v.position >> 32);
         if (index != held) {
             a = (held >= 0 && index == held + 1) ? b : frame_value(v, extent.data, index);
@@ -164,6 +169,7 @@ void Mixer::mix_voice(Voice& v, int frames) {
         mix_[size_t(i) * 2] += s * gain_left;
         mix_[size_t(i) * 2 + 1] += s * gain_right;
         v.position += v.step;
+        if (!pass_goes_on()) return;
     }
 }
 

@@ -35,8 +35,11 @@ SoundUnit::Impl::Impl(pc::Machine& m, const UnitOptions& o)
 }
 
 SoundUnit::Impl::~Impl() {
+    // A level written in place since is kept too; one that only came from
+    // the load options is not.
     int level = status8(k_status_level);
-    if (!options.state_dir.empty() && level != kept_level) save_level(options.state_dir, level);
+    if (!options.state_dir.empty() && level != level_given && level != kept_level)
+        save_level(options.state_dir, level);
     machine.interrupts.remove_handler(entry);
     if (pc::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
         machine.interrupts.set_vector(k_unit_interrupt, previous_vector);
@@ -65,7 +68,8 @@ void SoundUnit::Impl::install() {
 
     kept_level = load_level(options.state_dir);
     auto factor = uint8_t(std::clamp(options.rate_factor, 0, 255));
-    set_status8(k_status_level, uint8_t(start_level(options, kept_level)));
+    level_given = start_level(options, kept_level);
+    set_status8(k_status_level, uint8_t(level_given));
     set_status8(k_status_rate_factor, factor);
     set_status16(k_status_rate, uint16_t(k_start_rate_hz));
     set_status8(k_status_timer_value, timer_for_rate(k_start_rate_hz, factor));

@@ -63,7 +63,8 @@ struct SoundUnit::Impl {
     std::string error;
 
     Trace trace;
-    int kept_level = -1;  // the level last kept in the state folder, or found there
+    int kept_level = -1;     // the level last kept in the state folder, or found there
+    int level_given = -1;    // the level at load or last set with set_level
 };
 
 }  // namespace soundunit

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "soundunit/state_file.h"
+#include "unit_bench.h"
+
+namespace {
+
+using soundunit::k_output_rate_hz;
+using soundunit::UnitOptions;
+using unit_test::options_with;
+using unit_test::TempDir;
+using unit_test::UnitBench;
+
+UnitOptions kept_in(const std::string& dir) {
+    return options_with([&](UnitOptions& o) { o.state_dir = dir; });
+}
+
+TEST(State, LevelIsKeptBetweenRuns) {
+    TempDir dir;
+    std::string folder = dir.file("deeper/quavox");  // made when first needed
+    {
+        UnitBench first(kept_in(folder));
+        EXPECT_EQ(first.status().level(), 127);  // nothing kept yet
+        first.call(k_fn_set_level, 43);
+        EXPECT_EQ(soundunit::load_level(folder), 43);  // kept at once, not only at the end
+    }
+    UnitBench second(kept_in(folder));
+    EXPECT_EQ(second.status().level(), 43);
+    // A level the profile gives wins over the one kept, and is not kept itself.
+    second.load(options_with([&](UnitOptions& o) {
+        o.state_dir = folder;
+        o.level = 7;
+    }));
+    EXPECT_EQ(second.status().level(), 7);
+    second.unit.reset();
+    EXPECT_EQ(soundunit::load_level(folder), 43);
+    // Only the file itself and the lock are left: no temporary files.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        ++entries;
+        EXPECT_TRUE(e.path().filename() == "level" || e.path().filename() == "output.lock") << e.path();
+    }
+    EXPECT_EQ(entries, 2);
+}
+
+TEST(State, LevelWrittenInPlaceIsKeptWhenTheUnitGoes) {
+    TempDir dir;
+    {
+        UnitBench b(kept_in(dir.path()));
+        b.machine.memory.write8(pc::linear(b.info.status) + k_status_level, 60);
+    }
+    EXPECT_EQ(soundunit::load_level(dir.path()), 60);
+}
+
+TEST(State, UnreadableFileCountsAsNoState) {
+    const char* contents[] = {"", "garbage", "level=", "level=300", "level=12x", "level=-1", "level=1234",
+                              "\x01\x02\xff", "level=20\nmore"};
+    for (const char* text : contents) {
+        TempDir dir;
+        std::ofstream(soundunit::level_file_path(dir.path()), std::ios::binary) << text;
+        EXPECT_EQ(soundunit::load_level(dir.path()), -1) << text;
+        UnitBench b(kept_in(dir.path()));
+        EXPECT_EQ(b.status().level(), 127) << text;
+        b.call(k_fn_set_level, 20);  // and is replaced whole at the next change
+        EXPECT_EQ(soundunit::load_level(dir.path()), 20) << text;
+    }
+}
+
+TEST(State, FolderThatCannotBeMadeIsReportedAndTheUnitPlaysOn) {
+    TempDir dir;
+    std::ofstream(dir.file("a-file")) << "x";
+    UnitBench b(kept_in(dir.file("a-file/quavox")));
+    EXPECT_EQ(b.status().engaged(), 0);  // nobody else can hold a lock there either
+    b.call(k_fn_set_level, 30);
+    EXPECT_EQ(b.status().level(), 30);
+    EXPECT_NE(b.unit->last_error().find("state folder"), std::string::npos);
+}
+
+TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
+    TempDir dir;
+    auto first = std::make_unique<UnitBench>(kept_in(dir.path()));
+    UnitBench second(kept_in(dir.path()));
+    EXPECT_EQ(first->status().engaged(), 0);
+    EXPECT_EQ(second.status().engaged(), 1);
+    int changes = 0;
+    second.unit->set_status_listener([&] { ++changes; });
+    second.unit->advance(k_output_rate_hz);
+    EXPECT_EQ(second.status().engaged(), 1);
+    first.reset();
+    second.unit->advance(k_output_rate_hz);
+    EXPECT_EQ(second.status().engaged(), 0);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(State, EngagedByTheProfileStaysEngaged) {
+    TempDir dir;
+    UnitBench b(options_with([&](UnitOptions& o) {
+        o.state_dir = dir.path();
+        o.engaged = true;
+    }));
+    b.unit->advance(k_output_rate_hz);
+    EXPECT_EQ(b.status().engaged(), 1);
+}
+
+}  // namespace
