@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/keys.h"
 #include "player_bench.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
     };
     for (const TimerCase& c : cases) {
         Bench b;
-        b.driver.set_byte(k_status_rate_factor, uint8_t(c.factor));
+        b.set_status_byte(k_status_rate_factor, uint8_t(c.factor));
         b.l.status().set_rate(1234);
         EXPECT_EQ(rate_to_timer(b.l, uint16_t(c.rate)), c.expected) << c.rate << " Hz, factor " << c.factor;
         unsigned rate_after = c.expected == -1 ? 1234 : c.rate;
@@ -223,7 +224,7 @@ TEST(PlaySelected, ReplaysTheLoadedEntryWithoutReadingTheFile) {
     EXPECT_EQ(p.calls(), (Calls{p.set_sound(), "start_voice 0 1"}));
     EXPECT_TRUE(pc::same_address(p.l.loaded_sound, image));
     EXPECT_EQ(p.l.error_shown, 0);
-    p.driver.finish();
+    p.finish_sound();
     update_playing_marker(p.l, 0);
     p.play_row(0);  // after it ended
     EXPECT_EQ(p.calls(), (Calls{p.set_sound(), "start_voice 0 1"}));
@@ -272,7 +273,7 @@ TEST(StartSound, SetsTheTimerOnlyWhenTheRateChangesOrNoneWasComputed) {
     p.l.status().set_rate(8000);  // the driver's rate from before, but no timer of ours yet
     p.play_row(0);
     EXPECT_EQ(p.calls().front(), "set_timer 45");
-    p.driver.finish();
+    p.finish_sound();
     update_playing_marker(p.l, 0);
     p.play_row(1);
     EXPECT_EQ(p.calls(), (Calls{p.set_sound(), "start_voice 0 1"}));
@@ -292,7 +293,7 @@ TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
         EXPECT_EQ(b.l.programmed_rate, f.rate) << f.rate;
     }
     Bench b;
-    b.driver.set_byte(k_status_rate_factor, 255);
+    b.set_status_byte(k_status_rate_factor, 255);
     b.write_sound("TOP.QV1", {.rate = 44100});
     b.catalogue({"TOP.QV1"});
     play_selected(b.l, b.l.window_top);
@@ -363,6 +364,60 @@ TEST(StopSound, StopsBothVoicesOfAStereoSoundAndTakesTheMarkerDown) {
     EXPECT_FALSE(pc::is_null(p.l.loaded_sound));  // kept for a replay
     stop_sound(p.l);
     EXPECT_TRUE(p.calls().empty());
+}
+
+// The main loop with the unit's clock moving 10 ms at every idle poll: Enter
+// on row 1, PgDn (the entry scrolls out), PgUp (it is back), then the sound
+// of 100 ms ends and the loop takes the marker down.
+TEST(PlaybackInTheMainLoop, TheMarkerFollowsItsEntryAndGoesWhenTheSoundEnds) {
+    Bench b;
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("S" + std::to_string(10 + i) + ".QV1");
+        b.write_sound(names.back(), {.rate = 8000, .data_bytes = 800});
+    }
+    b.catalogue(names);
+    draw_window(b.l, b.l.window_top);
+    b.l.selected_row = 1;
+    SoundEntry* played = Bench::nth(b.l.list_head, 1);
+
+    constexpr int k_frames_per_poll = soundunit::k_output_rate_hz / 100;
+    std::vector<std::string> markers;  // rows 8 to 17, column 4, at each step
+    auto marker_rows = [&b] {
+        std::string rows;
+        for (int row = 8; row <= 17; ++row) rows += b.text(row, 4, 9) == "PLAYING->" ? 'P' : '.';
+        return rows;
+    };
+    int polls = 0;
+    int ended_after_frames = -1;
+    b.frontend.type_ahead("\r");
+    b.frontend.type_on_wait_key(pc::k_key_esc);  // keeps the script going; never read
+    b.frontend.on_idle_poll = [&] {
+        ++polls;
+        if (polls == 1) {
+            markers.push_back(marker_rows());
+            EXPECT_EQ(played->playing, 1);
+            b.frontend.type_ahead_extended(pc::k_scan_pgdn);
+        } else if (polls == 2) {
+            markers.push_back(marker_rows());
+            b.frontend.type_ahead_extended(pc::k_scan_pgup);
+        } else if (polls == 3) {
+            markers.push_back(marker_rows());
+        } else if (!b.l.playing_entry || polls > 1000) {
+            ended_after_frames = (polls - 1) * k_frames_per_poll;
+            markers.push_back(marker_rows());
+            b.frontend.type_ahead_key(pc::k_key_esc);
+            return;
+        }
+        b.unit.advance(k_frames_per_poll);
+    };
+    main_loop(b.l);
+    EXPECT_EQ(markers, (std::vector<std::string>{".P........", "..........", ".P........", ".........."}));
+    EXPECT_EQ(played->playing, 0);
+    EXPECT_EQ(b.l.status().playing(), 0);
+    // 800 frames at 8000 Hz last 100 ms, 4410 frames of the unit's output.
+    EXPECT_GE(ended_after_frames, 4410);
+    EXPECT_LE(ended_after_frames, 4410 + 2 * k_frames_per_poll);
 }
 
 TEST(UpdatePlayingMarker, FindsTheEntryOnlyAmongTheTenRowsShown) {

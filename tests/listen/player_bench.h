@@ -1,8 +1,10 @@
 #pragma once
 // A machine for the playback, key and path-entry tests: drive C: on a
-// temporary folder, the resident driver behind vector 65h with a trace of
-// its calls, and a Listen record with the screen in text mode.
+// temporary folder, the sound unit behind vector 65h with its trace and its
+// test clock, and a Listen record with the screen in text mode and the
+// unit's output on, as after start-up.
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,56 +13,10 @@
 #include "listen/listen.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
+#include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 
 namespace player_bench {
-
-// The resident driver as far as listen sees it: its entry point, signature
-// and status block, and one trace line per call in the unit's own words.
-class TracingDriver {
-public:
-    explicit TracingDriver(pc::Machine& machine) : machine_(machine) {
-        uint16_t seg = machine.blocks.allocate(8);
-        entry_ = pc::FarPtr{seg, 0x0010};
-        machine.memory.write_block(pc::linear(pc::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
-        machine.interrupts.add_handler_at(entry_, [this](pc::Regs& r) { call(r); });
-        machine.interrupts.set_vector(0x65, entry_);
-        machine.memory.write8(pc::far_add(status(), k_status_rate_factor), 1);
-    }
-
-    pc::FarPtr status() const { return pc::far_add(entry_, 30); }
-    void set_byte(uint16_t offset, uint8_t v) { machine_.memory.write8(pc::far_add(status(), offset), v); }
-    uint8_t byte(uint16_t offset) const { return machine_.memory.read8(pc::far_add(status(), offset)); }
-    // The sound that plays comes to its end.
-    void finish() { set_byte(k_status_playing, 0); }
-
-    std::vector<std::string> lines;
-
-private:
-    void call(pc::Regs& r) {
-        char line[64];
-        switch (r.ah()) {
-        case k_fn_set_level: std::snprintf(line, sizeof line, "set_level %d", r.al()); break;
-        case k_fn_enable_output: std::snprintf(line, sizeof line, "enable_output %d", r.al()); break;
-        case k_fn_stop_all: std::snprintf(line, sizeof line, "stop_all"); break;
-        case k_fn_set_timer: std::snprintf(line, sizeof line, "set_timer %d", r.al()); break;
-        case k_fn_start_voice: std::snprintf(line, sizeof line, "start_voice %d %d", r.al(), r.bl()); break;
-        case k_fn_stop_voice: std::snprintf(line, sizeof line, "stop_voice %d", r.al()); break;
-        case k_fn_voice_control: std::snprintf(line, sizeof line, "voice_control %d %d", r.al(), r.bl()); break;
-        case k_fn_set_sound: std::snprintf(line, sizeof line, "set_sound %04X:%04X", r.dx, r.bx); break;
-        case k_fn_set_repeat: std::snprintf(line, sizeof line, "set_repeat %d %d", r.al(), r.bl()); break;
-        default: std::snprintf(line, sizeof line, "function %d", r.ah()); break;
-        }
-        lines.push_back(line);
-        if (r.ah() == k_fn_start_voice) set_byte(k_status_playing, 1);
-        if (r.ah() == k_fn_stop_voice || r.ah() == k_fn_stop_all) set_byte(k_status_playing, 0);
-        if (r.ah() == k_fn_set_level) set_byte(k_status_level, r.al());
-        if (r.ah() == k_fn_set_timer) set_byte(k_status_timer_value, r.al());
-    }
-
-    pc::Machine& machine_;
-    pc::FarPtr entry_;
-};
 
 // A sound file: its header's fields and then data_bytes bytes of samples.
 struct SoundFile {
@@ -101,6 +57,12 @@ struct ProbingFrontend : pc::ScriptedFrontend {
     }
 };
 
+inline soundunit::UnitOptions unit_options(const support::TempFolder& folder) {
+    soundunit::UnitOptions options;
+    options.trace_file = folder.at("trace.txt").string();
+    return options;
+}
+
 inline pc::DriveConfig drive_at(const std::string& host_folder) {
     pc::DriveConfig config;
     config.host_folder = host_folder;
@@ -112,14 +74,17 @@ struct Bench {
     ProbingFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
-    TracingDriver driver{machine};
+    soundunit::SoundUnit unit{machine, unit_options(folder)};
     Listen l{machine};
 
     Bench() {
         folder.make_folder("c");
         machine.dos.mount(2, drive_at(folder.at("c").string()));
         machine.dos.select_drive(2);
-        l.driver_status = driver.status();
+        DriverInfo info;
+        if (find_driver(machine.memory, info)) l.driver_status = info.status;
+        driver_call(machine, k_fn_enable_output, 1, 0, 0);
+        calls();
         l.current_drive = l.previous_drive = 3;
         std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");
         machine.screen.set_video_mode(3);
@@ -134,11 +99,22 @@ struct Bench {
     void write(const std::string& name, const std::string& bytes) { folder.write_file("c/" + name, bytes); }
     void write_sound(const std::string& name, const SoundFile& f = {}) { write(name, sound_bytes(f)); }
 
-    // The trace lines since the last call.
+    // The unit's trace lines since the last call.
     std::vector<std::string> calls() {
-        std::vector<std::string> out(driver.lines.begin() + long(seen_), driver.lines.end());
-        seen_ = driver.lines.size();
+        std::vector<std::string> lines;
+        std::string text = folder.read_file("trace.txt");
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(text.substr(at, end - at));
+        std::vector<std::string> out(lines.begin() + long(std::min(seen_, lines.size())), lines.end());
+        seen_ = lines.size();
         return out;
+    }
+
+    void set_status_byte(uint16_t offset, uint8_t v) { machine.memory.write8(pc::far_add(l.driver_status, offset), v); }
+    // Lets the unit's clock run until the sound that plays has ended (a
+    // minute at most).
+    void finish_sound() {
+        for (int i = 0; i < 600 && l.status().playing(); ++i) unit.advance(soundunit::k_output_rate_hz / 10);
     }
 
     // Entries linked as a scan leaves them, with the window on the first.
