@@ -41,10 +41,11 @@ Track tick_tock() {
         add_note(t, i * 0.5, 0.01, tick ? 2000 : 1300, 0.9, Timbre{{{1, 1, 0.012}, {2.7, 0.5, 0.006}}, 0.0005, 0.02},
                  tick ? -0.9f : 0.9f);
     }
+    normalise(t, 0.8f);
     return t;
 }
 
-Track tune(int rate, bool stereo, bool with_bass, const Timbre& lead) {
+Track tune(int rate, bool stereo, bool with_bass, const Timbre& lead, float peak) {
     Track t(rate, k_tune_beats * k_tune_beat_s + 0.3, stereo);
     for (const Note& n : k_tune)
         add_note(t, n.start * k_tune_beat_s, n.length * k_tune_beat_s * 0.9, note_hz(n.midi), 0.5, lead, -0.3f);
@@ -55,7 +56,7 @@ Track tune(int rate, bool stereo, bool with_bass, const Timbre& lead) {
                 add_note(t, (n.start + b) * k_tune_beat_s, 0.4 * k_tune_beat_s, note_hz(n.midi), 0.45,
                          triangle_timbre(), 0.5f);
     }
-    normalise(t, 0.85f);
+    normalise(t, peak);
     fade_ends(t, 0.005);
     return t;
 }
@@ -170,9 +171,9 @@ std::vector<DemoFile> make_demo_files() {
         {"TICKTOCK.QV1", "clock ticking left and right, 8000 Hz 8-bit stereo", sound(tick_tock(), 8)},
         {"HELLO.QV1", "\"hello, world\" by formant synthesis, 11025 Hz 8-bit mono",
          sound(synth::spoken_phrase(11025), 8)},
-        {"SONG.QV1", "a tune, square lead, 11025 Hz 8-bit mono", sound(tune(11025, false, false, square_timbre()), 8)},
+        {"SONG.QV1", "a tune, square lead, 11025 Hz 8-bit mono", sound(tune(11025, false, false, square_timbre(), 0.6f), 8)},
         {"SONG.QV2", "the tune with a bass line, 16000 Hz 16-bit stereo",
-         sound(tune(16000, true, true, triangle_timbre()), 16)},
+         sound(tune(16000, true, true, triangle_timbre(), 0.85f), 16)},
         {"SONGS.QV1", "the tune as a round, 22050 Hz 8-bit stereo", sound(canon(), 8)},
         {"A.QV1", "the note A, 8000 Hz 16-bit stereo", sound(single_note(8000, true, {69}, 1.0), 16)},
         {"A-B.QV1", "the notes A and B, 32000 Hz 16-bit mono", sound(single_note(32000, false, {69, 71}, 0.5), 16)},
