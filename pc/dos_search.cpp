@@ -1,7 +1,9 @@
 // Directory search (functions 4Eh and 4Fh). The folder is read once when a
 // search begins and the matches are kept in the search's own record, as DOS
 // keeps its state in the disk transfer area.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -46,13 +48,11 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
 }
 
 // An entry that a search may show: a file or a folder inside the drive.
-bool visible_entry(const fs::path& root, const fs::path& p, struct stat& st) {
-    struct stat lst;
-    if (lstat(p.c_str(), &lst) != 0) return false;
-    if (S_ISLNK(lst.st_mode)) {
-        if (stat(p.c_str(), &st) != 0 || !inside_root(root, p)) return false;
-    } else {
-        st = lst;
+bool visible_entry(int folder_fd, const fs::path& root, const fs::path& folder, const std::string& name,
+                   struct stat& st) {
+    if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        if (fstatat(folder_fd, name.c_str(), &st, 0) != 0 || !inside_root(root, folder / name)) return false;
     }
     return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
 }
@@ -86,14 +86,17 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
             ++dot_entries;
         }
     }
+    int folder_fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) return failed(k_err_path_not_found);
     for (const auto& entry : list_folder_names(r.host)) {
         if (!fcb_matches(fcb, entry.dos)) continue;
         struct stat st;
-        if (!visible_entry(root, r.host / entry.host, st)) continue;
+        if (!visible_entry(folder_fd, root, r.host, entry.host, st)) continue;
         uint8_t a = host_attributes(st, entry.host);
         if (a & excluded) continue;
         dta.matches.push_back(make_match(entry.dos, st, a));
     }
+    ::close(folder_fd);
     std::sort(dta.matches.begin() + long(dot_entries), dta.matches.end(),
               [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
     if (dta.matches.empty()) return failed(k_err_no_more_files);
