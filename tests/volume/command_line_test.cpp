@@ -60,16 +60,16 @@ TEST(CommandLine, SetsTheLevelOrPrintsTheRangeLines) {
     };
     for (const Case& c : cases) {
         Bench b;
-        b.load_driver(64, c.engaged);
+        b.load_unit(64, c.engaged);
         EXPECT_EQ(b.run(c.args), 0) << c.args[0];
-        EXPECT_EQ(b.calls, c.calls) << c.args[0];
+        EXPECT_EQ(b.calls(), c.calls) << c.args[0];
         EXPECT_EQ(b.frontend.output, c.output) << c.args[0];
     }
 }
 
 TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
     Bench b(7);
-    b.load_driver(64, 0);
+    b.load_unit(64, 0);
     pc::FarPtr break_vector = b.machine.interrupts.get_vector(0x23);
     EXPECT_EQ(b.run({"12"}), 0);
     EXPECT_TRUE(b.frontend.events.empty());

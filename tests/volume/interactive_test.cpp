@@ -13,13 +13,6 @@ Calls middle(const Calls& calls, size_t setup, size_t leaving) {
     return Calls(calls.begin() + long(setup), calls.end() - long(leaving));
 }
 
-std::string set_sound_line(const Bench& b) {
-    if (b.sounds.empty()) return "no sound";
-    char line[32];
-    std::snprintf(line, sizeof line, "set_sound %04X:%04X", b.sounds[0].block.seg, b.sounds[0].block.off);
-    return line;
-}
-
 TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
     struct Case {
         int level;
@@ -37,35 +30,35 @@ TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
     };
     for (const Case& c : cases) {
         Bench b;
-        b.load_driver(c.level, 0);
+        b.load_unit(c.level, 0);
         b.extended(c.scan);
         b.keys({pc::k_key_esc});
         ASSERT_EQ(b.run({}), 0);
         Calls expected;
-        if (c.new_level >= 0) expected = {"set_level " + std::to_string(c.new_level), set_sound_line(b), "start_voice 0 1"};
-        EXPECT_EQ(middle(b.calls, 2, 2), expected) << "level " << c.level << " scan " << c.scan;
+        if (c.new_level >= 0) expected = {"set_level " + std::to_string(c.new_level), b.set_sound_line(), "start_voice 0 1"};
+        EXPECT_EQ(middle(b.calls(), 2, 2), expected) << "level " << c.level << " scan " << c.scan;
         EXPECT_EQ(b.status().level(), c.new_level >= 0 ? c.new_level : c.level);
     }
 }
 
 TEST(KeyLoop, OtherKeysAreIgnored) {
     Bench b;
-    b.load_driver(30, 0);
+    b.load_unit(30, 0);
     b.keys({'a', '+', ' ', 'x', pc::k_key_tab, pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    EXPECT_EQ(b.calls, Calls({"enable_output 1", "set_timer 45", "set_timer 99", "enable_output 0"}));
+    EXPECT_EQ(b.calls(), Calls({"enable_output 1", "set_timer 45", "set_timer 37", "enable_output 0"}));
     EXPECT_EQ(b.frontend.waits, 6);
 }
 
 TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
     Bench b;
-    b.load_driver(30, 1);
+    b.load_unit(30, 1);
     b.extended(pc::k_scan_up);
     b.keys({pc::k_key_enter});
     b.extended(pc::k_scan_end);
     b.keys({pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    EXPECT_EQ(b.calls, Calls({"set_level 36", "set_level 0"}));
+    EXPECT_EQ(b.calls(), Calls({"set_level 36", "set_level 0"}));
     EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
     EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before);
     // Moves are still drawn: the knob sits on row 19 at the end.
@@ -73,16 +66,39 @@ TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
     EXPECT_EQ(b.frontend.screens[5][18][19].ch, 196);
 }
 
+// Another program on the same host holds the output until `release`.
+struct SharedOutput {
+    explicit SharedOutput(const std::string& state_dir) {
+        soundunit::UnitOptions o;
+        o.state_dir = state_dir;
+        other = std::make_unique<soundunit::SoundUnit>(machine, o);
+    }
+    void release(soundunit::SoundUnit& ours) {
+        other.reset();
+        ours.advance(soundunit::k_output_rate_hz);  // the unit looks for the output again
+    }
+    pc::ScriptedFrontend frontend;
+    pc::ManualTime time;
+    pc::Machine machine{frontend, time};
+    std::unique_ptr<soundunit::SoundUnit> other;
+};
+
 // The copy of `engaged` is read again at extended keys only, and once the
 // output is free the tone is set up there and then, with the rate and timer
 // of that moment saved.
 TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
     Bench b;
-    b.load_driver(30, 1);
+    std::string state = b.folder.at("state").string();
+    SharedOutput shared(state);
+    b.load_unit(30, false, state);
+    ASSERT_EQ(b.status().engaged(), 1);
     b.frontend.before_wait = [&](int waits) {
-        if (waits == 0) b.set_engaged(0);      // before Enter: not looked at yet
-        if (waits == 1) b.set_timer_value(77);  // before the Left key
-        if (waits == 3) b.set_engaged(1);       // it never counts again
+        if (waits == 0) shared.release(*b.unit);  // before Enter: not looked at yet
+        if (waits == 1) {                         // before the Left key
+            b.status().set_rate(22050);
+            b.machine.memory.write8(pc::far_add(b.status_block(), k_status_timer_value), 77);
+        }
+        if (waits == 3) b.machine.memory.write8(pc::far_add(b.status_block(), k_status_engaged), 1);
     };
     b.keys({pc::k_key_enter});
     b.extended(pc::k_scan_left);
@@ -90,25 +106,27 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
     b.extended(pc::k_scan_up);
     b.keys({pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    std::string sound = set_sound_line(b);
-    EXPECT_EQ(b.calls, Calls({"enable_output 1", "set_timer 45",                     // at Left
-                              sound, "start_voice 0 1",                              // Enter
-                              "set_level 36", sound, "start_voice 0 1",              // Up
-                              "set_timer 77", "enable_output 0"}));                  // Esc
-    EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
+    std::string sound = b.set_sound_line();
+    EXPECT_EQ(b.calls(), Calls({"enable_output 1", "set_timer 45",         // at Left
+                                sound, "start_voice 0 1",                  // Enter
+                                "set_level 36", sound, "start_voice 0 1",  // Up, though engaged reads 1 again
+                                "set_timer 77", "enable_output 0"}));      // Esc
+    EXPECT_EQ(b.status().rate(), 22050);
 }
 
 TEST(KeyLoop, WhileEngagedTheByteIsReadAgainAtEveryExtendedKey) {
     Bench b;
-    b.load_driver(30, 1);
+    std::string state = b.folder.at("state").string();
+    SharedOutput shared(state);
+    b.load_unit(30, false, state);
     b.frontend.before_wait = [&](int waits) {
-        if (waits == 4) b.set_engaged(0);  // before the third extended key
+        if (waits == 4) shared.release(*b.unit);  // before the third extended key
     };
     for (int i = 0; i < 3; ++i) b.extended(pc::k_scan_up);
     b.keys({pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    EXPECT_EQ(b.calls, Calls({"set_level 36", "set_level 43", "enable_output 1", "set_timer 45", "set_level 51",
-                              set_sound_line(b), "start_voice 0 1", "set_timer 99", "enable_output 0"}));
+    EXPECT_EQ(b.calls(), Calls({"set_level 36", "set_level 43", "enable_output 1", "set_timer 45", "set_level 51",
+                                b.set_sound_line(), "start_voice 0 1", "set_timer 37", "enable_output 0"}));
 }
 
 // Ctrl-C and Ctrl-Break leave as Esc does; the end of input counts as Ctrl-C.
@@ -125,7 +143,7 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
     };
     for (const Case& c : cases) {
         Bench b(7);
-        b.load_driver(30, c.engaged);
+        b.load_unit(30, c.engaged);
         pc::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
         pc::FarPtr hooked{};
         bool enabled_while_waiting = false;
@@ -138,9 +156,9 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         EXPECT_EQ(b.run({}), 0) << c.name;
 
         Calls expected = {"set_level 36"};
-        if (!c.engaged) expected = {"enable_output 1", "set_timer 45", "set_level 36", set_sound_line(b),
-                                    "start_voice 0 1", "set_timer 99", "enable_output 0"};
-        EXPECT_EQ(b.calls, expected) << c.name;
+        if (!c.engaged) expected = {"enable_output 1", "set_timer 45", "set_level 36", b.set_sound_line(),
+                                    "start_voice 0 1", "set_timer 37", "enable_output 0"};
+        EXPECT_EQ(b.calls(), expected) << c.name;
         EXPECT_EQ(b.status().rate(), volume_test::k_rate_before) << c.name;
         EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before) << c.name;
         EXPECT_FALSE(pc::same_address(hooked, dos_break)) << c.name;
@@ -157,7 +175,7 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
 
 TEST(Leaving, TheRateIsTheToneRateOnlyWhileTheProgramRuns) {
     Bench b;
-    b.load_driver(30, 0);
+    b.load_unit(30, 0);
     uint16_t rate_while_waiting = 0;
     b.frontend.before_wait = [&](int) { rate_while_waiting = b.status().rate(); };
     b.keys({pc::k_key_esc});

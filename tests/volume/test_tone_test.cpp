@@ -38,11 +38,17 @@ TEST(TestTone, PeriodsRiseHoldAndDecayFromTheWave) {
 // memory and reads header and samples there.
 TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
     Bench b;
-    b.load_driver(64, 0);
+    b.load_unit(64, false);
+    volume_test::HandedSound s;
+    uint16_t rate = 0;
+    b.frontend.before_wait = [&](int waits) {
+        if (waits != 1) return;
+        s = b.handed_sound();
+        rate = b.status().rate();
+    };
     b.keys({pc::k_key_enter, pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    ASSERT_EQ(b.sounds.size(), 1u);
-    const volume_test::HandedSound& s = b.sounds[0];
+    ASSERT_FALSE(pc::is_null(s.block));
     EXPECT_TRUE(s.in_program_image);
     EXPECT_EQ(s.header.kind, 1);
     EXPECT_EQ(s.header.flags, 0);
@@ -50,7 +56,7 @@ TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
     EXPECT_EQ(s.header.length, 2559);
     EXPECT_EQ(s.header.aux, 0u);
     EXPECT_EQ(s.header.frames, 2558);
-    EXPECT_EQ(s.rate_at_the_time, 8000);
+    EXPECT_EQ(rate, 8000);
     EXPECT_EQ(period_of(s.samples, 0), Period({128, 166, 230, 230, 230, 230, 230, 166, 128, 90, 26, 26, 26, 26, 26, 90}));
     EXPECT_EQ(period_of(s.samples, 5), Period({128, 176, 240, 240, 240, 240, 240, 176, 128, 80, 16, 16, 16, 16, 16, 80}));
     for (int p = 152; p < 160; ++p) EXPECT_EQ(period_of(s.samples, p), Period(16, 128)) << p;
@@ -58,25 +64,50 @@ TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
         for (int i = 0; i < 16; ++i) ASSERT_EQ(s.samples[size_t(p * 16 + i)], tone_sample(p, i)) << p << ' ' << i;
 }
 
+// What the unit plays after Enter: about 0.32 s of a 500 Hz tone, then silence.
+TEST(TestTone, TheUnitPlaysHalfAKilohertzForAThirdOfASecond) {
+    Bench b;
+    b.load_unit(127, false);
+    std::vector<int16_t> audio(size_t(soundunit::k_output_rate_hz) * 2);  // one second, stereo
+    b.frontend.before_wait = [&](int waits) {
+        if (waits == 1) b.unit->render(audio.data(), soundunit::k_output_rate_hz);
+    };
+    b.keys({pc::k_key_enter, pc::k_key_esc});
+    ASSERT_EQ(b.run({}), 0);
+
+    int first = -1, last = -1, rising = 0;
+    for (int f = 0; f < soundunit::k_output_rate_hz; ++f) {
+        int left = audio[size_t(2 * f)];
+        if (left == 0) continue;
+        if (first < 0) first = f;
+        last = f;
+    }
+    for (int f = 1; f < soundunit::k_output_rate_hz; ++f)
+        if (audio[size_t(2 * (f - 1))] <= 0 && audio[size_t(2 * f)] > 0) ++rising;
+    ASSERT_GE(first, 0) << "nothing played";
+    double seconds = double(last - first + 1) / soundunit::k_output_rate_hz;
+    // The last eight periods are silent by themselves.
+    EXPECT_NEAR(seconds, 152.0 / 500, 0.005);
+    EXPECT_NEAR(rising, 152, 2);
+}
+
 TEST(TestTone, IsSetUpOnceAndPlayedAfterEveryChangeAndEnter) {
     Bench b;
-    b.load_driver(64, 0);  // volume 12
+    b.load_unit(64, false);  // volume 12
     b.extended(pc::k_scan_up);
     b.keys({pc::k_key_enter});
     b.extended(pc::k_scan_down);
     b.keys({pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    char block[32];
-    ASSERT_EQ(b.sounds.size(), 3u);
-    std::snprintf(block, sizeof block, "set_sound %04X:%04X", b.sounds[0].block.seg, b.sounds[0].block.off);
+    std::string block = b.set_sound_line();
     std::vector<std::string> expected = {
         "enable_output 1", "set_timer 45",                       // set-up
         "set_level 84",    block,          "start_voice 0 1",    // Up to 13
         block,             "start_voice 0 1",                    // Enter
         "set_level 71",    block,          "start_voice 0 1",    // Down to 12
-        "set_timer 99",    "enable_output 0",                    // Esc
+        "set_timer 37",    "enable_output 0",                    // Esc
     };
-    EXPECT_EQ(b.calls, expected);
+    EXPECT_EQ(b.calls(), expected);
     EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
 }
 

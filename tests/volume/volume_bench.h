@@ -1,11 +1,12 @@
 #pragma once
-// A whole machine for running volume: a stand-in driver behind interrupt 65h
-// that keeps a trace of the calls in the sound unit's trace format, and a
-// front end that photographs the screen each time the program waits for a key.
+// A whole machine for running volume on the emulated sound unit, whose trace
+// tells the driver calls, and a front end that photographs the screen each
+// time the program waits for a key.
 #include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "pc/keys.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
+#include "soundunit/sound_unit.h"
+#include "support/temp_folder.h"
 #include "volume/entry.h"
 #include "volume/volume.h"
 
@@ -42,24 +45,22 @@ public:
         return ScriptedFrontend::wait_key();
     }
     const pc::Screen* screen = nullptr;
-    std::vector<Grid> screens;          // the screen before each key was read
+    std::vector<Grid> screens;             // the screen before each key was read
     std::function<void(int)> before_wait;  // gets the number of waits so far
     int waits = 0;
 };
 
-// What the driver was handed at set_sound, read in place as a driver reads it.
+// What the driver was last handed with set_sound, read where it lies.
 struct HandedSound {
+    pc::FarPtr block{};
     SoundHeader header;
-    pc::FarPtr block;
     std::vector<uint8_t> samples;
     bool in_program_image = false;
-    uint16_t rate_at_the_time = 0;
 };
 
-constexpr pc::FarPtr k_entry{0xC000, 0x0010};
-constexpr pc::FarPtr k_status{0xC000, 0x0010 + 30};
+// The rate and timer value another program left the driver with.
 constexpr uint16_t k_rate_before = 11025;
-constexpr uint8_t k_timer_before = 99;
+constexpr uint8_t k_timer_before = 37;
 
 class Bench {
 public:
@@ -67,19 +68,19 @@ public:
         frontend.screen = &machine.screen;
     }
 
-    void load_driver(int level, int engaged) {
-        machine.memory.write_block(pc::linear(pc::far_add(k_entry, 2)), k_driver_signature, 16);
-        machine.memory.write8(pc::far_add(k_status, k_status_level), uint8_t(level));
-        machine.memory.write8(pc::far_add(k_status, k_status_engaged), uint8_t(engaged));
-        machine.memory.write16(pc::far_add(k_status, k_status_rate), k_rate_before);
-        machine.memory.write8(pc::far_add(k_status, k_status_timer_value), k_timer_before);
-        machine.interrupts.add_handler_at(k_entry, [this](pc::Regs& r) { on_call(r); });
-        machine.interrupts.set_vector(k_driver_interrupt, k_entry);
+    // engaged: the output is in use by another program for the whole run.
+    void load_unit(int level, bool engaged, const std::string& state_dir = "") {
+        soundunit::UnitOptions o;
+        o.level = level;
+        o.engaged = engaged;
+        o.state_dir = state_dir;
+        o.trace_file = trace_path();
+        unit = std::make_unique<soundunit::SoundUnit>(machine, o);
+        status().set_rate(k_rate_before);
+        machine.memory.write8(pc::far_add(status_block(), k_status_timer_value), k_timer_before);
     }
 
-    int run(const std::vector<std::string>& args) {
-        return pc::run_program(machine, volume_main, args);
-    }
+    int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume_main, args); }
 
     // Keys typed while the program waits for them.
     void keys(std::initializer_list<int> list) {
@@ -87,15 +88,50 @@ public:
     }
     void extended(int scan) { frontend.type_on_wait_extended(scan); }
 
-    void set_engaged(int engaged) { machine.memory.write8(pc::far_add(k_status, k_status_engaged), uint8_t(engaged)); }
-    void set_timer_value(uint8_t t) { machine.memory.write8(pc::far_add(k_status, k_status_timer_value), t); }
-    DriverStatus status() { return DriverStatus(machine.memory, k_status); }
+    pc::FarPtr status_block() const { return pc::far_add(unit->entry_point(), 30); }
+    DriverStatus status() { return DriverStatus(machine.memory, status_block()); }
 
+    std::vector<std::string> calls() const {
+        std::istringstream in(folder.read_file("trace.txt"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Only while the program runs: its image is given back when it ends.
+    HandedSound handed_sound() const {
+        HandedSound s;
+        std::vector<std::string> all = calls();
+        for (const std::string& line : all) {
+            unsigned seg = 0, off = 0;
+            if (std::sscanf(line.c_str(), "set_sound %4X:%4X", &seg, &off) == 2)
+                s.block = pc::FarPtr{uint16_t(seg), uint16_t(off)};
+        }
+        if (pc::is_null(s.block)) return s;
+        s.header = read_sound_header(machine.memory, s.block);
+        s.samples.resize(k_tone_samples_bytes);
+        machine.memory.read_block(pc::linear(s.header.data), s.samples.data(), s.samples.size());
+        uint32_t image = uint32_t(machine.program_segment) * 16;
+        auto inside = [&](pc::FarPtr p, uint32_t n) {
+            return pc::linear(p) >= image && pc::linear(p) + n <= image + 0x10000;
+        };
+        s.in_program_image = machine.program_segment != 0 && inside(s.block, k_sound_header_bytes) &&
+                             inside(s.header.data, k_tone_samples_bytes);
+        return s;
+    }
+
+    // The set_sound line of the tone the program hands over.
+    std::string set_sound_line() const {
+        for (const std::string& line : calls())
+            if (line.rfind("set_sound ", 0) == 0) return line;
+        return "no set_sound";
+    }
+
+    support::TempFolder folder;
     WaitingFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine;
-    std::vector<std::string> calls;
-    std::vector<HandedSound> sounds;
+    std::unique_ptr<soundunit::SoundUnit> unit;
 
 private:
     static pc::MachineConfig config_for(int mode) {
@@ -103,44 +139,7 @@ private:
         c.start_video_mode = mode;
         return c;
     }
-
-    void on_call(pc::Regs& r) {
-        char line[64];
-        switch (r.ah()) {
-        case k_fn_set_level:
-            std::snprintf(line, sizeof line, "set_level %d", r.al());
-            machine.memory.write8(pc::far_add(k_status, k_status_level), r.al());
-            break;
-        case k_fn_enable_output: std::snprintf(line, sizeof line, "enable_output %d", r.al()); break;
-        case k_fn_stop_all: std::snprintf(line, sizeof line, "stop_all"); break;
-        case k_fn_set_timer:
-            std::snprintf(line, sizeof line, "set_timer %d", r.al());
-            machine.memory.write8(pc::far_add(k_status, k_status_timer_value), r.al());
-            break;
-        case k_fn_start_voice: std::snprintf(line, sizeof line, "start_voice %d %d", r.al(), r.bl()); break;
-        case k_fn_set_sound:
-            std::snprintf(line, sizeof line, "set_sound %04X:%04X", r.dx, r.bx);
-            record_sound(pc::FarPtr{r.dx, r.bx});
-            break;
-        default: std::snprintf(line, sizeof line, "function %02X %d %d %d", r.ah(), r.al(), r.bl(), r.bh());
-        }
-        calls.push_back(line);
-    }
-
-    void record_sound(pc::FarPtr block) {
-        HandedSound s;
-        s.block = block;
-        s.header = read_sound_header(machine.memory, block);
-        s.samples.resize(k_tone_samples_bytes);
-        machine.memory.read_block(pc::linear(s.header.data), s.samples.data(), s.samples.size());
-        uint32_t image = uint32_t(machine.program_segment) * 16;
-        uint32_t image_end = image + 0x10000;
-        auto inside = [&](uint32_t a, uint32_t n) { return a >= image && a + n <= image_end; };
-        s.in_program_image = machine.program_segment != 0 && inside(pc::linear(block), k_sound_header_bytes) &&
-                             inside(pc::linear(s.header.data), k_tone_samples_bytes);
-        s.rate_at_the_time = status().rate();
-        sounds.push_back(s);
-    }
+    std::string trace_path() const { return folder.at("trace.txt").string(); }
 };
 
 }  // namespace volume_test

@@ -84,7 +84,7 @@ std::string differences(const Grid& got, const Grid& want) {
 // The screens seen by the key loop: [0] after start-up, [n] after n keys.
 std::vector<Grid> screens_for(int level, const std::vector<int>& scans) {
     Bench b;
-    b.load_driver(level, 0);
+    b.load_unit(level, 0);
     for (int s : scans) b.extended(s);
     b.keys({pc::k_key_esc});
     EXPECT_EQ(b.run({}), 0);
