@@ -242,4 +242,13 @@ TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     EXPECT_EQ(calls, 0);
 }
 
+TEST(DefaultCriticalHandler, NamesAWriteProtectError) {
+    TestMachine t;
+    t.mount_temp(1, pc::DriveConfig{"", true, -1, ""});
+    t.frontend.type_on_wait("f");
+    EXPECT_EQ(t.machine.dos.create("B:\\NEW.TXT"), -1);
+    EXPECT_EQ(t.machine.dos.last_error(), pc::k_err_write_protect);
+    EXPECT_EQ(t.frontend.output, "\r\nWrite protect error writing drive B\r\nAbort, Retry, Fail?f\r\n");
+}
+
 }  // namespace

@@ -66,8 +66,9 @@ TEST_F(Streams, TextModeWritingPutsCrLf) {
     EXPECT_EQ(io.fprintf(s, "%s=%d\n", "A", 5), 4);
     EXPECT_EQ(io.fputc('\n', s), '\n');
     EXPECT_EQ(io.fwrite("x\ny", 1, 3, s), 3u);
+    EXPECT_EQ(io.fputs("\r\n", s), 0);  // a CR of the program's own stays before the CR LF
     EXPECT_EQ(io.fclose(s), 0);
-    EXPECT_EQ(a_.read_file("OUT.TXT"), "DEVICE=QUAVOX.SYS\r\nA=5\r\n\r\nx\r\ny");
+    EXPECT_EQ(a_.read_file("OUT.TXT"), "DEVICE=QUAVOX.SYS\r\nA=5\r\n\r\nx\r\ny\r\r\n");
 
     s = io.fopen("OUT.BIN", "wb");
     io.fputs("a\nb", s);
