@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "driver/driver.h"
 #include "tools/remix.h"
@@ -70,7 +71,7 @@ TEST_F(Convert, OutputWithoutExtensionBecomesQv1) {
 TEST_F(Convert, ReadsWhatLibsndfileReadsBeyondWav) {
     // FLAC at a rate above the unit's: resampled to the highest it plays.
     std::vector<short> tone(4800);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = short(12000 * std::sin(2 * M_PI * 1000.0 * double(i) / 48000));
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = short(12000 * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 48000));
     write_wav(path("in.flac"), 48000, 1, SF_FORMAT_PCM_16, tone, SF_FORMAT_FLAC);
     tools::ConvertResult r = tools::convert_file(path("in.flac"), path("OUT.QV1"), {});
     ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
@@ -91,7 +92,7 @@ TEST_F(Convert, ResamplesKeepingPitchAndLength) {
         const double tone_hz = c.source_rate > 2000 ? 1000.0 : 100.0, seconds = 0.5;
         std::vector<short> samples(size_t(c.source_rate * seconds));
         for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = short(16000 * std::sin(2 * M_PI * tone_hz * double(i) / c.source_rate));
+            samples[i] = short(16000 * std::sin(2 * std::numbers::pi * tone_hz * double(i) / c.source_rate));
         write_wav(path("in.wav"), c.source_rate, 1, SF_FORMAT_PCM_16, samples);
         tools::ConvertOptions o;
         o.rate_hz = c.asked_rate;
