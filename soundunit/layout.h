@@ -45,8 +45,14 @@ constexpr uint8_t k_fn_voice_control = 0x0D;
 constexpr uint8_t k_fn_set_sound = 0x0F;
 constexpr uint8_t k_fn_set_repeat = 0x10;
 
+// A repeat count is the number of passes, the one under way included: 255
+// is without end, 0 is taken as 1.
 constexpr uint8_t k_repeat_forever = 255;
 constexpr int k_max_level = 127;
+// voice_control V X with X 0..127 places voice V between the left (0) and
+// the right (127); 64 is both sides at full level, the mono that voice 0
+// goes back to after a stereo sound has put it on the left. Larger X mean
+// nothing.
 constexpr int k_pan_left = 0;
 constexpr int k_pan_centre = 64;
 constexpr int k_pan_right = 127;

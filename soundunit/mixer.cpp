@@ -108,8 +108,13 @@ uint8_t Mixer::playing_mask() const {
 void Mixer::render(int16_t* out, int frames, int level) {
     if (frames <= 0) return;
     mix_.assign(size_t(frames) * 2, 0.0f);
-    for (Voice& v : voices_)
-        if (v.sounding && !v.placeholder) mix_voice(v, frames);
+    for (Voice& v : voices_) {
+        if (!v.sounding) continue;
+        // The sound found playing at load has no samples: it lasts until it
+        // is stopped or given a count, and then its pass is over.
+        if (v.placeholder) v.sounding = v.passes_left == k_repeat_forever;
+        else mix_voice(v, frames);
+    }
     float scale = float(std::clamp(level, 0, k_max_level)) / float(k_max_level);
     for (size_t i = 0; i < mix_.size(); ++i) out[i] = saturate(mix_[i] * scale);
 }

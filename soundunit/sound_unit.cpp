@@ -60,6 +60,8 @@ void SoundUnit::Impl::install() {
     mem.write8(entry, k_jump_short);
     mem.write8(pc::far_add(entry, 1), uint8_t(k_entry_code - 2));
     mem.write_block(pc::linear(pc::far_add(entry, k_entry_signature)), k_unit_signature, k_signature_bytes);
+    // The load options as the driver's command line gave them, then the
+    // interrupt it answers on and the highest level it takes.
     const int values[6] = {options.port, options.irq, mixer.voice_count(), options.pitch ? 1 : 0,
                            k_unit_interrupt, k_max_level};
     for (uint16_t i = 0; i < 6; ++i)
@@ -148,6 +150,7 @@ SoundUnit::~SoundUnit() = default;
 void SoundUnit::render(int16_t* out, int frames) { impl_->render(out, frames); }
 
 void SoundUnit::advance(int frames) {
+    if (frames <= 0) return;
     std::vector<int16_t> scratch(size_t(std::min(frames, 4096)) * 2);
     while (frames > 0) {
         int n = std::min(frames, 4096);

@@ -62,13 +62,26 @@ TEST(Install, StatusBlockAtLoadFollowsTheOptions) {
     }
 }
 
-TEST(Install, SoundFoundPlayingAtLoadIsSilentAndStopsWithStopAll) {
-    UnitBench b(options_with([](UnitOptions& o) { o.playing = true; }));
-    std::vector<int16_t> out = b.render(4410);
-    for (int16_t s : out) ASSERT_EQ(s, 0);
-    EXPECT_NE(b.status().playing(), 0);
-    b.call(k_fn_stop_all, 0);
-    EXPECT_EQ(b.status().playing(), 0);
+TEST(Install, SoundFoundPlayingAtLoadIsSilentAndLastsUntilStopped) {
+    struct Case {
+        int function, al, bl;
+        bool ends_at_once;
+    } cases[] = {
+        {k_fn_stop_all, 0, 0, true},
+        {k_fn_stop_voice, 0, 0, true},
+        {k_fn_enable_output, 0, 0, true},
+        {k_fn_set_repeat, 0, 1, false},  // its pass ends with the next block
+    };
+    for (const Case& c : cases) {
+        UnitBench b(options_with([](UnitOptions& o) { o.playing = true; }));
+        std::vector<int16_t> out = b.render(4410);
+        for (int16_t s : out) ASSERT_EQ(s, 0);
+        EXPECT_NE(b.status().playing(), 0);
+        b.call(c.function, uint8_t(c.al), uint8_t(c.bl));
+        EXPECT_EQ(b.status().playing() == 0, c.ends_at_once) << c.function;
+        b.render(1);
+        EXPECT_EQ(b.status().playing(), 0) << c.function;
+    }
 }
 
 int find_and_set_level(pc::Machine& m, const std::vector<std::string>&) {
