@@ -30,7 +30,7 @@ int start_level(const UnitOptions& o, int kept) {
 }  // namespace
 
 SoundUnit::Impl::Impl(pc::Machine& m, const UnitOptions& o)
-    : machine(m), options(o), mixer(m.memory, o.voices), lock(o.state_dir) {
+    : machine(m), options(o), mixer(m.memory, o.voices), lock(o.holds_host_output ? o.state_dir : std::string()) {
     install();
 }
 

@@ -21,6 +21,11 @@ struct UnitOptions {
     bool playing = false;  // a sound is playing at load
     int rate_factor = 1;
     std::string state_dir;   // where the master level is kept between runs; empty: not kept
+    // Whether the unit plays through the host's one audio output, which it
+    // then holds (a lock in the state folder) and finds engaged while another
+    // program of this system holds it. False for output that goes nowhere
+    // shared (none, a WAV file): then only `engaged` above makes it engaged.
+    bool holds_host_output = true;
     std::string trace_file;  // one line appended per driver call; empty: no trace
 };
 

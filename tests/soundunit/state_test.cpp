@@ -95,6 +95,18 @@ TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST(State, UnitThatDoesNotPlayThroughTheHostOutputLeavesItAlone) {
+    TempDir dir;
+    UnitBench holder(kept_in(dir.path()));
+    UnitBench b(options_with([&](UnitOptions& o) {
+        o.state_dir = dir.path();
+        o.holds_host_output = false;
+    }));
+    EXPECT_EQ(b.status().engaged(), 0);
+    UnitBench third(kept_in(dir.path()));
+    EXPECT_EQ(third.status().engaged(), 1);  // the first one still holds it
+}
+
 TEST(State, EngagedByTheProfileStaysEngaged) {
     TempDir dir;
     UnitBench b(options_with([&](UnitOptions& o) {
