@@ -31,6 +31,9 @@ TEST_F(Qvconvert, ConvertsBothWaysAndReportsWhatItWrote) {
     EXPECT_EQ(w.info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_U8);
     EXPECT_EQ(w.info.frames, 500);
     EXPECT_EQ(names(), (std::vector<std::string>{"SONG.QV1", "back.wav", "in.wav"}));
+    // Written through a private temporary file, yet readable as any new file is.
+    auto perms = fs::status(path("SONG.QV1")).permissions();
+    EXPECT_NE(perms & fs::perms::others_read, fs::perms::none);
 }
 
 // Every failure: its own exit code, a message that names the trouble, and
@@ -41,6 +44,8 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
                                                       1, 2, 3, 4});
     write_bytes(path("SHORT.QV1"), std::vector<uint8_t>(7, 1));
     fs::create_directory(path("TAKEN.QV1"));
+    const std::vector<uint8_t> kept = {1, 2, 3};
+    write_bytes(path("KEEP.QV1"), kept);
     struct Case {
         std::vector<std::string> args;
         int exit_code;
@@ -53,6 +58,8 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
         {{"in.wav", "no-such-folder/OUT.QV1"}, 3, "cannot write"},
         {{"in.wav", "text.wav/OUT.QV1"}, 3, "cannot write"},
         {{"in.wav", "TAKEN.QV1"}, 3, "cannot write"},
+        {{"text.wav", "KEEP.QV1"}, 1, "not an audio file"},
+        {{"--rate", "0", "in.wav", "KEEP.QV1"}, 2, "--rate"},
         {{"--bits", "12", "in.wav", "OUT.QV1"}, 2, "--bits"},
         {{"--rate", "999", "in.wav", "OUT.QV1"}, 2, "--rate"},
         {{"--rate", "44101", "in.wav", "OUT.QV1"}, 2, "--rate"},
@@ -73,6 +80,7 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(names(), before);
         EXPECT_TRUE(fs::is_empty(path("TAKEN.QV1")));
+        EXPECT_EQ(read_bytes(path("KEEP.QV1")), kept) << "an existing OUTPUT must survive a failure";
     }
 }
 

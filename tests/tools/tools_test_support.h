@@ -103,7 +103,7 @@ inline std::string quoted(const std::string& s) {
 // that the folder shows exactly what qvconvert left there.
 inline RunResult run_qvconvert(const std::string& folder, const std::vector<std::string>& args) {
     std::string capture = (fs::temp_directory_path() / ("qvconvert-run-" + std::to_string(::getpid()))).string();
-    std::string cmd = "cd " + quoted(folder) + " && " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
+    std::string cmd = "umask 022 && cd " + quoted(folder) + " && " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
     for (const std::string& a : args) cmd += " " + quoted(a);
     cmd += " >" + quoted(capture + ".out") + " 2>" + quoted(capture + ".err") + " </dev/null";
     int status = std::system(cmd.c_str());
