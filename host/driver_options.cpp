@@ -1,0 +1,118 @@
+#include "host/driver_options.h"
+
+#include <cctype>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::vector<std::string> split_words(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// The decimal number after `prefix` in `word`, within [low, high]; -1 otherwise.
+int number_after(const std::string& word, std::string_view prefix, int low, int high) {
+    if (word.size() <= prefix.size() || word.compare(0, prefix.size(), prefix) != 0) return -1;
+    long value = 0;
+    for (size_t i = prefix.size(); i < word.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(word[i]))) return -1;
+        value = value * 10 + (word[i] - '0');
+        if (value > high) return -1;
+    }
+    return value < low ? -1 : int(value);
+}
+
+bool is_prefixed(const std::string& word, std::string_view prefix) {
+    return word.compare(0, prefix.size(), prefix) == 0;
+}
+
+// 1: taken; 0: not a word of this kind; -1: the right kind with a bad value.
+int take_load_word(const std::string& w, soundunit::UnitOptions& out) {
+    if (w == "PITCH") {
+        out.pitch = true;
+        return 1;
+    }
+    if (w == "NOPITCH") {
+        out.pitch = false;
+        return 1;
+    }
+    if (is_prefixed(w, "LPT")) {
+        int n = number_after(w, "LPT", 1, 3);
+        if (n < 0) return -1;
+        out.port = n;
+        return 1;
+    }
+    if (is_prefixed(w, "IRQ")) {
+        int n = number_after(w, "IRQ", 5, 7);
+        if (n != 5 && n != 7) return -1;
+        out.irq = n;
+        return 1;
+    }
+    if (is_prefixed(w, "VOICES")) {
+        int n = number_after(w, "VOICES", 1, 4);
+        if (n < 0) return -1;
+        out.voices = n;
+        return 1;
+    }
+    return 0;
+}
+
+int take_profile_word(const std::string& w, soundunit::UnitOptions& out) {
+    if (w == "ENGAGED") {
+        out.engaged = true;
+        return 1;
+    }
+    if (w == "PLAYING") {
+        out.playing = true;
+        return 1;
+    }
+    if (is_prefixed(w, "LEVEL=")) {
+        int n = number_after(w, "LEVEL=", 0, 127);
+        if (n < 0) return -1;
+        out.level = n;
+        return 1;
+    }
+    if (is_prefixed(w, "FACTOR=")) {
+        int n = number_after(w, "FACTOR=", 0, 255);
+        if (n < 0) return -1;
+        out.rate_factor = n;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool parse_driver_options(std::string_view text, DriverWords words, soundunit::UnitOptions& out,
+                          std::string& bad_word) {
+    for (const std::string& original : split_words(text)) {
+        std::string w = upper(original);
+        int taken = take_load_word(w, out);
+        if (taken == 0 && words == DriverWords::profile) taken = take_profile_word(w, out);
+        if (taken == 1) continue;
+        if (words == DriverWords::load_line) continue;  // the driver passes over what it does not know
+        bad_word = original;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,251 @@
+#include "host/profile.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host/driver_options.h"
+
+namespace host {
+
+namespace {
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string absolute(const std::string& path, const std::string& working_dir) {
+    if (!path.empty() && path[0] == '/') return path;
+    return (std::filesystem::path(working_dir) / path).lexically_normal().string();
+}
+
+std::string bad(const std::string& name, const std::string& value, const std::string& why) {
+    return name + "=" + value + ": " + why;
+}
+
+// A value that is set and not empty; an empty variable counts as not set.
+const char* value_of(const Environment& env, const char* name) {
+    const char* v = env(name);
+    return v && *v ? v : nullptr;
+}
+
+bool parse_bytes(const std::string& text, int64_t& out) {
+    if (text.empty() || text.size() > 18) return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 10 + (c - '0');
+    }
+    out = v;
+    return true;
+}
+
+// [OPTIONS:]FOLDER. What comes before the first colon is an option list when
+// it holds no slash; a folder whose name has a colon can be written ./a:b.
+bool parse_drive(const std::string& value, const std::string& working_dir, pc::DriveConfig& out, std::string& why) {
+    std::string folder = value;
+    size_t colon = value.find(':');
+    if (colon != std::string::npos && value.substr(0, colon).find('/') == std::string::npos) {
+        std::string options = value.substr(0, colon);
+        folder = value.substr(colon + 1);
+        size_t start = 0;
+        while (start <= options.size()) {
+            size_t comma = options.find(',', start);
+            std::string option = options.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            start = comma == std::string::npos ? options.size() + 1 : comma + 1;
+            if (option == "ro") {
+                out.read_only = true;
+            } else if (option.rfind("free=", 0) == 0) {
+                if (!parse_bytes(option.substr(5), out.free_bytes)) {
+                    why = "free= wants a number of bytes";
+                    return false;
+                }
+            } else {
+                why = "unknown drive option '" + option + "' (options are ro and free=BYTES)";
+                return false;
+            }
+        }
+    }
+    if (folder.empty()) {
+        why = "no folder given";
+        return false;
+    }
+    out.host_folder = absolute(folder, working_dir);
+    return true;
+}
+
+bool read_drives(const Environment& env, const std::string& working_dir, Profile& out, std::string& error) {
+    for (int d = 0; d < 26; ++d) {
+        std::string name = std::string("QUAVOX_DRIVE_") + char('A' + d);
+        const char* v = value_of(env, name.c_str());
+        if (!v) continue;
+        pc::DriveConfig config;
+        std::string why;
+        if (!parse_drive(v, working_dir, config, why)) {
+            error = bad(name, v, why);
+            return false;
+        }
+        out.drives[size_t(d)] = config;
+        out.default_drives = false;
+    }
+    if (out.default_drives) {
+        pc::DriveConfig root;
+        root.host_folder = "/";
+        root.read_only = true;
+        out.drives[2] = root;  // its current directory is set when it is mounted
+    }
+    return true;
+}
+
+bool read_default_drive(const Environment& env, Profile& out, std::string& error) {
+    const char* v = value_of(env, "QUAVOX_DEFAULT_DRIVE");
+    if (!v) return true;
+    std::string text = v;
+    if (text.size() == 2 && text[1] == ':') text.pop_back();
+    if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        error = bad("QUAVOX_DEFAULT_DRIVE", v, "expected a drive letter, A to Z");
+        return false;
+    }
+    int d = std::toupper(static_cast<unsigned char>(text[0])) - 'A';
+    if (!out.drives[size_t(d)]) {
+        error = bad("QUAVOX_DEFAULT_DRIVE", v, std::string("drive ") + char('A' + d) + ": is not mounted");
+        return false;
+    }
+    out.default_drive = d;
+    return true;
+}
+
+bool read_cpu(const Environment& env, Profile& out, std::string& error) {
+    const char* v = value_of(env, "QUAVOX_CPU");
+    if (!v) return true;
+    std::string text = v;
+    if (text == "8088") {
+        out.cpu = pc::CpuClass::i8088;
+    } else if (text == "286") {
+        out.cpu = pc::CpuClass::i286;
+    } else if (text == "386") {
+        out.cpu = pc::CpuClass::i386;
+    } else {
+        error = bad("QUAVOX_CPU", v, "expected 8088, 286 or 386");
+        return false;
+    }
+    return true;
+}
+
+bool read_printer_ports(const Environment& env, Profile& out, std::string& error) {
+    const char* v = value_of(env, "QUAVOX_LPT");
+    if (!v) return true;
+    std::string text = lower(v);
+    out.printer_ports = {0, 0, 0};
+    if (text == "none") return true;
+    bool any = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? text.size() + 1 : comma + 1;
+        if (item.rfind("lpt", 0) == 0) item = item.substr(3);
+        if (item.size() != 1 || item[0] < '1' || item[0] > '3') {
+            error = bad("QUAVOX_LPT", v, "expected port numbers 1 to 3 separated by commas, or none");
+            return false;
+        }
+        int n = item[0] - '0';
+        out.printer_ports[size_t(n - 1)] = printer_port_base(n);
+        any = true;
+    }
+    if (!any) {
+        error = bad("QUAVOX_LPT", v, "expected port numbers 1 to 3 separated by commas, or none");
+        return false;
+    }
+    return true;
+}
+
+bool read_driver(const Environment& env, Profile& out, std::string& error) {
+    const char* v = value_of(env, "QUAVOX_DRIVER");
+    if (!v) return true;
+    if (lower(v) == "off") {
+        out.driver_mode = DriverMode::off;
+        return true;
+    }
+    std::string word;
+    if (!parse_driver_options(v, DriverWords::profile, out.unit, word)) {
+        error = bad("QUAVOX_DRIVER", v,
+                    "'" + word + "' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED "
+                    "PLAYING FACTOR=N, or off)");
+        return false;
+    }
+    out.driver_mode = DriverMode::options;
+    return true;
+}
+
+bool read_audio(const Environment& env, const std::string& working_dir, Profile& out, std::string& error) {
+    const char* v = value_of(env, "QUAVOX_AUDIO");
+    if (!v) return true;
+    std::string text = v;
+    if (lower(text) == "auto") {
+        out.audio = AudioMode::automatic;
+    } else if (lower(text) == "none") {
+        out.audio = AudioMode::none;
+    } else if (text.rfind("wav:", 0) == 0 && text.size() > 4) {
+        out.audio = AudioMode::wav;
+        out.wav_path = absolute(text.substr(4), working_dir);
+    } else {
+        error = bad("QUAVOX_AUDIO", v, "expected auto, none or wav:FILE");
+        return false;
+    }
+    return true;
+}
+
+std::string home_folder(const Environment& env) {
+    if (const char* h = value_of(env, "HOME")) return h;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+void read_files(const Environment& env, const std::string& working_dir, Profile& out) {
+    if (const char* v = value_of(env, "QUAVOX_TRACE")) out.unit.trace_file = absolute(v, working_dir);
+    if (const char* v = value_of(env, "QUAVOX_STATE")) {
+        out.unit.state_dir = absolute(v, working_dir);
+        return;
+    }
+    const char* xdg = value_of(env, "XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/') {
+        out.unit.state_dir = std::string(xdg) + "/quavox";
+        return;
+    }
+    std::string home = home_folder(env);
+    if (!home.empty()) out.unit.state_dir = home + "/.local/state/quavox";
+}
+
+}  // namespace
+
+Environment process_environment() {
+    return [](const char* name) -> const char* { return std::getenv(name); };
+}
+
+uint16_t printer_port_base(int number) {
+    switch (number) {
+    case 1: return 0x378;
+    case 2: return 0x278;
+    case 3: return 0x3BC;
+    default: return 0;
+    }
+}
+
+bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error) {
+    out = Profile{};
+    if (!read_drives(env, working_dir, out, error)) return false;
+    if (!read_default_drive(env, out, error)) return false;
+    if (!read_cpu(env, out, error)) return false;
+    if (!read_printer_ports(env, out, error)) return false;
+    if (!read_driver(env, out, error)) return false;
+    if (!read_audio(env, working_dir, out, error)) return false;
+    read_files(env, working_dir, out);
+    return true;
+}
+
+}  // namespace host

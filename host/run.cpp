@@ -1,0 +1,94 @@
+#include "host/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "host/audio_sdl.h"
+#include "host/machine_setup.h"
+#include "host/profile.h"
+#include "host/terminal.h"
+#include "soundunit/sound_unit.h"
+
+namespace host {
+
+namespace {
+
+std::string working_directory() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string("/") : p.string();
+}
+
+// A missing sound card must never stop a program: it carries on without
+// sound, and says so once, before anything is drawn.
+std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const Profile& profile,
+                                                     soundunit::SoundUnit& unit, bool& failed) {
+    failed = false;
+    if (profile.audio == AudioMode::wav) {
+        auto wav = soundunit::make_wav_output(profile.wav_path);
+        if (wav && wav->start(unit)) return wav;
+        std::fprintf(stderr, "%s: QUAVOX_AUDIO=wav:%s: cannot write that file\n", program, profile.wav_path.c_str());
+        failed = true;
+        return nullptr;
+    }
+    if (profile.audio == AudioMode::automatic) {
+        std::string why;
+        auto device = make_sdl_output(why);
+        if (device->start(unit)) return device;
+        std::fprintf(stderr, "%s: no audio device (%s); carrying on without sound\n", program,
+                     why.empty() ? "none found" : why.c_str());
+    }
+    auto none = soundunit::make_null_output();
+    none->start(unit);
+    return none;
+}
+
+}  // namespace
+
+int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) {
+    std::string cwd = working_directory();
+    Profile profile;
+    std::string error;
+    if (!read_profile(process_environment(), cwd, profile, error)) {
+        std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+        return k_exit_bad_profile;
+    }
+
+    pc::MachineConfig config = machine_config(profile);
+    Terminal terminal(config.start_video_mode);
+    pc::SystemTime time;
+    pc::Machine machine(terminal, time, config);
+    terminal.attach(machine.screen);
+    Mounts mounts = mount_drives(machine.dos, profile, cwd);
+
+    std::optional<soundunit::SoundUnit> unit;
+    std::unique_ptr<soundunit::AudioOutput> audio;
+    soundunit::UnitOptions options;
+    if (driver_to_load(machine.dos, profile, options)) {
+        unit.emplace(machine, options);
+        unit->set_status_listener([&terminal] { terminal.wake(); });
+        bool failed = false;
+        audio = start_audio(program_name, profile, *unit, failed);
+        if (failed) return k_exit_bad_profile;
+    }
+
+    int code = 0;
+    try {
+        code = pc::run_program(machine, entry, program_arguments(argc, argv, mounts));
+    } catch (const std::exception& e) {
+        terminal.restore();
+        std::fprintf(stderr, "%s: internal error: %s\n", program_name, e.what());
+        code = 1;
+    }
+    if (audio) audio->stop();
+    if (unit) unit->set_status_listener(nullptr);
+    terminal.restore();
+    return code;
+}
+
+}  // namespace host

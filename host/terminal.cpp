@@ -1,0 +1,277 @@
+#include "host/terminal.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/cp437.h"
+#include "host/key_decoder.h"
+#include "host/terminal_signals.h"
+#include "pc/keys.h"
+#include "pc/screen.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t k_output_flush_bytes = 4096;
+constexpr size_t k_typed_line_max = 127;  // what DOS's buffered input takes
+
+void write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) return;  // a closed pipe takes nothing more
+        done += size_t(n);
+    }
+}
+
+// Curses draws box characters as blanks in a locale that is not UTF-8.
+void use_utf8_characters() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool terminal_understands_escapes() {
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+Terminal::Terminal(int start_video_mode) : start_video_mode_(start_video_mode) {
+    signals::install();
+    stdout_tty_ = isatty(STDOUT_FILENO) == 1;
+    use_utf8_characters();
+}
+
+Terminal::~Terminal() { restore(); }
+
+void Terminal::wake() { signals::wake(); }
+
+void Terminal::restore() {
+    flush_output();
+    leave_full_screen();
+    input_.original_mode();
+    signals::cancel_deadline();
+}
+
+void Terminal::flush_output() {
+    if (output_.empty()) return;
+    std::string text = cp437_text_to_utf8(output_);
+    output_.clear();
+    write_all(STDOUT_FILENO, text);
+}
+
+void Terminal::console_output(char c) {
+    if (curses_.active()) return;  // it is in video memory, which is what is drawn
+    output_ += c;
+    if (c == '\n' || output_.size() >= k_output_flush_bytes) flush_output();
+}
+
+void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
+    screen_ = &screen;
+    switch (event) {
+    case pc::ScreenEvent::video_mode_set:
+        if (!curses_.active()) {
+            enter_full_screen();
+        } else if (screen.video_mode() == start_video_mode_) {
+            leave_full_screen();
+        }
+        return;
+    case pc::ScreenEvent::text_written:
+        if (!curses_.active()) enter_full_screen();
+        return;
+    case pc::ScreenEvent::cleared:
+        if (!curses_.active()) clear_stream_terminal();
+        return;
+    case pc::ScreenEvent::console_output:
+        return;
+    }
+}
+
+void Terminal::enter_full_screen() {
+    if (!stdout_tty_ || !terminal_understands_escapes()) return;  // the screen stays in video memory
+    flush_output();
+    input_.original_mode();
+    if (!curses_.enter()) return;
+    drawn_changes_ = UINT64_MAX;
+}
+
+void Terminal::leave_full_screen() {
+    if (!curses_.active()) return;
+    curses_.leave();
+}
+
+void Terminal::clear_stream_terminal() {
+    if (!stdout_tty_ || !terminal_understands_escapes() || !screen_) return;
+    const pc::Screen& s = *screen_;
+    bool whole = s.window_left() == 1 && s.window_top() == 1 && s.window_right() == pc::k_screen_cols &&
+                 s.window_bottom() == pc::k_screen_rows;
+    if (!whole) return;
+    flush_output();
+    write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+}
+
+void Terminal::before_wait() {
+    flush_output();
+    if (!curses_.active() || !screen_) return;
+    if (screen_->change_count() == drawn_changes_ && screen_->cursor_row() == drawn_row_ &&
+        screen_->cursor_col() == drawn_col_)
+        return;
+    curses_.draw(*screen_);
+    drawn_changes_ = screen_->change_count();
+    drawn_row_ = screen_->cursor_row();
+    drawn_col_ = screen_->cursor_col();
+}
+
+void Terminal::handle_wake_ups() {
+    bool resized = signals::take_resize();
+    bool continued = signals::take_continue();
+    if (continued) input_.reapply_mode();
+    if ((resized || continued) && curses_.active()) {
+        curses_.resized();
+        drawn_changes_ = UINT64_MAX;
+        before_wait();
+    }
+}
+
+bool Terminal::decode_one(bool final) {
+    std::string& bytes = input_.bytes();
+    while (!bytes.empty()) {
+        DecodedKey d = decode_key(bytes, final || input_.ended());
+        if (d.used == 0) return false;
+        bytes.erase(0, d.used);
+        for (int i = 0; i < d.count; ++i) queue_.push_back(d.keys[i]);
+        if (d.count > 0) return true;
+    }
+    return false;
+}
+
+bool Terminal::next_decoded_key(int& key) {
+    if (queue_.empty() && !decode_one(false) && !input_.bytes().empty()) {
+        // A lone Esc, or the start of a sequence: the rest comes at once or never.
+        using clock = std::chrono::steady_clock;
+        auto deadline = clock::now() + std::chrono::milliseconds(k_esc_delay_ms);
+        while (queue_.empty() && !decode_one(false)) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+            if (left <= 0 || input_.ended()) {
+                decode_one(true);
+                break;
+            }
+            input_.wait(int(left));
+        }
+    }
+    if (queue_.empty()) return false;
+    key = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+int Terminal::poll_key() {
+    before_wait();
+    handle_wake_ups();
+    if (int b = signals::take_break()) return b;
+    int key;
+    if (!queue_.empty()) {
+        key = queue_.front();
+        queue_.pop_front();
+        return key;
+    }
+    if (!input_.is_tty()) {
+        // Input that is not a terminal is typed only when the program waits
+        // for it, so a flush of the keyboard loses nothing.
+        input_.wait(k_idle_wait_ms, false);
+        handle_wake_ups();
+        if (int b = signals::take_break()) return b;
+        return pc::k_key_none;
+    }
+    if (!curses_.active()) input_.key_mode();
+    input_.read_available();
+    if (next_decoded_key(key)) return key;
+    if (input_.at_end()) return pc::k_key_end_of_input;
+    input_.wait(k_idle_wait_ms);
+    handle_wake_ups();
+    if (int b = signals::take_break()) return b;
+    if (next_decoded_key(key)) return key;
+    if (input_.at_end()) return pc::k_key_end_of_input;
+    return pc::k_key_none;
+}
+
+int Terminal::wait_key() {
+    if (!curses_.active()) input_.key_mode();
+    for (;;) {
+        before_wait();
+        handle_wake_ups();
+        if (int b = signals::take_break()) return b;
+        int key;
+        if (next_decoded_key(key)) return key;
+        if (input_.at_end()) return pc::k_key_end_of_input;
+        input_.wait(-1);
+    }
+}
+
+int Terminal::wait_line(std::string& line) {
+    line.clear();
+    if (curses_.active() && screen_) return wait_line_full(line);
+    return wait_line_stream(line);
+}
+
+int Terminal::wait_line_stream(std::string& line) {
+    before_wait();
+    input_.line_mode();
+    queue_.clear();  // half a key has no place in a line
+    for (;;) {
+        handle_wake_ups();
+        if (signals::take_break()) return pc::k_line_break;
+        std::string& bytes = input_.bytes();
+        size_t end = bytes.find('\n');
+        if (end != std::string::npos || (input_.ended() && !bytes.empty())) {
+            std::string raw = bytes.substr(0, end);
+            bytes.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            line = utf8_to_cp437_text(raw);
+            return pc::k_line_ok;
+        }
+        if (input_.ended()) return pc::k_line_end_of_input;
+        input_.wait(-1);
+    }
+}
+
+int Terminal::wait_line_full(std::string& line) {
+    std::string typed;
+    for (;;) {
+        before_wait();
+        curses_.draw_typed_line(*screen_, typed);
+        int key = wait_key();
+        if (key == pc::k_key_end_of_input) {
+            if (typed.empty()) return pc::k_line_end_of_input;
+            line = typed;
+            return pc::k_line_ok;
+        }
+        if (key == pc::k_key_ctrl_c || key == pc::k_key_ctrl_break) return pc::k_line_break;
+        if (key == pc::k_key_enter) {
+            line = typed;
+            return pc::k_line_ok;
+        }
+        if (key == pc::k_key_extended) {
+            wait_key();  // the scan code: editing keys are not offered here
+            continue;
+        }
+        if (key == pc::k_key_backspace) {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
+        if (key == pc::k_key_esc) {
+            typed.clear();
+            continue;
+        }
+        if (key >= 32 && key < 256 && typed.size() < k_typed_line_max) typed += char(key);
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "host/terminal_input.h"
+#include "host/terminal_screen.h"
+#include "pc/frontend.h"
+
+// The real terminal as the emulated PC's keyboard and screen. It has two
+// faces: the stream face, where DOS output goes to standard output as text
+// and input comes from standard input, so programs can be piped and
+// scripted; and the full-screen face, entered when a program sets a video
+// mode or writes at positions, which draws the 80x25 screen and reads keys.
+namespace host {
+
+constexpr int k_idle_wait_ms = 100;  // the longest a key-waiting test sleeps with nothing happening
+
+class Terminal : public pc::Frontend {
+public:
+    explicit Terminal(int start_video_mode = 3);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // The screen to draw; the machine's, once it exists.
+    void attach(const pc::Screen& screen) { screen_ = &screen; }
+    // Wakes a key wait from any thread (the sound unit's status changed).
+    void wake();
+    // Leaves full-screen mode and puts the terminal's modes back; flushes output.
+    void restore();
+
+    int poll_key() override;
+    int wait_key() override;
+    int wait_line(std::string& line) override;
+    void console_output(char c) override;
+    void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
+
+    bool full_screen() const { return curses_.active(); }
+
+private:
+    void before_wait();
+    void flush_output();
+    void handle_wake_ups();
+    bool next_decoded_key(int& key);
+    bool decode_one(bool final);
+    int wait_key_full();
+    int wait_line_full(std::string& line);
+    int wait_line_stream(std::string& line);
+    void enter_full_screen();
+    void leave_full_screen();
+    void clear_stream_terminal();
+
+    TerminalInput input_;
+    CursesScreen curses_;
+    const pc::Screen* screen_ = nullptr;
+    int start_video_mode_;
+    bool stdout_tty_ = false;
+    std::string output_;  // code page 437 bytes not yet written
+    std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
+    uint64_t drawn_changes_ = UINT64_MAX;
+    int drawn_row_ = 0, drawn_col_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+#include <termios.h>
+
+#include <deque>
+#include <string>
+
+// Standard input as the terminal's key and line source: its bytes, the
+// terminal's modes for reading keys or lines, and the waits between.
+namespace host {
+
+enum class Woken {
+    input,    // bytes arrived (or the end of input)
+    signal,   // the wake-up pipe: a signal, the sound unit, a resize
+    timeout,
+};
+
+class TerminalInput {
+public:
+    TerminalInput();
+
+    bool is_tty() const { return tty_; }
+    bool ended() const { return ended_; }
+    bool at_end() const { return ended_ && bytes_.empty(); }
+    std::string& bytes() { return bytes_; }
+
+    // A terminal's modes: keys come one by one, unechoed, with Ctrl-C and
+    // Ctrl-\ as bytes; lines come with the terminal's own editing and echo.
+    void key_mode();
+    void line_mode();
+    void original_mode();
+    // After the process was stopped and continued: the shell may have changed them.
+    void reapply_mode();
+
+    // Waits up to `timeout_ms` (negative: for ever) for input or a wake-up,
+    // then reads what input there is.
+    Woken wait(int timeout_ms, bool watch_input = true);
+    // Reads whatever input is there without waiting.
+    void read_available();
+
+private:
+    bool read_once();
+    void apply(const termios& modes);
+
+    bool tty_ = false;
+    bool ended_ = false;
+    bool have_original_ = false;
+    termios original_{};
+    enum class Mode { original, keys, lines } mode_ = Mode::original;
+    std::string bytes_;
+};
+
+}  // namespace host

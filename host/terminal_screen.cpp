@@ -1,0 +1,188 @@
+#include "host/terminal_screen.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <cstdio>
+
+#include "host/cp437.h"
+#include "host/terminal_signals.h"
+
+namespace host {
+
+namespace {
+
+// DOS numbers its colours blue = 1, red = 4; curses the other way round.
+short curses_colour(int dos) {
+    int low = dos & 7;
+    int swapped = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
+    return short(swapped | (dos & 8));
+}
+
+// With eight colours the 64 pairs do not all fit beside pair 0, so pair 0
+// is made light grey on black, the commonest cell.
+short pair8(int fg, int bg) {
+    int index = bg * 8 + fg;
+    if (index == 7) return 0;
+    return short(index < 7 ? index + 1 : index);
+}
+
+std::string capability(const char* name) {
+    char* s = tigetstr(const_cast<char*>(name));
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    return s;
+}
+
+}  // namespace
+
+CursesScreen::~CursesScreen() {
+    leave();
+    if (term_) delscreen(static_cast<SCREEN*>(term_));
+}
+
+bool CursesScreen::enter() {
+    if (active_) return true;
+    if (!term_) {
+        SCREEN* s = newterm(nullptr, stdout, stdin);
+        if (!s) return false;
+        term_ = s;
+        set_term(s);
+        raw();
+        noecho();
+        nonl();
+        set_escdelay(25);
+        intrflush(stdscr, FALSE);
+        set_up_colours();
+    } else {
+        reset_prog_mode();
+    }
+    active_ = true;
+    signals::set_leave_bytes(capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
+    resized();
+    return true;
+}
+
+void CursesScreen::leave() {
+    if (!active_) return;
+    endwin();
+    std::fflush(stdout);
+    active_ = false;
+    signals::clear_leave_bytes();
+}
+
+void CursesScreen::set_up_colours() {
+    if (!has_colors()) return;
+    start_color();
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+        colour16_ = true;
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 16; ++fg) init_pair(short(1 + bg * 16 + fg), curses_colour(fg), curses_colour(bg));
+        return;
+    }
+    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+        colour8_ = true;
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        for (int bg = 0; bg < 8; ++bg)
+            for (int fg = 0; fg < 8; ++fg) {
+                short pair = pair8(fg, bg);
+                if (pair) init_pair(pair, curses_colour(fg), curses_colour(bg));
+            }
+    }
+}
+
+bool CursesScreen::fits() const { return LINES >= pc::k_screen_rows && COLS >= pc::k_screen_cols; }
+
+void CursesScreen::invalidate() {
+    for (Cell& c : shown_) c.valid = false;
+}
+
+void CursesScreen::resized() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        resize_term(ws.ws_row, ws.ws_col);
+    top_ = fits() ? (LINES - pc::k_screen_rows) / 2 : 0;
+    left_ = fits() ? (COLS - pc::k_screen_cols) / 2 : 0;
+    invalidate();
+    message_shown_ = false;
+    clearok(curscr, TRUE);
+    erase();
+}
+
+void CursesScreen::show_size_message() {
+    if (message_shown_) return;
+    erase();
+    char text[96];
+    std::snprintf(text, sizeof text, "Please make the terminal at least 80x25 (it is %dx%d).", COLS, LINES);
+    mvaddnstr(LINES / 2, 0, text, COLS);
+    refresh();
+    message_shown_ = true;
+}
+
+void CursesScreen::put_cell(int row, int col, uint8_t ch, uint8_t attr) {
+    int fg = attr & 0x0F;
+    int bg = (attr >> 4) & 0x07;
+    attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    if (colour16_) {
+        pair = short(1 + bg * 16 + fg);
+    } else if (colour8_) {
+        pair = pair8(fg & 7, bg);
+        if (fg & 8) a |= A_BOLD;
+    } else {
+        // No colours: what stands on a background is the highlight.
+        if (bg != 0) a |= A_REVERSE;
+        if (fg & 8) a |= A_BOLD;
+    }
+    wchar_t text[2] = {wchar_t(cp437_to_unicode(ch)), 0};
+    cchar_t cell;
+    setcchar(&cell, text, a, pair, nullptr);
+    mvadd_wch(top_ + row - 1, left_ + col - 1, &cell);
+}
+
+void CursesScreen::draw(const pc::Screen& screen) {
+    if (!active_) return;
+    if (!fits()) {
+        show_size_message();
+        return;
+    }
+    for (int r = 1; r <= pc::k_screen_rows; ++r) {
+        for (int c = 1; c <= pc::k_screen_cols; ++c) {
+            Cell& shown = shown_[size_t((r - 1) * pc::k_screen_cols + (c - 1))];
+            uint8_t ch = screen.char_at(r, c);
+            uint8_t attr = screen.attr_at(r, c);
+            if (shown.valid && shown.ch == ch && shown.attr == attr) continue;
+            put_cell(r, c, ch, attr);
+            shown = Cell{ch, attr, true};
+        }
+    }
+    int row = screen.cursor_row(), col = screen.cursor_col();
+    if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)
+        move(top_ + row - 1, left_ + col - 1);
+    refresh();
+}
+
+void CursesScreen::draw_typed_line(const pc::Screen& screen, const std::string& typed) {
+    if (!active_ || !fits()) return;
+    draw(screen);
+    int row = screen.cursor_row();
+    int col = screen.cursor_col();
+    uint8_t attr = screen.attr_at(row, col);
+    for (size_t i = 0; i < typed.size() && col + int(i) <= pc::k_screen_cols; ++i) {
+        put_cell(row, col + int(i), uint8_t(typed[i]), attr);
+        shown_[size_t((row - 1) * pc::k_screen_cols + (col + int(i) - 1))].valid = false;
+    }
+    int end = col + int(typed.size());
+    if (end <= pc::k_screen_cols) {
+        Cell& after = shown_[size_t((row - 1) * pc::k_screen_cols + (end - 1))];
+        put_cell(row, end, screen.char_at(row, end), screen.attr_at(row, end));
+        after.valid = false;
+        move(top_ + row - 1, left_ + end - 1);
+    }
+    refresh();
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/screen.h"
+
+// The full-screen face: the emulated 80x25 text screen drawn in the real
+// terminal with curses. The only place that knows curses.
+namespace host {
+
+class CursesScreen {
+public:
+    CursesScreen() = default;
+    ~CursesScreen();
+    CursesScreen(const CursesScreen&) = delete;
+    CursesScreen& operator=(const CursesScreen&) = delete;
+
+    // False when the terminal cannot be driven (unknown TERM, no terminal).
+    bool enter();
+    void leave();
+    bool active() const { return active_; }
+
+    // Draws the cells that differ from what is on the terminal, and the cursor.
+    void draw(const pc::Screen& screen);
+    // After the terminal changed size or came back from a stop: everything again.
+    void resized();
+    // What a line being typed looks like before the program has it: shown at
+    // the cursor over the screen's cells, in the colour of the cell there.
+    void draw_typed_line(const pc::Screen& screen, const std::string& typed);
+
+private:
+    struct Cell {
+        uint8_t ch = 0;
+        uint8_t attr = 0;
+        bool valid = false;
+    };
+    void set_up_colours();
+    void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+    bool fits() const;
+    void show_size_message();
+    void invalidate();
+
+    void* term_ = nullptr;  // the curses SCREEN
+    bool active_ = false;
+    bool colour16_ = false;
+    bool colour8_ = false;
+    int top_ = 0, left_ = 0;
+    bool message_shown_ = false;
+    std::array<Cell, pc::k_screen_rows * pc::k_screen_cols> shown_{};
+};
+
+}  // namespace host

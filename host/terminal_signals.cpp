@@ -1,0 +1,201 @@
+#include "host/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pc/keys.h"
+
+namespace host::signals {
+
+namespace {
+
+// Everything a handler touches: plain data, written before the handlers can
+// see it or as sig_atomic_t.
+int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_break_pending = 0;   // a pc key code, or 0
+volatile sig_atomic_t g_stop_count = 0;
+volatile sig_atomic_t g_last_stop_signal = SIGTERM;
+volatile sig_atomic_t g_resize = 0;
+volatile sig_atomic_t g_continue = 0;
+
+int g_modes_fd = -1;
+termios g_modes{};
+volatile sig_atomic_t g_have_modes = 0;
+
+constexpr size_t k_leave_max = 256;
+char g_leave[k_leave_max];
+volatile sig_atomic_t g_leave_length = 0;
+
+struct sigaction g_previous_crash[32];
+const int k_crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+
+void write_wake_byte() {
+    if (g_pipe[1] < 0) return;
+    char byte = 1;
+    ssize_t ignored = write(g_pipe[1], &byte, 1);  // a full pipe already wakes the reader
+    (void)ignored;
+}
+
+void end_by_signal(int sig) {
+    emergency_restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Ctrl-C typed at the terminal is only a key; a signal sent to end the
+// process must end it, by the program's own way out or, failing that, here.
+void on_stop(int sig, siginfo_t* info, void*) {
+    int saved_errno = errno;
+    if (sig == SIGINT && info && info->si_code == SI_KERNEL) {
+        g_break_pending = pc::k_key_ctrl_c;
+        write_wake_byte();
+        errno = saved_errno;
+        return;
+    }
+    g_stop_count = g_stop_count + 1;
+    g_last_stop_signal = sig;
+    if (g_stop_count >= 2) end_by_signal(sig);
+    g_break_pending = pc::k_key_ctrl_c;
+    alarm(k_grace_seconds);
+    write_wake_byte();
+    errno = saved_errno;
+}
+
+void on_quit(int) {
+    int saved_errno = errno;
+    g_break_pending = pc::k_key_ctrl_break;
+    write_wake_byte();
+    errno = saved_errno;
+}
+
+// The program did not leave in time after a stop signal.
+void on_alarm(int) { end_by_signal(g_last_stop_signal); }
+
+void on_resize(int) {
+    int saved_errno = errno;
+    g_resize = 1;
+    write_wake_byte();
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    int saved_errno = errno;
+    g_continue = 1;
+    write_wake_byte();
+    errno = saved_errno;
+}
+
+void on_crash(int sig, siginfo_t* info, void*) {
+    emergency_restore();
+    sigaction(sig, &g_previous_crash[sig], nullptr);
+    // A real fault happens again when the handler returns, now under the
+    // handler that was there before (a sanitizer's, or the default).
+    if (sig != SIGABRT && info && info->si_code > 0) return;
+    raise(sig);
+}
+
+void handle_with_info(int sig, void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(sig, &sa, nullptr);
+}
+
+void handle(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void install() {
+    if (g_pipe[0] >= 0) return;
+    if (pipe(g_pipe) == 0) {
+        for (int fd : g_pipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    handle_with_info(SIGINT, on_stop);
+    handle_with_info(SIGTERM, on_stop);
+    handle_with_info(SIGHUP, on_stop);
+    handle(SIGQUIT, on_quit);
+    handle(SIGALRM, on_alarm);
+    handle(SIGWINCH, on_resize);
+    handle(SIGCONT, on_continue);
+    for (int sig : k_crash_signals) {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = on_crash;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_SIGINFO;
+        sigaction(sig, &sa, &g_previous_crash[sig]);
+    }
+}
+
+int wake_fd() { return g_pipe[0]; }
+
+void wake() { write_wake_byte(); }
+
+void drain() {
+    char buffer[64];
+    while (g_pipe[0] >= 0 && read(g_pipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+int take_break() {
+    int key = g_break_pending;
+    g_break_pending = 0;
+    return key;
+}
+
+bool take_resize() {
+    bool r = g_resize;
+    g_resize = 0;
+    return r;
+}
+
+bool take_continue() {
+    bool r = g_continue;
+    g_continue = 0;
+    return r;
+}
+
+void set_saved_modes(int fd, const termios& modes) {
+    g_have_modes = 0;
+    g_modes_fd = fd;
+    g_modes = modes;
+    g_have_modes = 1;
+}
+
+void set_leave_bytes(const std::string& bytes) {
+    g_leave_length = 0;
+    size_t n = bytes.size() < k_leave_max ? bytes.size() : k_leave_max;
+    std::memcpy(g_leave, bytes.data(), n);
+    g_leave_length = sig_atomic_t(n);
+}
+
+void clear_leave_bytes() { g_leave_length = 0; }
+
+void cancel_deadline() { alarm(0); }
+
+void emergency_restore() {
+    if (g_leave_length > 0) {
+        ssize_t ignored = write(STDOUT_FILENO, g_leave, size_t(g_leave_length));
+        (void)ignored;
+        g_leave_length = 0;
+    }
+    if (g_have_modes) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
+}
+
+}  // namespace host::signals

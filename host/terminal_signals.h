@@ -1,0 +1,39 @@
+#pragma once
+#include <termios.h>
+
+#include <string>
+
+// Signals and wake-ups for the terminal. A handler only sets flags and
+// writes a byte to a pipe that the key wait watches; putting the terminal
+// back from inside a handler uses bytes and modes prepared beforehand, so
+// that it is async-signal-safe.
+namespace host::signals {
+
+constexpr unsigned k_grace_seconds = 2;  // after SIGINT/TERM/HUP, for the program to leave by itself
+
+// Installs the handlers (once) and makes the wake-up pipe.
+void install();
+// The read end of the wake-up pipe, for poll().
+int wake_fd();
+// Wakes a wait from any thread.
+void wake();
+// Empties the pipe.
+void drain();
+
+// A stop signal (SIGINT, SIGTERM, SIGHUP) or Ctrl-\ (SIGQUIT) not yet seen
+// by the program: gives the DOS key it stands for (Ctrl-C or Ctrl-Break), or 0.
+int take_break();
+bool take_resize();
+bool take_continue();
+
+// What to put back if the process must end from a handler: the terminal
+// modes of `fd` and bytes that leave full-screen mode.
+void set_saved_modes(int fd, const termios& modes);
+void set_leave_bytes(const std::string& bytes);
+void clear_leave_bytes();
+// The program has ended by itself: no more deadline.
+void cancel_deadline();
+// Puts the terminal back now (also what the handlers do).
+void emergency_restore();
+
+}  // namespace host::signals
