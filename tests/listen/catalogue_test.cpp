@@ -283,6 +283,16 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
     EXPECT_EQ(b.status_line(), std::string(51, ' '));
 }
 
+TEST(HeaderPeek, APendingCriticalErrorIsReportedInsteadOfTheName) {
+    ScanBench b;
+    SoundEntry* e = b.catalogue({"GONE.QV1"});
+    b.l.critical_error = 11;
+    EXPECT_EQ(read_header_info(b.l, "C:\\GONE.QV1", e), 0);
+    EXPECT_EQ(b.l.error_shown, 11);
+    EXPECT_EQ(b.l.critical_error, 0);
+    EXPECT_EQ(b.status_line(), "      ERROR - Could not read disk                  ");
+}
+
 TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
     ScanBench b;
     b.file("A.QV1", Bench::sound_file(1, 0, 8000, 60));
