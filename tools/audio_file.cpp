@@ -13,9 +13,11 @@ namespace {
 // Far beyond any sound the emulated PC can hold, but a bound on memory.
 constexpr sf_count_t k_max_decoded_samples = sf_count_t(1) << 30;
 
-// libsndfile's virtual I/O over a byte vector, read or grown by writes.
+// libsndfile's virtual I/O over a byte vector: `bytes` is read, and
+// `written`, when there is one, is the same vector grown by writes.
 struct MemoryFile {
-    std::vector<uint8_t>* bytes;
+    const std::vector<uint8_t>* bytes;
+    std::vector<uint8_t>* written = nullptr;
     sf_count_t position = 0;
 };
 
@@ -41,10 +43,10 @@ sf_count_t mem_read(void* out, sf_count_t count, void* user) {
 
 sf_count_t mem_write(const void* in, sf_count_t count, void* user) {
     auto* m = static_cast<MemoryFile*>(user);
-    if (count <= 0) return 0;
+    if (count <= 0 || !m->written) return 0;
     size_t end = size_t(m->position + count);
-    if (end > m->bytes->size()) m->bytes->resize(end);
-    std::memcpy(m->bytes->data() + m->position, in, size_t(count));
+    if (end > m->written->size()) m->written->resize(end);
+    std::memcpy(m->written->data() + m->position, in, size_t(count));
     m->position += count;
     return count;
 }
@@ -69,8 +71,7 @@ bool is_8_bit(const SF_INFO& info) {
 }  // namespace
 
 bool decode_audio_file(const std::vector<uint8_t>& file, Audio& audio, std::string& error) {
-    std::vector<uint8_t> copy = file;  // virtual I/O takes a mutable vector
-    MemoryFile memory{&copy};
+    MemoryFile memory{&file};
     SF_INFO info;
     SNDFILE* sf = open_for_reading(memory, info, error);
     if (!sf) return false;
@@ -98,7 +99,7 @@ bool decode_audio_file(const std::vector<uint8_t>& file, Audio& audio, std::stri
 
 bool encode_wav_file(const Audio& audio, int bits, std::vector<uint8_t>& file, std::string& error) {
     file.clear();
-    MemoryFile memory{&file};
+    MemoryFile memory{&file, &file};
     SF_VIRTUAL_IO io = memory_io();
     SF_INFO info{};
     info.samplerate = audio.rate_hz;
@@ -122,8 +123,7 @@ bool encode_wav_file(const Audio& audio, int bits, std::vector<uint8_t>& file, s
 }
 
 bool describe_audio_file(const std::vector<uint8_t>& file, std::string& text, std::string& error) {
-    std::vector<uint8_t> copy = file;
-    MemoryFile memory{&copy};
+    MemoryFile memory{&file};
     SF_INFO info;
     SNDFILE* sf = open_for_reading(memory, info, error);
     if (!sf) return false;
