@@ -97,7 +97,7 @@ public:
     // host and tests, never for program code.
     std::string host_path(const std::string& dos_path);
 
-    int default_drive() const;                        // 19h: 0 = A
+    int default_drive() const;                        // 19h: 0 = A; C: until another is selected
     int select_drive(int drive);                      // 0Eh: gives the number of drives
     int current_directory(int drive, char out[64]);   // 47h: drive 0 = default, 1 = A; no drive, no leading backslash
     int change_directory(const char* path);           // 3Bh

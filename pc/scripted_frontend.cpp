@@ -49,6 +49,7 @@ int ScriptedFrontend::poll_key() {
 int ScriptedFrontend::wait_key() {
     std::deque<int>& queue = ahead_.empty() ? on_wait_ : ahead_;
     if (queue.empty()) return k_key_end_of_input;
+    idle_in_a_row_ = 0;  // the script moved on: polling between waits is not idling for ever
     int key = queue.front();
     queue.pop_front();
     return key;

@@ -103,4 +103,14 @@ TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
     EXPECT_EQ(t.machine.screen.cursor_row(), 2);
 }
 
+TEST(ScriptedKeys, PollingBetweenWaitsDoesNotEndTheScript) {
+    pc::ScriptedFrontend f;
+    f.type_on_wait("ab");
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 600000; ++i) ASSERT_EQ(f.poll_key(), pc::k_key_none) << round << " " << i;
+        EXPECT_EQ(f.wait_key(), 'a' + round);
+    }
+    EXPECT_EQ(f.poll_key(), pc::k_key_end_of_input);  // nothing left to type
+}
+
 }  // namespace
