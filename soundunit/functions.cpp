@@ -1,7 +1,6 @@
 #include <algorithm>
 
 #include "soundunit/layout.h"
-#include "soundunit/state_file.h"
 #include "soundunit/timer.h"
 #include "soundunit/unit_impl.h"
 
@@ -27,10 +26,7 @@ void SoundUnit::Impl::handle(pc::Regs& r) {
 void SoundUnit::Impl::set_level(uint8_t level) {
     set_status8(k_status_level, level);
     level_given = level;
-    if (options.state_dir.empty() || level == kept_level) return;
-    std::string e = save_level(options.state_dir, level);
-    if (e.empty()) kept_level = level;
-    note_error(e);
+    keeper.keep(level);
 }
 
 void SoundUnit::Impl::enable_output(bool on) {

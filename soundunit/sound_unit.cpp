@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "soundunit/layout.h"
-#include "soundunit/state_file.h"
 #include "soundunit/timer.h"
 #include "soundunit/unit_impl.h"
 
@@ -30,7 +29,11 @@ int start_level(const UnitOptions& o, int kept) {
 }  // namespace
 
 SoundUnit::Impl::Impl(pc::Machine& m, const UnitOptions& o)
-    : machine(m), options(o), mixer(m.memory, o.voices), lock(o.holds_host_output ? o.state_dir : std::string()) {
+    : machine(m),
+      options(o),
+      mixer(m.memory, o.voices),
+      lock(o.holds_host_output ? o.state_dir : std::string()),
+      keeper(o.state_dir) {
     install();
 }
 
@@ -38,8 +41,7 @@ SoundUnit::Impl::~Impl() {
     // A level written in place since is kept too; one that only came from
     // the load options is not.
     int level = status8(k_status_level);
-    if (!options.state_dir.empty() && level != level_given && level != kept_level)
-        save_level(options.state_dir, level);
+    if (level != level_given) keeper.keep(level);
     machine.interrupts.remove_handler(entry);
     if (pc::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
         machine.interrupts.set_vector(k_unit_interrupt, previous_vector);
@@ -68,7 +70,7 @@ void SoundUnit::Impl::install() {
         mem.write16(pc::far_add(entry, uint16_t(k_entry_values + 2 * i)), uint16_t(values[i]));
     mem.write8(pc::far_add(entry, k_entry_code), k_iret);
 
-    kept_level = load_level(options.state_dir);
+    int kept_level = keeper.load();
     auto factor = uint8_t(std::clamp(options.rate_factor, 0, 255));
     level_given = start_level(options, kept_level);
     set_status8(k_status_level, uint8_t(level_given));
@@ -167,8 +169,14 @@ void SoundUnit::set_status_listener(std::function<void()> listener) {
 pc::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
 
 std::string SoundUnit::last_error() const {
-    std::lock_guard<std::mutex> guard(impl_->mutex);
-    return impl_->error;
+    std::string error;
+    {
+        std::lock_guard<std::mutex> guard(impl_->mutex);
+        error = impl_->error;
+    }
+    return error.empty() ? impl_->keeper.error() : error;
 }
+
+void SoundUnit::flush_state() { impl_->keeper.flush(); }
 
 }  // namespace soundunit

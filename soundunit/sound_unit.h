@@ -60,6 +60,11 @@ public:
     // on regardless; the host may tell the user.
     std::string last_error() const;
 
+    // The level is kept in the state folder by a thread of the unit's own,
+    // so that the program never waits for the disk; this waits until it is
+    // written. The unit's end waits for it too.
+    void flush_state();
+
     struct Impl;
 
 private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "soundunit/level_keeper.h"
 #include "soundunit/mixer.h"
 #include "soundunit/output_lock.h"
 #include "soundunit/sound_unit.h"
@@ -63,8 +64,8 @@ struct SoundUnit::Impl {
     std::string error;
 
     Trace trace;
-    int kept_level = -1;     // the level last kept in the state folder, or found there
-    int level_given = -1;    // the level at load or last set with set_level
+    LevelKeeper keeper;
+    int level_given = -1;  // the level at load or last set with set_level
 };
 
 }  // namespace soundunit

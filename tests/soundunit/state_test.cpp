@@ -25,7 +25,8 @@ TEST(State, LevelIsKeptBetweenRuns) {
         UnitBench first(kept_in(folder));
         EXPECT_EQ(first.status().level(), 127);  // nothing kept yet
         first.call(k_fn_set_level, 43);
-        EXPECT_EQ(soundunit::load_level(folder), 43);  // kept at once, not only at the end
+        first.unit->flush_state();
+        EXPECT_EQ(soundunit::load_level(folder), 43);  // kept while running, not only at the end
     }
     UnitBench second(kept_in(folder));
     EXPECT_EQ(second.status().level(), 43);
@@ -44,6 +45,15 @@ TEST(State, LevelIsKeptBetweenRuns) {
         EXPECT_TRUE(e.path().filename() == "level" || e.path().filename() == "output.lock") << e.path();
     }
     EXPECT_EQ(entries, 2);
+}
+
+TEST(State, QuickChangesEndWithTheLastOneKept) {
+    TempDir dir;
+    {
+        UnitBench b(kept_in(dir.path()));
+        for (int level : {10, 20, 30, 40, 0, 127, 64}) b.call(k_fn_set_level, uint8_t(level));
+    }
+    EXPECT_EQ(soundunit::load_level(dir.path()), 64);
 }
 
 TEST(State, LevelWrittenInPlaceIsKeptWhenTheUnitGoes) {
@@ -65,6 +75,7 @@ TEST(State, UnreadableFileCountsAsNoState) {
         UnitBench b(kept_in(dir.path()));
         EXPECT_EQ(b.status().level(), 127) << text;
         b.call(k_fn_set_level, 20);  // and is replaced whole at the next change
+        b.unit->flush_state();
         EXPECT_EQ(soundunit::load_level(dir.path()), 20) << text;
     }
 }
@@ -76,6 +87,7 @@ TEST(State, FolderThatCannotBeMadeIsReportedAndTheUnitPlaysOn) {
     EXPECT_EQ(b.status().engaged(), 0);  // nobody else can hold a lock there either
     b.call(k_fn_set_level, 30);
     EXPECT_EQ(b.status().level(), 30);
+    b.unit->flush_state();
     EXPECT_NE(b.unit->last_error().find("state folder"), std::string::npos);
 }
 
