@@ -85,6 +85,10 @@ std::string Console::read_line() {
             echo_to_screen(typed + "\n");
             return typed;
         }
+        if (key == k_key_backspace) {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
         typed += char(key);
     }
     for (;;) {

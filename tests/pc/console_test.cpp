@@ -75,6 +75,11 @@ TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
     ASSERT_TRUE(con.key_waiting());
     t.frontend.type_line("cd");
     EXPECT_EQ(con.read_line(), "abcd");
+
+    t.frontend.type_ahead("xy\b");  // a Backspace already seen waiting still edits
+    ASSERT_TRUE(con.key_waiting());
+    t.frontend.type_line("z");
+    EXPECT_EQ(con.read_line(), "xz");
 }
 
 TEST_F(ConsoleTest, CtrlCInALineRaisesTheInterruptAndTheLineGoesOn) {
