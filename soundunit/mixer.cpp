@@ -54,7 +54,7 @@ int Mixer::start(int voice, pc::FarPtr header, int repeat, uint32_t rate_hz) {
     v.header = header;
     v.format = format;
     v.passes_left = normal_repeat(repeat);
-    v.step = (uint64_t(rate_hz) << 32) / uint64_t(k_output_rate_hz);
+    v.step = (uint64_t(std::max<uint32_t>(rate_hz, 1)) << 32) / uint64_t(k_output_rate_hz);
     if (!split) {
         v.channel = format.stereo ? Channel::both : Channel::mono;
         v.pan = voices_[size_t(voice)].pan;

@@ -45,6 +45,8 @@ SoundUnit::Impl::~Impl() {
     machine.interrupts.remove_handler(entry);
     if (pc::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
         machine.interrupts.set_vector(k_unit_interrupt, previous_vector);
+    // Unloaded, the unit leaves no signature for a client to find.
+    machine.memory.fill(pc::linear(entry), 0, size_t(k_block_paragraphs) * 16);
     if (block_segment != 0) machine.blocks.release(block_segment);
 }
 

@@ -103,6 +103,8 @@ TEST(Install, UnitStaysResidentAcrossProgramsAndLeavesWhenDestroyed) {
     EXPECT_FALSE(b.machine.interrupts.has_handler(entry));
     DriverInfo info;
     EXPECT_EQ(find_driver(b.machine.memory, info), 0);
+    b.machine.memory.write_far(k_driver_vector_address, entry);  // a stale vector finds nothing either
+    EXPECT_EQ(find_driver(b.machine.memory, info), 0);
 }
 
 }  // namespace
