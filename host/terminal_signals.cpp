@@ -18,7 +18,7 @@ namespace {
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_break_pending = 0;   // a pc key code, or 0
 volatile sig_atomic_t g_stop_count = 0;
-volatile sig_atomic_t g_last_stop_signal = SIGTERM;
+volatile sig_atomic_t g_first_stop_signal = SIGTERM;
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_continue = 0;
 
@@ -57,7 +57,7 @@ void on_stop(int sig, siginfo_t* info, void*) {
         return;
     }
     g_stop_count = g_stop_count + 1;
-    g_last_stop_signal = sig;
+    if (g_stop_count == 1) g_first_stop_signal = sig;
     if (g_stop_count >= 2) end_by_signal(sig);
     g_break_pending = pc::k_key_ctrl_c;
     alarm(k_grace_seconds);
@@ -73,7 +73,7 @@ void on_quit(int) {
 }
 
 // The program did not leave in time after a stop signal.
-void on_alarm(int) { end_by_signal(g_last_stop_signal); }
+void on_alarm(int) { end_by_signal(g_first_stop_signal); }
 
 void on_resize(int) {
     int saved_errno = errno;

@@ -1,0 +1,190 @@
+// The harness and the host's terminal, end to end, on the suite's own probe
+// program: what it draws arrives cell by cell with its colours, keys arrive
+// as DOS codes, and the terminal is put back on every way out.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+using harness::Key;
+using harness::Program;
+
+TEST(Harness, FullScreenShowsCharactersAndColours) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
+
+    struct Expect {
+        int row, col;
+        char32_t ch;
+        int cp437, fg, bg;
+        bool blink;
+    };
+    const Expect cells[] = {
+        {1, 1, U'Q', 'Q', 15, 1, false}, {1, 6, U'x', 'x', 15, 1, false},
+        {2, 1, U'╔', 0xC9, 14, 4, false}, {2, 2, U'═', 0xCD, 14, 4, false}, {2, 3, U'╗', 0xBB, 14, 4, false},
+        {3, 5, U'B', 'B', 12, 2, true},   {25, 80, U'Z', 'Z', 10, 0, false},
+        {4, 1, U'0', '0', 0, 7, false},
+    };
+    for (const Expect& e : cells) {
+        harness::Cell c = p.cell(e.row, e.col);
+        SCOPED_TRACE(testing::Message() << "row " << e.row << " col " << e.col);
+        EXPECT_EQ(c.ch, e.ch);
+        EXPECT_EQ(c.cp437, e.cp437);
+        EXPECT_EQ(c.fg, e.fg);
+        EXPECT_EQ(c.bg, e.bg);
+        EXPECT_EQ(c.blink, e.blink);
+    }
+    for (int fg = 1; fg < 16; ++fg) EXPECT_EQ(p.cell(4, 1 + fg).fg, fg) << "foreground " << fg;
+    for (int bg = 0; bg < 8; ++bg) EXPECT_EQ(p.cell(5, 1 + bg).bg, bg) << "background " << bg;
+    EXPECT_EQ(p.cell(20, 40).ch, U' ');  // never written: a blank
+
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+    EXPECT_NE(p.output().find("bye"), std::string::npos);  // back on the stream face
+}
+
+TEST(Harness, EightColourTerminalShowsBrightAsBold) {
+    Program p("harness_probe", {.args = {"colours"}, .term = "xterm"});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    EXPECT_EQ(p.cell(1, 1).fg, 15);
+    EXPECT_EQ(p.cell(1, 1).bg, 1);
+    EXPECT_EQ(p.cell(2, 1).fg, 14);
+    EXPECT_EQ(p.cell(4, 8).fg, 7);
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, KeysArriveAsDosCodes) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    struct Case {
+        Key key;
+        const char* shown;  // the last code read
+    } cases[] = {
+        {Key::up, "key 72 "}, {Key::page_down, "key 81 "}, {Key::f1, "key 59 "}, {Key::f10, "key 68 "},
+        {Key::enter, "key 13 "}, {Key::backspace, "key 8 "}, {Key::del, "key 83 "}, {Key::center, "key 76 "},
+    };
+    for (const Case& c : cases) {
+        p.send(c.key);
+        EXPECT_TRUE(p.wait_for_text(c.shown)) << c.shown << "\n" << p.screen_text();
+    }
+    p.send("\xc3\xa9");  // é typed in UTF-8 is byte 130 to DOS
+    EXPECT_TRUE(p.wait_for_text("key 130 "));
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+}
+
+TEST(Harness, RestoredAfterCtrlC) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.send(Key::ctrl_c);  // DOS's own Ctrl-C handler ends the program
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, SigtermReachesTheProgramAsCtrlC) {
+    Program p("harness_probe", {.args = {"quit-on-break"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.signal(SIGTERM);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);  // it left through its own way out
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, ProgramThatIgnoresSigtermIsEndedWithTheTerminalRestored) {
+    Program p("harness_probe", {.args = {"stubborn"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.signal(SIGTERM);
+    ASSERT_TRUE(p.wait_exit(15));
+    EXPECT_EQ(p.exit_signal(), SIGTERM);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, SecondSignalEndsAtOnce) {
+    Program p("harness_probe", {.args = {"stubborn"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    // Ended by the second signal; the grace period would end it by the first.
+    p.signal(SIGHUP);
+    p.signal(SIGTERM);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_signal(), SIGTERM);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, RestoredAfterExitFromDeepInsideAndAfterACrash) {
+    {
+        Program p("harness_probe", {.args = {"deep-exit"}});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 7);
+        EXPECT_EQ(p.unrestored(), "");
+    }
+    {
+        Program p("harness_probe", {.args = {"crash"}});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_signal(), SIGABRT);
+        EXPECT_EQ(p.unrestored(), "");
+    }
+}
+
+TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
+    Program p("harness_probe", {.args = {"colours"}, .rows = 20, .cols = 70});
+    ASSERT_TRUE(p.wait_for_text("80x25"));
+    p.resize(30, 100);
+    ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
+    // Centred: 30 rows give 2 blank rows above, 100 columns 10 blank columns to the left.
+    EXPECT_EQ(p.cell(3, 11).ch, U'Q');
+    EXPECT_EQ(p.cell(3, 11).bg, 1);
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, StreamFaceWithPipes) {
+    Program p("harness_probe",
+              {.args = {"stream"}, .terminal = false, .input = "hello\n\x1b[A\n\x1b"});
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.output(),
+              "caf\xc3\xa9 \xe2\x94\x80\xe2\x94\x80 ok\n"
+              "waiting=0\n"  // piped input is typed only when the program waits
+              "line=[hello]\n"
+              "key=0\nkey=72\nkey=13\nkey=27\n");
+}
+
+TEST(Harness, StreamFaceEndOfInputActsAsCtrlC) {
+    Program p("harness_probe", {.args = {"stream"}, .terminal = false, .input = "x\n"});
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);  // DOS's Ctrl-C handler
+    EXPECT_NE(p.output().find("line=[x]\n"), std::string::npos);
+}
+
+TEST(Harness, StreamFaceOnATerminalEditsLines) {
+    Program p("harness_probe", {.args = {"stream"}});
+    ASSERT_TRUE(p.wait_for_text("waiting=0"));
+    p.send("helo\x7flo\r");  // the terminal's own editing: a rubout
+    ASSERT_TRUE(p.wait_for_text("line=[hello]"));
+    p.send(Key::down);
+    ASSERT_TRUE(p.wait_for_text("key=80"));
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, BadProfileValueStopsBeforeTheProgram) {
+    Program p("harness_probe", {.args = {"machine"}, .env = {{"QUAVOX_LPT", "4"}}, .terminal = false});
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 2);
+    EXPECT_EQ(p.output(), "");
+    EXPECT_NE(p.errors().find("QUAVOX_LPT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The test suite's own small DOS program, run through the host like the
+// real ones, so that the end-to-end harness and the host's terminal can be
+// checked on something whose every cell is known.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/run.h"
+#include "pc/keys.h"
+#include "pc/machine.h"
+
+namespace {
+
+volatile int g_break_seen = 0;
+
+void put(pc::Machine& m, int col, int row, int fg, int bg, const char* text) {
+    m.screen.set_text_color(fg);
+    m.screen.set_text_background(bg);
+    m.screen.goto_xy(col, row);
+    m.screen.write_text(text);
+}
+
+// A few cells of every kind: bright on dark, box characters, blink, the
+// bottom-right corner, all sixteen colours and all eight backgrounds.
+void draw_colours(pc::Machine& m) {
+    m.screen.set_video_mode(3);
+    put(m, 1, 1, 15, 1, "Quavox");
+    put(m, 1, 2, 14, 4, "\xC9\xCD\xBB");
+    put(m, 5, 3, 12 + 16, 2, "B");
+    put(m, 1, 4, 0, 7, "0");
+    for (int fg = 1; fg < 16; ++fg) {
+        char text[2] = {"0123456789ABCDEF"[fg], 0};
+        put(m, 1 + fg, 4, fg, 0, text);
+    }
+    for (int bg = 0; bg < 8; ++bg) {
+        char text[2] = {char('0' + bg), 0};
+        put(m, 1 + bg, 5, 15, bg, text);
+    }
+    m.screen.set_cell(25, 80, 'Z', 0x0A);  // text written there would scroll the screen
+    put(m, 1, 10, 7, 0, "ready");
+}
+
+int colours(pc::Machine& m) {
+    draw_colours(m);
+    for (;;) {
+        int key = m.console.read_key();
+        std::string text = "key " + std::to_string(key) + "    ";
+        put(m, 1, 12, 7, 0, text.c_str());
+        if (key == pc::k_key_esc) break;
+    }
+    m.screen.set_video_mode(3);
+    m.console.write_text("bye\n");
+    return 0;
+}
+
+// Leaves by its own way out when Ctrl-C comes, as listen does.
+int quit_on_break(pc::Machine& m, bool react) {
+    m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) { g_break_seen = 1; }));
+    draw_colours(m);
+    while (!(react && g_break_seen)) {
+        if (m.console.key_waiting()) m.console.read_key();
+    }
+    m.screen.set_video_mode(3);
+    return 0;
+}
+
+[[noreturn]] void leave_from_deep_inside(int depth) {
+    if (depth == 0) pc::exit_program(7);
+    leave_from_deep_inside(depth - 1);
+}
+
+// Stream face: text, a line, then keys until Esc.
+int stream(pc::Machine& m) {
+    m.console.write_text("caf\x82 \xC4\xC4 ok\n");
+    m.console.print("waiting=%d\n", m.console.key_waiting() ? 1 : 0);
+    std::string line = m.console.read_line();
+    m.console.print("line=[%s]\n", line.c_str());
+    for (;;) {
+        int key = m.console.read_key();
+        m.console.print("key=%d\n", key);
+        if (key == pc::k_key_esc) break;
+    }
+    return 0;
+}
+
+// What the machine looks like to a program: the driver, drive and directory, arguments.
+int machine(pc::Machine& m, const std::vector<std::string>& args) {
+    pc::FarPtr driver = m.interrupts.get_vector(0x65);
+    m.console.print("driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
+    char dir[64];
+    m.dos.current_directory(0, dir);
+    m.console.print("cwd=%c:\\%s\n", 'A' + m.dos.default_drive(), dir);
+    for (size_t i = 1; i < args.size(); ++i) m.console.print("arg=[%s]\n", args[i].c_str());
+    return 0;
+}
+
+int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
+    std::string what = args.empty() ? "colours" : args[0];
+    if (what == "colours") return colours(m);
+    if (what == "quit-on-break") return quit_on_break(m, true);
+    if (what == "stubborn") return quit_on_break(m, false);
+    if (what == "stream") return stream(m);
+    if (what == "machine") return machine(m, args);
+    if (what == "deep-exit") {
+        draw_colours(m);
+        leave_from_deep_inside(5);
+    }
+    if (what == "crash") {
+        draw_colours(m);
+        m.console.key_waiting();  // so the screen is drawn first
+        std::abort();
+    }
+    return 9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return host::run("harness_probe", probe_main, argc, argv); }
