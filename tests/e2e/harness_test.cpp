@@ -113,6 +113,7 @@ TEST(Harness, SecondSignalEndsAtOnce) {
     ASSERT_TRUE(p.wait_for_text("ready"));
     // Ended by the second signal; the grace period would end it by the first.
     p.signal(SIGHUP);
+    ASSERT_TRUE(p.wait_for_text("break seen"));
     p.signal(SIGTERM);
     ASSERT_TRUE(p.wait_exit());
     EXPECT_EQ(p.exit_signal(), SIGTERM);

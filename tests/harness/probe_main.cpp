@@ -57,8 +57,11 @@ int colours(pc::Machine& m) {
 int quit_on_break(pc::Machine& m, bool react) {
     m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) { g_break_seen = 1; }));
     draw_colours(m);
+    bool shown = false;
     while (!(react && g_break_seen)) {
         if (m.console.key_waiting()) m.console.read_key();
+        if (g_break_seen && !shown) put(m, 1, 11, 7, 0, "break seen");
+        shown = g_break_seen;
     }
     m.screen.set_video_mode(3);
     return 0;
