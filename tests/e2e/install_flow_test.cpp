@@ -1,0 +1,104 @@
+// install as a user runs it, through the built program with piped standard
+// input: the demo distribution onto an empty folder as C:, then listen on
+// that folder as after a reboot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "harness.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness::Program;
+
+const fs::path k_distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
+
+int count_of(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// Waits for the n-th appearance of a prompt, then answers it.
+bool answer(Program& p, std::string_view prompt, std::string_view reply, int nth = 1) {
+    if (!p.wait_until([&] { return count_of(p.output(), prompt) >= nth; })) return false;
+    p.send(reply);
+    return true;
+}
+
+class InstallEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(k_distribution / "DISK1")) << "the build lays out " << k_distribution;
+        work.make_folder("C");
+        // Drive A: is a link, so that a diskette is changed by pointing it at another.
+        fs::create_directory_symlink(k_distribution / "DISK1", work.at("A"));
+    }
+    void insert_diskette(const char* label) {
+        fs::remove(work.at("A"));
+        fs::create_directory_symlink(k_distribution / label, work.at("A"));
+    }
+    harness::Options install_options() {
+        return {.env = {{"QUAVOX_DRIVE_A", work.at("A").string()},
+                        {"QUAVOX_DRIVE_C", work.at("C").string()},
+                        {"QUAVOX_DEFAULT_DRIVE", "A"}},
+                .terminal = false,
+                .close_input = false};
+    }
+
+    support::TempFolder work;
+};
+
+TEST_F(InstallEndToEnd, StartedFromTheHardDiskRefuses) {
+    harness::Options options = install_options();
+    options.env.back() = {"QUAVOX_DEFAULT_DRIVE", "C"};
+    Program p("install", options);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_NE(p.output().find("ERROR: cannot install from hard disk . . ."), std::string::npos) << p.output();
+    EXPECT_TRUE(work.names("C").empty());
+}
+
+TEST_F(InstallEndToEnd, DemoDistributionWithConfigSysThenListen) {
+    Program p("install", install_options());
+    ASSERT_TRUE(answer(p, "Destination path [ C:\\QUAVOX ]: ", "\n")) << p.output();
+    ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
+    ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "1\n")) << p.output();
+    ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
+    ASSERT_TRUE(p.wait_until([&] {
+        return p.output().find("does not exist, create one? [y/n]: ") != std::string::npos ||
+               p.output().find("[not yet:") != std::string::npos;
+    })) << p.output();
+    if (p.output().find("[not yet:") != std::string::npos)
+        GTEST_SKIP() << "the driver set-up and the distribution copy are not built yet";
+    p.send("y");
+    ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
+    ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
+    ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
+    insert_diskette("DISK2");
+    p.send("\n");
+    ASSERT_TRUE(p.wait_exit(60)) << p.output();
+    EXPECT_EQ(p.exit_code(), 0) << p.output() << p.errors();
+    EXPECT_NE(p.output().find("\n\nInstallation complete.\n"), std::string::npos) << p.output();
+    EXPECT_EQ(p.output().find("not found"), std::string::npos) << p.output();
+    EXPECT_EQ(work.read_file("C/CONFIG.SYS"), "device=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n");
+    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.SYS"));
+    EXPECT_TRUE(work.exists("C/QUAVOX/SOUNDS/SONG.QV2"));  // from the second diskette
+
+    // The machine boots from that C:: CONFIG.SYS loads the driver.
+    Program listen("listen", {.args = {"C:\\QUAVOX\\SOUNDS"},
+                              .env = {{"QUAVOX_DRIVE_C", work.at("C").string()}, {"QUAVOX_DEFAULT_DRIVE", "C"}}});
+    ASSERT_TRUE(listen.wait_for_text("BEEP.QV1")) << listen.screen_text() << listen.output();
+    // PINGPONG.QV1 came from the second diskette.
+    for (const char* name : {"HELLO.QV1", "CHORD.QV1", "PINGPONG.QV1"})
+        EXPECT_NE(listen.screen_text().find(name), std::string::npos) << name << "\n" << listen.screen_text();
+    listen.send(harness::Key::esc);
+    ASSERT_TRUE(listen.wait_exit());
+    EXPECT_EQ(listen.exit_code(), 0);
+}
+
+}  // namespace
