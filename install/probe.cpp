@@ -14,13 +14,18 @@ constexpr uint16_t k_flags_iopl_nt = 0x7000;  // bits 12 to 14
 
 int16_t probe_cpu_class(Install& in) {
     pc::Cpu& cpu = in.machine.cpu;
-    // The 8086 family cannot clear bits 12 to 15.
+    // Loading 0 clears the interrupt flag too: whatever was there goes back.
+    uint16_t saved = cpu.read_flags();
+    int16_t result = k_cpu_386;
     cpu.load_flags(0);
-    if (cpu.read_flags() & k_flags_bit15) return k_cpu_8088;
-    // A 286 in real mode cannot set them.
-    cpu.load_flags(k_flags_iopl_nt);
-    if ((cpu.read_flags() & k_flags_iopl_nt) == 0) return k_cpu_286;
-    return k_cpu_386;
+    if (cpu.read_flags() & k_flags_bit15) {
+        result = k_cpu_8088;  // the 8086 family cannot clear bits 12 to 15
+    } else {
+        cpu.load_flags(k_flags_iopl_nt);
+        if ((cpu.read_flags() & k_flags_iopl_nt) == 0) result = k_cpu_286;  // a 286 in real mode cannot set them
+    }
+    cpu.load_flags(saved);
+    return result;
 }
 
 int port_present(Install& in, int n) {
