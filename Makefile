@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build demo check test asan tsan clean
+.PHONY: deps build demo check test asan tsan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -17,7 +17,7 @@ demo: build
 	@scripts/demo.sh $(BUILD)
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
-check: build asan tsan test
+check: build asan tsan fuzz test
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
@@ -34,5 +34,12 @@ tsan: deps
 	@cmake --build $(BUILD)-tsan -j$(JOBS) --target soundunit_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L soundunit --timeout 600
 
+# Each fuzz target for a short bounded time (clang's libFuzzer).
+FUZZ_SECONDS ?= 20
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
+	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz

@@ -1,0 +1,36 @@
+// Any text as a directory typed by a user: the directory normalisation of
+// listen, and DOS's own path services, must stay inside their buffers and
+// inside the drive.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "listen/listen.h"
+#include "support/test_machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static support::TempFolder folder;
+    static bool made = false;
+    if (!made) {
+        folder.make_folder("SOUNDS/DEEP");
+        folder.write_file("SOUNDS/A.QV1", "x");
+        made = true;
+    }
+    if (size >= k_dir_bytes) return 0;  // listen refuses longer directory arguments
+    char text[k_dir_bytes] = {};
+    std::memcpy(text, data, size);
+    normalize_path(text);
+
+    support::TestMachine t;
+    pc::DriveConfig drive;
+    drive.host_folder = folder.str();
+    t.machine.dos.mount(2, drive);
+    if (t.machine.dos.change_directory(text)) {
+        char cwd[64];
+        if (!t.machine.dos.current_directory(0, cwd)) __builtin_trap();
+        std::string host = t.machine.dos.host_path(std::string("C:\\") + cwd);
+        if (host.rfind(folder.str(), 0) != 0) __builtin_trap();  // never outside the drive
+    }
+    return 0;
+}

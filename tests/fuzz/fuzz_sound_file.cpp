@@ -1,0 +1,30 @@
+// Any bytes as a sound file: the header peek of the information view and the
+// loader that puts a file into memory for the driver must cope with all of it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "listen/listen.h"
+#include "support/test_machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static support::TempFolder folder;
+    folder.write_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
+
+    support::TestMachine t;
+    pc::DriveConfig drive;
+    drive.host_folder = folder.str();
+    t.machine.dos.mount(2, drive);
+    Listen l(t.machine);
+
+    SoundEntry entry{};
+    read_header_info(l, "C:\\FUZZ.QV1", &entry);
+    pc::FarPtr image = load_sound(l, "C:\\FUZZ.QV1");
+    if (!pc::is_null(image)) {
+        SoundHeader header = read_sound_header(t.machine.memory, image);
+        // What the driver is handed must lie inside the block that was read.
+        uint32_t block_bytes = t.machine.blocks.block_paragraphs(image.seg) * 16;
+        if (header.length > int32_t(block_bytes)) __builtin_trap();
+    }
+    return 0;
+}
