@@ -82,6 +82,10 @@ void append_backslash(char* dir) {
 
 void report_change_failure(Listen& l) {
     if (!l.critical_error) {
+        // A letter with no drive behind it left DOS where it was; keep
+        // current_drive true to DOS, so that a later failure goes back to a
+        // drive that exists.
+        l.current_drive = int16_t(l.machine.dos.default_drive() + 1);
         l.error_shown = int16_t(show_status(l, k_code_no_directory));
         return;
     }

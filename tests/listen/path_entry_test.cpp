@@ -107,6 +107,20 @@ TEST(ReadPath, ChangesToTheTypedDirectoryOrReportsWhyNot) {
     }
 }
 
+// A letter without a drive leaves DOS on the drive it had, and a later
+// failure after a critical error comes back to that drive, not the letter.
+TEST(ReadPath, ALetterWithoutADriveLeavesTheCurrentDriveAsItWas) {
+    Entry e;
+    EXPECT_EQ(e.read("Q:\\\r"), 0);
+    EXPECT_EQ(e.l.error_shown, 1);
+    EXPECT_EQ(e.l.current_drive, 3);
+    EXPECT_EQ(e.dos_dir(), "C:\\");
+    EXPECT_EQ(e.read("E:\\\r"), 0);
+    EXPECT_EQ(e.l.error_shown, 10);
+    EXPECT_EQ(e.l.current_drive, 3);
+    EXPECT_EQ(e.dos_dir(), "C:\\");
+}
+
 // The entry line ends at column 80: fifty characters fill it, and nothing
 // of the text lands on the line below.
 TEST(ReadPath, FiftyCharactersFillTheLineAndAFiftyFirstDropsTheText) {
