@@ -147,7 +147,12 @@ const FlowCase k_flow_cases[] = {
     {"invalid_load_method_shows_the_menu_again",
      [](InstallMachine& m) { m.c.write_file("CONFIG.SYS", "FILES=20\r\n"); },
      "\rx4\r0\r\r1\r1\rn", 0, {k_method_menu, k_method_menu, k_method_menu, k_method_menu, k_reboot}, {},
-     [](InstallMachine& m) { EXPECT_EQ(count_of(m.output(), k_method_menu), 4); }},
+     [](InstallMachine& m) {
+         EXPECT_EQ(count_of(m.output(), k_method_menu), 4);
+         // Each menu on a cleared screen, besides the introduction, the
+         // explanation and the options summary.
+         EXPECT_GE(clear_count(m.t.frontend), 7);
+     }},
     {"no_to_the_full_system",
      [](InstallMachine& m) { m.c.write_file("CONFIG.SYS", "FILES=20\r\n"); }, "\r" + k_config_sys + "n", 0,
      {std::string(k_full_system_question) + "n\n" + k_reboot}, {k_complete, "Copying files"}, nullptr},
