@@ -72,8 +72,10 @@ then press <ENTER> in the installer.
 
 NOTE
 
+# The installer plays nothing: no audio device is opened for it.
 status=0
-QUAVOX_DRIVE_A="$work/A" QUAVOX_DRIVE_C="$work/C" QUAVOX_DEFAULT_DRIVE=A "$build/bin/install" || status=$?
+QUAVOX_DRIVE_A="$work/A" QUAVOX_DRIVE_C="$work/C" QUAVOX_DEFAULT_DRIVE=A QUAVOX_AUDIO=none \
+  "$build/bin/install" || status=$?
 
 cat <<NOTE
 
