@@ -93,9 +93,9 @@ struct Bench {
         machine.interrupts.set_vector(0x24, handler);
     }
 
-    // A file in C:\ (host folder c/).
     // Drive letter 0 = A, on host folder name (missing: no disk in it).
     void mount(int drive, const std::string& name) { machine.dos.mount(drive, drive_at(folder.at(name).string())); }
+    // A file in C:\ (host folder c/).
     void write(const std::string& name, const std::string& bytes) { folder.write_file("c/" + name, bytes); }
     void write_sound(const std::string& name, const SoundFile& f = {}) { write(name, sound_bytes(f)); }
 
@@ -140,8 +140,6 @@ struct Bench {
         return head;
     }
 
-    void press(const std::string& keys) { frontend.type_on_wait(keys); }
-    void press_extended(int scan) { frontend.type_on_wait_extended(scan); }
     // Runs the key dispatcher on one typed key.
     void key(int code) {
         frontend.type_on_wait_key(code);
