@@ -1,23 +1,75 @@
-// PLACEHOLDER: stands in for the distribution copy until it is written, so
-// that the installer links and its flow can be run. Each routine says that
-// it is not there yet and returns.
+// The copy of the whole system: INSTALL.DAT read from the start drive into
+// one list, then each file copied in turn, with a prompt wherever the list
+// names the next diskette.
 #include <cstring>
 
 #include "install/install.h"
 
+namespace {
+
+constexpr const char* k_copying = "\n\nCopying files . . . please wait";
+
+char start_letter(const Install& in) { return char('A' + in.state.start_drive); }
+
+[[noreturn]] void fail(Install& in, const char* message) {
+    in.machine.console.write_text(message);
+    pc::exit_program(1);
+}
+
+void ask_for_diskette(Install& in, const char* line) {
+    // The label is what stands between the "[" and the last character, which
+    // should be "]" but is dropped whatever it is.
+    char label[k_list_piece_chars + 1];
+    size_t n = std::strlen(line);
+    size_t label_chars = n >= 2 ? n - 2 : 0;
+    std::memcpy(label, line + 1, label_chars);
+    label[label_chars] = 0;
+    in.machine.console.print("\n\nPlease insert in drive %c: diskette with label ", start_letter(in));
+    wait_for_enter(in, label);
+    in.machine.console.write_text(k_copying);
+}
+
+}  // namespace
+
 void copy_distribution(Install& in) {
-    in.machine.console.write_text("\n[not yet: the distribution copy is not built yet]\n");
+    in.file_list = static_cast<char*>(in.machine.heap.malloc(k_file_list_bytes));
+    if (!in.file_list) fail(in, "\nERROR: not enough memory to run install\n");
+    read_install_list(in);
+    in.machine.console.write_text(k_copying);
+    const char* entry = in.file_list;
+    for (; in.entry_count > 0; --in.entry_count) {
+        if (entry[0] == '[')
+            ask_for_diskette(in, entry);
+        else
+            copy_file(in, entry, in.state.dest_dir);
+        entry += std::strlen(entry) + 1;
+    }
+    in.machine.heap.free(in.file_list);
+    in.file_list = nullptr;
 }
 
 void read_install_list(Install& in) {
-    in.machine.console.write_text("\n[not yet: INSTALL.DAT is not read yet]\n");
-}
+    char path[] = "A:INSTALL.DAT";
+    path[0] = start_letter(in);
+    pc::Stdio& io = in.machine.stdio;
+    // Text mode: the list ends at a Ctrl-Z, and CR LF comes in as one line feed.
+    pc::Stream* list = io.fopen(path, "rt");
+    if (!list) fail(in, "\n File INSTALL.DAT not found . . .");
 
-void copy_file(Install& in, const char* name, const char*) {
-    in.machine.console.print("\n[not yet: %s is not copied yet]\n", name);
-}
-
-void directory_part(const char*, char* out) {
-    // Not yet: gives the root.
-    std::strcpy(out, "\\");
+    in.entry_count = 0;
+    long used = 0;
+    char line[k_list_piece_chars + 1];
+    while (io.fgets(line, sizeof line, list)) {
+        normalize_reply(line);
+        long chars = long(std::strlen(line));
+        if (chars == 0) continue;
+        used += chars + 1;
+        if (used >= k_file_list_bytes) {
+            io.fclose(list);
+            fail(in, "\n INSTALL.DAT too large . . .");
+        }
+        std::memcpy(in.file_list + used - chars - 1, line, size_t(chars) + 1);
+        ++in.entry_count;
+    }
+    io.fclose(list);
 }

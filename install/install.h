@@ -155,16 +155,43 @@ int find_keyword(const char* keyword, const char* text, int n);
 
 // ---------------------------------------------------------------------------
 // ---- distribution copy and driver set-up: their operations ----------------
-// distribution_copy.cpp
+constexpr int k_file_list_bytes = 16386;
+constexpr int k_list_piece_chars = 254;            // a longer INSTALL.DAT line is split here
+constexpr long k_startup_file_max_bytes = 65512;   // the largest buffer a start-up file may get
+
+// distribution_copy.cpp: INSTALL.DAT read into file_list, then every entry
+// copied, with a prompt for each diskette label.
 void copy_distribution(Install& in);
 void read_install_list(Install& in);
+
+// file_copy.cpp
 // Copies name from the start drive into dest_dir (creating its directory).
 void copy_file(Install& in, const char* name, const char* dest_dir);
 // The directory part of path into out (k_path_bytes): "\" for a name at the root.
 void directory_part(const char* path, char* out);
+// 0 when a listed name would lead out of the destination directory: a ".."
+// part or a drive letter.
+int name_stays_inside(const char* name);
 
 // driver_setup.cpp: each begins with option_dialogue.
 // config 1: C:\CONFIG.SYS and QUAVOX.SYS; config 0: C:\AUTOEXEC.BAT and QUAVOX.COM.
 void edit_startup_file(Install& in, int config);
 void write_batch_file(Install& in);
+
+// startup_edit.cpp: the line of an earlier installation that the new load
+// line replaces. 1 with its span [*start, *end) (the line and the line ends
+// after it); 0 when every line stays.
+int find_removable_line(const char* content, long n, int config, long* start, long* end);
+
+// file_replace.cpp: a file written whole or not at all, through a temporary
+// file beside it; the old file is replaced only once the new one is complete.
+struct FilePiece {
+    const char* bytes;
+    long size;
+};
+constexpr int k_replace_done = 0;
+constexpr int k_replace_cannot_open = 1;   // the file cannot be written at all
+constexpr int k_replace_cannot_write = 2;  // the new content could not be written whole
+// text_mode 1 writes each line feed as CR LF, as the C library's text mode does.
+int replace_file(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count);
 // ---- end of distribution copy and driver set-up operations ----------------

@@ -1,0 +1,122 @@
+// One file from the start drive to the destination directory, its
+// directory entered or made, its contents carried through copy_buffer.
+#include <cstring>
+
+#include "install/install.h"
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The destination of every copy is taken from the root of the destination
+// drive, also when the destination was typed without a backslash (C:QUAVOX):
+// the flow has already made that directory current, and going on from there
+// would put the files one level deeper.
+void destination_path(const char* dest_dir, const char* name, char* out) {
+    out[0] = 0;
+    if (dest_dir[0] != 0 && !is_separator(dest_dir[0])) std::strcat(out, "\\");
+    std::strcat(out, dest_dir);
+    if (name[0] != '\\') std::strcat(out, "\\");
+    std::strcat(out, name);
+}
+
+// A short write leaves a file that looks installed but is not: it goes,
+// before the installer ends.
+[[noreturn]] void out_of_space(Install& in, int source, int dest, const char* dest_path) {
+    pc::Dos& dos = in.machine.dos;
+    dos.close(dest);
+    dos.close(source);
+    dos.delete_file(dest_path);
+    in.machine.console.write_text("\n\nERROR - Insufficient disk space!\n");
+    pc::exit_program(1);
+}
+
+int enter_or_make_directory(Install& in, const char* dir) {
+    pc::Dos& dos = in.machine.dos;
+    // An existing directory stays current; a new one is only made.
+    if (dos.change_directory(dir)) return 1;
+    return dos.make_directory(dir);
+}
+
+}  // namespace
+
+void copy_file(Install& in, const char* name, const char* dest_dir) {
+    pc::Console& con = in.machine.console;
+    pc::Dos& dos = in.machine.dos;
+    if (!name_stays_inside(name)) {
+        con.print("\n File %s leads out of the destination directory: not copied\n", name);
+        return;
+    }
+    // Paths that do not fit their buffers could name no file DOS would open.
+    size_t name_chars = std::strlen(name);
+    if (name_chars + 2 >= size_t(k_path_bytes)) {
+        con.print("\n File %c:%s not found\n", char('A' + in.state.start_drive), name);
+        return;
+    }
+    if (std::strlen(dest_dir) + name_chars + 2 >= size_t(k_path_bytes)) {
+        con.print("\n Cannot open file %s\\%s\n", dest_dir, name);
+        return;
+    }
+    char source_path[k_path_bytes];
+    char dest_path[k_path_bytes];
+    char dir[k_path_bytes];
+    source_path[0] = char('A' + in.state.start_drive);
+    source_path[1] = ':';
+    std::strcpy(source_path + 2, name);
+    destination_path(dest_dir, name, dest_path);
+
+    directory_part(dest_path, dir);
+    if (!enter_or_make_directory(in, dir)) {
+        con.print("\n Unable to create directory %s\n", dir);
+        return;
+    }
+    int source = dos.open(source_path, pc::k_open_read);
+    if (source < 0) {
+        con.print("\n File %s not found\n", source_path);
+        return;
+    }
+    int dest = dos.create(dest_path);
+    if (dest < 0) {
+        con.print("\n Cannot open file %s\n", dest_path);
+        dos.close(source);
+        return;
+    }
+    char* buffer = in.state.copy_buffer;
+    for (;;) {
+        long got = dos.read(source, buffer, k_copy_buffer_bytes);
+        if (got < 0) {
+            // A source that fails half way is not installed as if it were whole.
+            dos.close(dest);
+            dos.close(source);
+            dos.delete_file(dest_path);
+            con.print("\n File %s not found\n", source_path);
+            return;
+        }
+        if (got == 0) break;
+        if (dos.write(dest, buffer, got) < got) out_of_space(in, source, dest, dest_path);
+    }
+    dos.close(source);
+    dos.close(dest);
+}
+
+void directory_part(const char* path, char* out) {
+    // Searched from the end; a backslash in first place is the root itself.
+    for (size_t i = std::strlen(path); i > 1; --i) {
+        if (path[i - 1] != '\\') continue;
+        std::memcpy(out, path, i - 1);
+        out[i - 1] = 0;
+        return;
+    }
+    std::strcpy(out, "\\");
+}
+
+int name_stays_inside(const char* name) {
+    if (std::strchr(name, ':')) return 0;
+    const char* part = name;
+    for (const char* p = name;; ++p) {
+        if (*p != 0 && !is_separator(*p)) continue;
+        if (p - part == 2 && part[0] == '.' && part[1] == '.') return 0;
+        if (*p == 0) return 1;
+        part = p + 1;
+    }
+}
