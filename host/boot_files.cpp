@@ -55,7 +55,8 @@ std::string file_part(const std::string& path) {
 }
 
 // At boot the current directory is the root of C:.
-std::string full_path(const std::string& path) {
+std::string full_path(const std::string& typed) {
+    std::string path = upper(typed);
     if (path.size() >= 2 && path[1] == ':') return path;
     if (!path.empty() && (path[0] == '\\' || path[0] == '/')) return "C:" + path;
     return "C:\\" + path;
@@ -63,7 +64,10 @@ std::string full_path(const std::string& path) {
 
 // A switch of the load-high commands, such as /L:1,12048, before the file.
 void skip_switches(const std::string& line, size_t& pos, std::string& word) {
-    while (!word.empty() && word[0] == '/') word = next_word(line, pos, "=");
+    while (!word.empty() && word[0] == '/') {
+        while (pos < line.size() && (is_blank(line[pos]) || line[pos] == '=')) ++pos;
+        word = next_word(line, pos, "=");
+    }
 }
 
 // device=C:\QUAVOX\QUAVOX.SYS LPT1 ...: the file and the options; false when

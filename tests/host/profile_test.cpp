@@ -1,0 +1,161 @@
+#include "host/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct Env {
+    std::map<std::string, std::string> vars;
+    host::Environment get() const {
+        return [this](const char* name) -> const char* {
+            auto it = vars.find(name);
+            return it == vars.end() ? nullptr : it->second.c_str();
+        };
+    }
+};
+
+bool read(const Env& env, host::Profile& p, std::string& error) {
+    return host::read_profile(env.get(), "/home/me/work", p, error);
+}
+
+TEST(Profile, DefaultsWhenNothingIsSet) {
+    Env env{{{"HOME", "/home/me"}}};
+    host::Profile p;
+    std::string error;
+    ASSERT_TRUE(read(env, p, error)) << error;
+    EXPECT_TRUE(p.default_drives);
+    ASSERT_TRUE(p.drives[2]);
+    EXPECT_EQ(p.drives[2]->host_folder, "/");
+    EXPECT_TRUE(p.drives[2]->read_only);
+    for (int d = 0; d < 26; ++d) {
+        if (d == 2) continue;
+        EXPECT_FALSE(p.drives[size_t(d)]);
+    }
+    EXPECT_EQ(p.default_drive, 2);
+    EXPECT_EQ(p.cpu, pc::CpuClass::i386);
+    EXPECT_EQ(p.printer_ports, (std::vector<uint16_t>{0x378}));
+    EXPECT_EQ(p.driver_mode, host::DriverMode::from_boot_files);
+    EXPECT_EQ(p.unit.port, 1);
+    EXPECT_EQ(p.unit.irq, 7);
+    EXPECT_EQ(p.unit.voices, 4);
+    EXPECT_TRUE(p.unit.pitch);
+    EXPECT_EQ(p.unit.level, -1);  // as kept from the last run
+    EXPECT_EQ(p.audio, host::AudioMode::automatic);
+    EXPECT_EQ(p.unit.trace_file, "");
+    EXPECT_EQ(p.unit.state_dir, "/home/me/.local/state/quavox");
+}
+
+TEST(Profile, EachVariableIsRead) {
+    Env env{{{"QUAVOX_DRIVE_A", "ro,free=1440000:/media/disk1"},
+             {"QUAVOX_DRIVE_C", "hd"},
+             {"QUAVOX_DRIVE_D", "/no/such/folder"},
+             {"QUAVOX_DEFAULT_DRIVE", "a:"},
+             {"QUAVOX_CPU", "8088"},
+             {"QUAVOX_LPT", "1,3"},
+             {"QUAVOX_DRIVER", "lpt2 IRQ5 VOICES2 NOPITCH LEVEL=30 ENGAGED PLAYING FACTOR=3"},
+             {"QUAVOX_AUDIO", "wav:out.wav"},
+             {"QUAVOX_TRACE", "/tmp/trace.txt"},
+             {"QUAVOX_STATE", "state"},
+             {"XDG_STATE_HOME", "/x"}}};
+    host::Profile p;
+    std::string error;
+    ASSERT_TRUE(read(env, p, error)) << error;
+    EXPECT_FALSE(p.default_drives);
+    ASSERT_TRUE(p.drives[0]);
+    EXPECT_EQ(p.drives[0]->host_folder, "/media/disk1");
+    EXPECT_TRUE(p.drives[0]->read_only);
+    EXPECT_EQ(p.drives[0]->free_bytes, 1440000);
+    ASSERT_TRUE(p.drives[2]);
+    EXPECT_EQ(p.drives[2]->host_folder, "/home/me/work/hd");
+    EXPECT_FALSE(p.drives[2]->read_only);
+    EXPECT_EQ(p.drives[2]->free_bytes, -1);
+    ASSERT_TRUE(p.drives[3]);  // a folder that does not exist: a drive with no disk
+    EXPECT_FALSE(p.drives[1]);
+    EXPECT_EQ(p.default_drive, 0);
+    EXPECT_EQ(p.cpu, pc::CpuClass::i8088);
+    EXPECT_EQ(p.printer_ports, (std::vector<uint16_t>{0x378, 0, 0x3BC}));
+    EXPECT_EQ(p.driver_mode, host::DriverMode::options);
+    EXPECT_EQ(p.unit.port, 2);
+    EXPECT_EQ(p.unit.irq, 5);
+    EXPECT_EQ(p.unit.voices, 2);
+    EXPECT_FALSE(p.unit.pitch);
+    EXPECT_EQ(p.unit.level, 30);
+    EXPECT_TRUE(p.unit.engaged);
+    EXPECT_TRUE(p.unit.playing);
+    EXPECT_EQ(p.unit.rate_factor, 3);
+    EXPECT_EQ(p.audio, host::AudioMode::wav);
+    EXPECT_EQ(p.wav_path, "/home/me/work/out.wav");
+    EXPECT_EQ(p.unit.trace_file, "/tmp/trace.txt");
+    EXPECT_EQ(p.unit.state_dir, "/home/me/work/state");
+}
+
+TEST(Profile, SmallerChoices) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::function<void(const host::Profile&)> check;
+    } cases[] = {
+        {"QUAVOX_CPU", "286", [](const host::Profile& p) { EXPECT_EQ(p.cpu, pc::CpuClass::i286); }},
+        {"QUAVOX_LPT", "none", [](const host::Profile& p) { EXPECT_EQ(p.printer_ports, (std::vector<uint16_t>{0, 0, 0})); }},
+        {"QUAVOX_LPT", "1,2,3",
+         [](const host::Profile& p) { EXPECT_EQ(p.printer_ports, (std::vector<uint16_t>{0x378, 0x278, 0x3BC})); }},
+        {"QUAVOX_DRIVER", "off", [](const host::Profile& p) { EXPECT_EQ(p.driver_mode, host::DriverMode::off); }},
+        {"QUAVOX_DRIVER", "LPT1 IRQ7 VOICES4   PITCH\r\n",
+         [](const host::Profile& p) {
+             EXPECT_EQ(p.driver_mode, host::DriverMode::options);
+             EXPECT_TRUE(p.unit.pitch);
+         }},
+        {"QUAVOX_AUDIO", "none", [](const host::Profile& p) { EXPECT_EQ(p.audio, host::AudioMode::none); }},
+        {"XDG_STATE_HOME", "/xdg", [](const host::Profile& p) { EXPECT_EQ(p.unit.state_dir, "/xdg/quavox"); }},
+        {"QUAVOX_DRIVE_E", "./a:b", [](const host::Profile& p) {
+             ASSERT_TRUE(p.drives[4]);
+             EXPECT_EQ(p.drives[4]->host_folder, "/home/me/work/a:b");
+         }},
+        {"QUAVOX_CPU", "", [](const host::Profile& p) { EXPECT_EQ(p.cpu, pc::CpuClass::i386); }},  // empty: not set
+    };
+    for (const Case& c : cases) {
+        Env env{{{c.name, c.value}, {"HOME", "/h"}}};
+        host::Profile p;
+        std::string error;
+        ASSERT_TRUE(read(env, p, error)) << c.name << "=" << c.value << ": " << error;
+        c.check(p);
+    }
+}
+
+TEST(Profile, BadValuesNameTheVariable) {
+    struct Case {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"QUAVOX_CPU", "486"},
+        {"QUAVOX_LPT", "4"},
+        {"QUAVOX_LPT", "1,,2"},
+        {"QUAVOX_DRIVER", "LPT4"},
+        {"QUAVOX_DRIVER", "IRQ6"},
+        {"QUAVOX_DRIVER", "VOICES5"},
+        {"QUAVOX_DRIVER", "LEVEL=128"},
+        {"QUAVOX_DRIVER", "FACTOR=x"},
+        {"QUAVOX_DRIVER", "LOUD"},
+        {"QUAVOX_AUDIO", "speaker"},
+        {"QUAVOX_AUDIO", "wav:"},
+        {"QUAVOX_DRIVE_A", "rw:/tmp"},
+        {"QUAVOX_DRIVE_A", "free=lots:/tmp"},
+        {"QUAVOX_DRIVE_A", "ro:"},
+        {"QUAVOX_DEFAULT_DRIVE", "CD"},
+        {"QUAVOX_DEFAULT_DRIVE", "D"},  // not mounted
+        {"QUAVOX_DEFAULT_DRIVE", "1"},
+    };
+    for (const Case& c : cases) {
+        Env env{{{c.name, c.value}}};
+        host::Profile p;
+        std::string error;
+        EXPECT_FALSE(read(env, p, error)) << c.name << "=" << c.value;
+        EXPECT_EQ(error.rfind(std::string(c.name) + "=", 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+}  // namespace
