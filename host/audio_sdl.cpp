@@ -45,7 +45,6 @@ public:
             why_ = SDL_GetError();
             return 0;
         }
-        initialised_ = true;
         SDL_AudioSpec want{};
         want.freq = soundunit::k_output_rate_hz;
         want.format = AUDIO_S16SYS;
@@ -57,22 +56,19 @@ public:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device_ == 0) {
             why_ = SDL_GetError();
-            stop();
             return 0;
         }
         SDL_PauseAudioDevice(device_, 0);
         return 1;
     }
 
+    // The audio subsystem is left to the end of the process: quitting it
+    // waits for SDL's device-watching thread, a tenth of a second, which the
+    // user would see as a slow start or a slow exit.
     void stop() override {
-        if (device_ != 0) {
-            SDL_CloseAudioDevice(device_);
-            device_ = 0;
-        }
-        if (initialised_) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            initialised_ = false;
-        }
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
 
 private:
@@ -84,7 +80,6 @@ private:
     std::string& why_;
     soundunit::SoundUnit* unit_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
-    bool initialised_ = false;
 };
 
 }  // namespace

@@ -14,7 +14,10 @@
 // mode or writes at positions, which draws the 80x25 screen and reads keys.
 namespace host {
 
-constexpr int k_idle_wait_ms = 100;  // the longest a key-waiting test sleeps with nothing happening
+// The longest a key-waiting test sleeps with nothing happening. Keys, signals
+// and the end of a sound all wake it at once; the bound only keeps a program
+// that watches something else (the clock) from stalling.
+constexpr int k_idle_wait_ms = 500;
 
 class Terminal : public pc::Frontend {
 public:
