@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -186,6 +189,45 @@ TEST(Harness, BadProfileValueStopsBeforeTheProgram) {
     EXPECT_EQ(p.exit_code(), 2);
     EXPECT_EQ(p.output(), "");
     EXPECT_NE(p.errors().find("QUAVOX_LPT"), std::string::npos);
+}
+
+// The machine the host builds: the driver as drive C:'s start-up files say,
+// and the default C: that reaches the working directory and host paths.
+TEST(HostMachine, DriverLoadsAsDriveCStartUpFilesSay) {
+    support::TempFolder c;
+    auto driver_line = [&](std::vector<std::pair<std::string, std::string>> env) {
+        env.push_back({"QUAVOX_DRIVE_C", c.str()});
+        Program p("harness_probe", {.args = {"machine"}, .env = env, .terminal = false});
+        EXPECT_TRUE(p.wait_exit());
+        std::string out = p.output();
+        return out.substr(0, out.find('\n'));
+    };
+    EXPECT_EQ(driver_line({}), "driver=1");  // no start-up files: loaded as by default
+    c.write_file("AUTOEXEC.BAT", "PROMPT $P$G\r\n");
+    EXPECT_EQ(driver_line({}), "driver=0");
+    c.write_file("CONFIG.SYS", "device=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n");
+    EXPECT_EQ(driver_line({}), "driver=0");  // the file it names is not there
+    c.write_file("QUAVOX/QUAVOX.SYS", "driver");
+    EXPECT_EQ(driver_line({}), "driver=1");
+    EXPECT_EQ(driver_line({{"QUAVOX_DRIVER", "off"}}), "driver=0");
+}
+
+TEST(HostMachine, DefaultDriveCIsTheHostRootAtTheWorkingDirectory) {
+    support::TempFolder folder;
+    folder.make_folder("work");
+    folder.make_folder("sounds");
+    std::string sounds = std::filesystem::canonical(folder.at("sounds")).string();
+    Program p("harness_probe", {.args = {"machine", sounds, "rel/dir"}, .cwd = folder.at("work").string(),
+                                .terminal = false});
+    ASSERT_TRUE(p.wait_exit());
+    std::string dos_sounds = "C:" + sounds;
+    for (char& ch : dos_sounds)
+        if (ch == '/') ch = '\\';
+    std::string out = p.output();
+    EXPECT_NE(out.find("cwd=C:\\"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\WORK\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("arg=[" + dos_sounds + "]"), std::string::npos) << out;
+    EXPECT_NE(out.find("arg=[rel/dir]"), std::string::npos) << out;
 }
 
 }  // namespace
