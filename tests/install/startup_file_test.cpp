@@ -1,0 +1,155 @@
+// CONFIG.SYS and AUTOEXEC.BAT before and after the driver set-up, with what
+// the user is told and whether the driver files were copied.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "part_run.h"
+
+namespace {
+
+using install_test::clear_count;
+using install_test::ends_with;
+using install_test::InstallMachine;
+using install_test::run_part;
+
+const std::string k_device_line = "device=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n";
+const std::string k_command_line = "C:\\QUAVOX\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\n";
+
+enum class Outcome { modified, declined, cannot_open, cannot_write, no_memory };
+
+struct StartupCase {
+    const char* name;
+    int config;
+    std::optional<std::string> before;  // none: there is no such file
+    std::string answer;                 // to the create question
+    std::optional<std::string> after;
+    Outcome outcome;
+    const char* destination = "C:\\QUAVOX";
+    std::function<void(InstallMachine&)> setup = nullptr;
+};
+
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+
+// A remark line of the given size in bytes, line end included.
+std::string remark_of(size_t bytes) { return "REM " + std::string(bytes - 6, 'x') + "\r\n"; }
+
+void limit_c(InstallMachine& m, int64_t free_bytes) {
+    pc::DriveConfig c;
+    c.host_folder = m.c.str();
+    c.free_bytes = free_bytes;
+    m.t.machine.dos.mount(2, c);
+}
+
+const std::string k_config_before = "FILES=20\r\nBUFFERS=20\r\n";
+
+std::vector<StartupCase> startup_cases() {
+    return {
+        {"no_file_created_on_yes", 1, std::nullopt, "y", k_device_line, Outcome::modified},
+        {"no_file_left_alone_on_no", 1, std::nullopt, "n", std::nullopt, Outcome::declined},
+        {"earlier_device_line_and_the_empty_lines_after_it_go", 1,
+         "FILES=20\r\nDEVICE=C:\\OLD\\QUAVOX.SYS LPT2\r\n\r\n\r\nBUFFERS=20\r\n", "",
+         "FILES=20\r\nBUFFERS=20\r\n" + k_device_line, Outcome::modified},
+        {"autoexec_keeps_its_path_and_loses_the_old_command", 0,
+         "@ECHO OFF\r\nPATH C:\\DOS;C:\\QUAVOX\r\nC:\\QUAVOX\\QUAVOX.COM LPT2 IRQ5 VOICES2 NOPITCH\r\nPROMPT $P$G\r\n", "",
+         "@ECHO OFF\r\nPATH C:\\DOS;C:\\QUAVOX\r\nPROMPT $P$G\r\n" + k_command_line, Outcome::modified},
+        {"set_line_with_the_word_twice_stays_and_the_search_goes_on", 0, "SET QUAVOX=C:\\QUAVOX\r\nquavox.com\r\n", "",
+         "SET QUAVOX=C:\\QUAVOX\r\n" + k_command_line, Outcome::modified},
+        {"lines_are_kept_by_their_first_letters_only", 0,
+         "path c:\\quavox\r\nREMARK quavox\r\ncd \\quavox\r\n  SET Q=QUAVOX\r\nECHO done\r\n", "",
+         "path c:\\quavox\r\nREMARK quavox\r\ncd \\quavox\r\nECHO done\r\n" + k_command_line, Outcome::modified},
+        {"only_the_first_of_two_removable_lines_goes", 1, "DEVICE=C:\\A\\QUAVOX.SYS\r\nDEVICE=C:\\B\\QUAVOX.SYS\r\n", "",
+         "DEVICE=C:\\B\\QUAVOX.SYS\r\n" + k_device_line, Outcome::modified},
+        {"any_config_line_that_is_not_kept_goes", 1, "FILES=20\r\nINSTALL=C:\\QUAVOX\\QV.EXE\r\nBREAK=ON\r\n", "",
+         "FILES=20\r\nBREAK=ON\r\n" + k_device_line, Outcome::modified},
+        {"final_ctrl_z_dropped", 1, "FILES=20\r\n\x1A", "", "FILES=20\r\n" + k_device_line, Outcome::modified},
+        {"root_destination", 1, "FILES=20\r\n", "", "FILES=20\r\ndevice=C:\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n",
+         Outcome::modified, "C:\\"},
+        {"empty_file_taken_as_new", 1, "", "", k_device_line, Outcome::modified},
+        {"last_line_without_line_end_is_ended", 1, "FILES=20", "", "FILES=20\r\n" + k_device_line, Outcome::modified},
+        {"kept_last_line_after_the_removed_one_is_ended", 1, "DEVICE=C:\\QUAVOX\\QUAVOX.SYS\r\nFILES=20", "",
+         "FILES=20\r\n" + k_device_line, Outcome::modified},
+        {"only_the_old_line", 1, "device=c:\\quavox\\quavox.sys", "", k_device_line, Outcome::modified},
+        {"largest_file_that_fits", 1, remark_of(65512), "", remark_of(65512) + k_device_line, Outcome::modified},
+        {"file_over_65512_bytes_ends_the_installer", 1, remark_of(65513), "", remark_of(65513), Outcome::no_memory},
+        {"read_only_file_stays_as_it_was", 1, k_config_before, "", k_config_before, Outcome::cannot_open, "C:\\QUAVOX",
+         [](InstallMachine& m) {
+             std::filesystem::permissions(m.c.at("CONFIG.SYS"), std::filesystem::perms::owner_read);
+         }},
+        // The driver files go to D:, which has room; C: has none for the new content.
+        {"full_disk_keeps_the_old_content", 1, k_config_before, "", k_config_before, Outcome::cannot_write,
+         "D:\\QUAVOX", [](InstallMachine& m) { limit_c(m, 40); }},
+        {"full_disk_leaves_no_new_file", 0, std::nullopt, "y", std::nullopt, Outcome::cannot_write, "D:\\QUAVOX",
+         [](InstallMachine& m) { limit_c(m, 20); }},
+    };
+}
+
+std::string ending_of(const StartupCase& c, const std::string& file) {
+    switch (c.outcome) {
+    case Outcome::modified:
+        return "\n\n\n  File " + file + " was modified\n";
+    case Outcome::declined:
+        return "\n\n File " + file + " does not exist, create one? [y/n]: n\n";
+    case Outcome::cannot_open:
+        return "\nERROR: cannot open file " + file + "\n";
+    case Outcome::cannot_write:
+        return "\nERROR: cannot write file " + file + "\n";
+    case Outcome::no_memory:
+        return "\nERROR: not enough memory to run install\n";
+    }
+    return "";
+}
+
+class StartupFile : public ::testing::TestWithParam<StartupCase> {};
+
+TEST_P(StartupFile, BeforeAndAfter) {
+    const StartupCase& c = GetParam();
+    InstallMachine m;
+    support::TempFolder& d = m.t.mount_temp(3);
+    const char* host_name = c.config ? "CONFIG.SYS" : "AUTOEXEC.BAT";
+    const std::string file = std::string("C:\\") + host_name;
+    m.a.write_file("QUAVOX.SYS", "sys");
+    m.a.write_file("QUAVOX.COM", "com");
+    if (c.before) m.c.write_file(host_name, *c.before);
+    if (c.setup) c.setup(m);
+
+    int code = run_part(m, c.destination, "1\r" + c.answer, [&](Install& in) { edit_startup_file(in, c.config); });
+
+    EXPECT_EQ(code, c.outcome == Outcome::no_memory ? 1 : 0);
+    EXPECT_TRUE(ends_with(m.output(), ending_of(c, file))) << m.output();
+    if (c.before && c.outcome == Outcome::modified) {
+        EXPECT_EQ(m.output().find("does not exist"), std::string::npos);
+    }
+    // The screen is cleared for the "modified" message only: an error stays.
+    EXPECT_EQ(clear_count(m.t.frontend), c.outcome == Outcome::modified ? 1 : 0);
+    EXPECT_EQ(m.c.exists(host_name), c.after.has_value());
+    if (c.after) {
+        EXPECT_EQ(m.c.read_file(host_name), *c.after);
+    }
+    for (const std::string& name : m.c.names()) EXPECT_EQ(name.find(".QV"), std::string::npos) << name;
+
+    bool copied = c.outcome != Outcome::declined && c.outcome != Outcome::no_memory;
+    std::string dest = std::string(c.destination) == "C:\\" ? "" : "QUAVOX/";
+    support::TempFolder& dest_drive = c.destination[0] == 'D' ? d : m.c;
+    EXPECT_EQ(dest_drive.read_file(dest + "QUAVOX.SYS"), copied ? "sys" : "");
+    EXPECT_EQ(dest_drive.read_file(dest + "QUAVOX.COM"), copied ? "com" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupFile, ::testing::ValuesIn(startup_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindRemovableLine, SpanRunsOverTheLineEndsAfterIt) {
+    const std::string text = "A\r\nB QUAVOX\r\n\n\r\nC\r\n";
+    long start = -1, end = -1;
+    ASSERT_EQ(find_removable_line(text.data(), long(text.size()), 0, &start, &end), 1);
+    EXPECT_EQ(text.substr(size_t(start), size_t(end - start)), "B QUAVOX\r\n\n\r\n");
+    // Cut short inside the word, the text names nothing.
+    EXPECT_EQ(find_removable_line(text.data(), 7, 0, &start, &end), 0);
+}
+
+}  // namespace
