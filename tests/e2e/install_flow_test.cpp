@@ -69,13 +69,7 @@ TEST_F(InstallEndToEnd, DemoDistributionWithConfigSysThenListen) {
     ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
     ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "1\n")) << p.output();
     ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
-    ASSERT_TRUE(p.wait_until([&] {
-        return p.output().find("does not exist, create one? [y/n]: ") != std::string::npos ||
-               p.output().find("[not yet:") != std::string::npos;
-    })) << p.output();
-    if (p.output().find("[not yet:") != std::string::npos)
-        GTEST_SKIP() << "the driver set-up and the distribution copy are not built yet";
-    p.send("y");
+    ASSERT_TRUE(answer(p, "\n\n File C:\\CONFIG.SYS does not exist, create one? [y/n]: ", "y")) << p.output();
     ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
     ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
     ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();

@@ -51,11 +51,7 @@ TEST(FullInstall, DemoDistributionWithConfigSys) {
             insert_diskette(m, "DISK2");
     };
 
-    int code = m.run("\rx1\r1\ry\r\r");
-    if (m.output().find("[not yet:") != std::string::npos)
-        GTEST_SKIP() << "the driver set-up and the distribution copy are not built yet";
-
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(m.run("\rx1\r1\ry\r\r"), 0);
     EXPECT_EQ(first_missing_in_order(m.output(), {"\n\n\n  File C:\\CONFIG.SYS was modified\n",
                                                   "Please insert in drive A: diskette with label DISK1 \n",
                                                   "Please insert in drive A: diskette with label DISK2 \n",
