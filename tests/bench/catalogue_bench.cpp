@@ -1,0 +1,38 @@
+// listen's catalogue scan of 999 sound files, sort included: the list view
+// reads directory entries only, the information view opens every file for
+// its header.
+#include <benchmark/benchmark.h>
+
+#include "bench_machine.h"
+#include "listen/listen.h"
+
+namespace {
+
+void scan(benchmark::State& state, int16_t info_view) {
+    bench::SoundMachine m;
+    bench::write_numbered_sounds(m.c, 999);
+    m.t.machine.screen.set_video_mode(3);
+    Listen l(m.t.machine);
+    DriverInfo info;
+    if (!find_driver(m.t.machine.memory, info)) {
+        state.SkipWithError("no driver");
+        return;
+    }
+    l.driver_status = info.status;
+    l.info_view = info_view;
+    std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");
+    for (auto _ : state) {
+        l.error_shown = 0;  // as the main loop leaves it before every command
+        benchmark::DoNotOptimize(scan_directory(l, "C:\\"));
+    }
+    state.counters["files"] = l.file_count;
+    if (l.file_count != 999) state.SkipWithError("the scan did not list the 999 files");
+    free_catalogue(l, l.list_head);
+}
+
+void BM_ScanListView999(benchmark::State& state) { scan(state, 0); }
+void BM_ScanInformationView999(benchmark::State& state) { scan(state, 1); }
+BENCHMARK(BM_ScanListView999)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanInformationView999)->Unit(benchmark::kMillisecond);
+
+}  // namespace

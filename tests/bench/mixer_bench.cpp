@@ -1,0 +1,98 @@
+// The sound unit's mixer with 1 to 4 voices sounding, 44.1 kHz stereo
+// output in blocks of 1,024 frames, as the audio outputs ask for it. The
+// figure that matters is core_pct: percent of one core per second of output.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_machine.h"
+#include "soundunit/mixer.h"
+
+namespace {
+
+constexpr int k_block_frames = 1024;
+
+// Puts a looped sound's file image at a segment and gives its far address.
+pc::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint32_t data_bytes, uint8_t flags) {
+    std::string bytes = bench::sound_file(rate, data_bytes, flags);
+    pc::FarPtr image{segment, 0};
+    memory.write_block(pc::linear(image), bytes.data(), bytes.size());
+    SoundHeader h = read_sound_header(memory, image);
+    h.data = pc::far_add(image, k_sound_header_bytes);
+    if (flags & k_flag_halve_frames) h.frames /= 2;
+    write_sound_header(memory, image, h);
+    return image;
+}
+
+void set_core_percent(benchmark::State& state) {
+    double output_seconds = double(state.iterations()) * k_block_frames / soundunit::k_output_rate_hz;
+    // CPU seconds per second of output, in percent.
+    state.counters["core_pct"] =
+        benchmark::Counter(output_seconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The mixer alone: voices of 8-bit mono sounds at 22,050 Hz, the demo
+// sounds' kind, each started on a voice of its own and looped.
+void BM_Mixer(benchmark::State& state) {
+    int voices = int(state.range(0));
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::Mixer mixer(*memory, 4);
+    for (int v = 0; v < voices; ++v) {
+        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
+        mixer.start(v, s, soundunit::k_repeat_forever, 22050);
+    }
+    std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    for (auto _ : state) {
+        mixer.render(out.data(), k_block_frames, 100);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["voices"] = voices;
+    set_core_percent(state);
+}
+BENCHMARK(BM_Mixer)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// The same with 16-bit sounds at 44,100 Hz: a new source frame for every
+// output frame, the most work per voice.
+void BM_Mixer16Bit44k(benchmark::State& state) {
+    int voices = int(state.range(0));
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::Mixer mixer(*memory, 4);
+    for (int v = 0; v < voices; ++v) {
+        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), 44100, 60000, k_flag_halve_frames);
+        mixer.start(v, s, soundunit::k_repeat_forever, 44100);
+    }
+    std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    for (auto _ : state) {
+        mixer.render(out.data(), k_block_frames, 100);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["voices"] = voices;
+    set_core_percent(state);
+}
+BENCHMARK(BM_Mixer16Bit44k)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// The whole unit as an output thread calls it (its lock and the status
+// block kept up to date), four voices started through interrupt 65h.
+void BM_SoundUnitRenderFourVoices(benchmark::State& state) {
+    bench::SoundMachine m;
+    pc::Machine& machine = m.t.machine;
+    // The timer for 22,050 Hz, as listen sets it: the rate word, then the value.
+    DriverInfo info;
+    find_driver(machine.memory, info);
+    DriverStatus(machine.memory, info.status).set_rate(22050);
+    driver_call(machine, k_fn_set_timer, 23, 0, 0);
+    for (int v = 0; v < 4; ++v) {
+        pc::FarPtr s = place_sound(machine.memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
+        driver_set_sound(machine, s);
+        driver_call(machine, k_fn_start_voice, uint8_t(v), k_repeat_looped, 0);
+    }
+    std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    for (auto _ : state) {
+        m.unit.render(out.data(), k_block_frames);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_core_percent(state);
+}
+BENCHMARK(BM_SoundUnitRenderFourVoices)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
