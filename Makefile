@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build demo check test asan tsan fuzz clean
+.PHONY: deps build demo try-install check test asan tsan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -15,6 +15,10 @@ build: deps
 # listen on the bundled demo sounds
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# the installer from the demo diskettes onto an empty C:
+try-install: build
+	@scripts/try-install.sh $(BUILD)
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
 check: build asan tsan fuzz test
