@@ -44,7 +44,8 @@ void finish(Install& in, int result, const char* file_name) {
 // ends the installer.
 char* read_whole_file(Install& in, pc::Stream* file, long length, long* size) {
     pc::Stdio& io = in.machine.stdio;
-    char* content = length <= k_startup_file_max_bytes ? static_cast<char*>(in.machine.heap.malloc(size_t(length))) : nullptr;
+    char* content = nullptr;
+    if (length <= k_startup_file_max_bytes) content = static_cast<char*>(in.machine.heap.malloc(size_t(length)));
     if (!content) {
         io.fclose(file);
         in.machine.console.write_text("\nERROR: not enough memory to run install\n");
