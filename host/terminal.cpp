@@ -1,6 +1,7 @@
 #include "host/terminal.h"
 
 #include <langinfo.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,6 +47,9 @@ bool terminal_understands_escapes() {
 Terminal::Terminal(int start_video_mode) : start_video_mode_(start_video_mode) {
     signals::install();
     stdout_tty_ = isatty(STDOUT_FILENO) == 1;
+    termios modes;
+    if (!input_.is_tty() && stdout_tty_ && tcgetattr(STDOUT_FILENO, &modes) == 0)
+        signals::set_saved_modes(STDOUT_FILENO, modes);  // curses sets the modes of the terminal it draws on
     use_utf8_characters();
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "pc/keys.h"
@@ -31,7 +32,9 @@ char g_leave[k_leave_max];
 volatile sig_atomic_t g_leave_length = 0;
 
 struct sigaction g_previous_crash[32];
-const int k_crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// A closed output pipe ends the process as it would any other, but with the
+// terminal put back first.
+const int k_crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE};
 
 void write_wake_byte() {
     if (g_pipe[1] < 0) return;
@@ -94,7 +97,7 @@ void on_crash(int sig, siginfo_t* info, void*) {
     sigaction(sig, &g_previous_crash[sig], nullptr);
     // A real fault happens again when the handler returns, now under the
     // handler that was there before (a sanitizer's, or the default).
-    if (sig != SIGABRT && info && info->si_code > 0) return;
+    if (sig != SIGABRT && sig != SIGPIPE && info && info->si_code > 0) return;
     raise(sig);
 }
 
@@ -126,6 +129,7 @@ void install() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
+    std::atexit([] { emergency_restore(); });  // should anything call exit() on its own
     handle_with_info(SIGINT, on_stop);
     handle_with_info(SIGTERM, on_stop);
     handle_with_info(SIGHUP, on_stop);

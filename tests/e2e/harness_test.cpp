@@ -63,6 +63,32 @@ TEST(Harness, EightColourTerminalShowsBrightAsBold) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+TEST(Harness, MonochromeTerminalShowsBackgroundsReversed) {
+    Program p("harness_probe", {.args = {"colours"}, .term = "xterm-mono"});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    EXPECT_TRUE(p.cell(1, 1).reverse);   // white on blue
+    EXPECT_TRUE(p.cell(5, 2).reverse);   // on blue
+    EXPECT_FALSE(p.cell(5, 1).reverse);  // on black
+    EXPECT_FALSE(p.cell(10, 1).reverse);
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, OnlyWhatChangedIsSentToTheTerminal) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.send("a");
+    ASSERT_TRUE(p.wait_for_text("key 97"));
+    size_t full = p.output().size();
+    p.send("b");
+    ASSERT_TRUE(p.wait_for_text("key 98"));
+    size_t one_change = p.output().size() - full;
+    EXPECT_LT(one_change, 100u) << "a one-cell change took " << one_change << " bytes";
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+}
+
 TEST(Harness, KeysArriveAsDosCodes) {
     Program p("harness_probe", {.args = {"colours"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
