@@ -1,6 +1,7 @@
 #include "host/audio_sdl.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,6 +10,47 @@ namespace host {
 namespace {
 
 constexpr int k_buffer_frames = 1024;
+
+// SDL is opened when a program asks for the audio device, not linked: with
+// the dozens of libraries it pulls in, loading it would take longer at every
+// start than drawing the first screen.
+struct SdlLibrary {
+    decltype(&SDL_SetHint) set_hint = nullptr;
+    decltype(&SDL_InitSubSystem) init_subsystem = nullptr;
+    decltype(&SDL_GetError) get_error = nullptr;
+    decltype(&SDL_OpenAudioDevice) open_device = nullptr;
+    decltype(&SDL_PauseAudioDevice) pause_device = nullptr;
+    decltype(&SDL_CloseAudioDevice) close_device = nullptr;
+
+    bool load(std::string& why) {
+        if (open_device) return true;
+        void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            why = "the SDL2 library is not installed";
+            return false;
+        }
+        bool all = find(handle, "SDL_SetHint", set_hint) && find(handle, "SDL_InitSubSystem", init_subsystem) &&
+                   find(handle, "SDL_GetError", get_error) && find(handle, "SDL_OpenAudioDevice", open_device) &&
+                   find(handle, "SDL_PauseAudioDevice", pause_device) &&
+                   find(handle, "SDL_CloseAudioDevice", close_device);
+        if (!all) {
+            open_device = nullptr;
+            why = "the SDL2 library lacks its audio functions";
+        }
+        return all;
+    }
+
+    template <typename F>
+    static bool find(void* handle, const char* name, F& out) {
+        out = reinterpret_cast<F>(dlsym(handle, name));
+        return out != nullptr;
+    }
+};
+
+SdlLibrary& sdl() {
+    static SdlLibrary library;
+    return library;
+}
 
 // The sound libraries under SDL print their own complaints on standard
 // error when there is no sound card; the one line the user needs is ours.
@@ -39,10 +81,11 @@ public:
 
     int start(soundunit::SoundUnit& unit) override {
         unit_ = &unit;
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal owns the signals
+        if (!sdl().load(why_)) return 0;
+        sdl().set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal owns the signals
         QuietStderr quiet;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            why_ = SDL_GetError();
+        if (sdl().init_subsystem(SDL_INIT_AUDIO) != 0) {
+            why_ = sdl().get_error();
             return 0;
         }
         SDL_AudioSpec want{};
@@ -53,12 +96,12 @@ public:
         want.callback = &SdlOutput::fill;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        device_ = sdl().open_device(nullptr, 0, &want, &have, 0);
         if (device_ == 0) {
-            why_ = SDL_GetError();
+            why_ = sdl().get_error();
             return 0;
         }
-        SDL_PauseAudioDevice(device_, 0);
+        sdl().pause_device(device_, 0);
         return 1;
     }
 
@@ -67,7 +110,7 @@ public:
     // user would see as a slow start or a slow exit.
     void stop() override {
         if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
+        sdl().close_device(device_);
         device_ = 0;
     }
 
