@@ -1,0 +1,143 @@
+// The host changing under DOS between two calls: a drive's folder removed
+// or put back, the current directory taken away, a listed file replaced by
+// a folder or a FIFO. Each call gives a clear DOS result, never blocks, and
+// never reaches outside the drive.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::TempFolder;
+using support::TestMachine;
+
+class DriveGoesAway : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive_ = base_.make_folder("disk");
+        pc::DriveConfig config;
+        config.host_folder = drive_.string();
+        dos.mount(3, config);  // D:
+        base_.make_folder("c");
+        config.host_folder = base_.at("c").string();
+        dos.mount(2, config);
+        dos.select_drive(2);
+        // Fail every critical error, as a program's handler would.
+        pc::FarPtr h = t.machine.interrupts.add_handler([this](pc::Regs& r) {
+            ++critical_errors;
+            r.set_al(3);
+        });
+        t.machine.interrupts.set_vector(0x24, h);
+    }
+    void remove_disk() { fs::remove_all(drive_); }
+
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    TempFolder base_;
+    fs::path drive_;
+    int critical_errors = 0;
+};
+
+TEST_F(DriveGoesAway, CallsAfterTheFolderWentFailAsNotReadyUntilItIsBack) {
+    base_.write_file("disk/SOUNDS/A.QV1", "abc");
+    ASSERT_TRUE(dos.change_directory("D:\\SOUNDS"));
+    pc::FindData dta;
+    ASSERT_TRUE(dos.find_first("D:*.QV?", 0, dta));
+    remove_disk();
+
+    EXPECT_EQ(dos.open("D:A.QV1", pc::k_open_read), -1);
+    EXPECT_EQ(dos.last_error(), pc::k_err_not_ready);
+    EXPECT_FALSE(dos.change_directory("D:\\"));
+    EXPECT_EQ(dos.last_error(), pc::k_err_not_ready);
+    EXPECT_FALSE(dos.find_first("D:*.*", 0, dta));
+    EXPECT_EQ(dos.create("D:NEW.TXT"), -1);
+    EXPECT_FALSE(dos.make_directory("D:\\NEW"));
+    EXPECT_EQ(critical_errors, 5);
+    EXPECT_FALSE(fs::exists(drive_));  // nothing was made in its place
+
+    // The same disk back in: the directory DOS kept is there again.
+    base_.write_file("disk/SOUNDS/A.QV1", "abc");
+    int h = dos.open("D:A.QV1", pc::k_open_read);
+    ASSERT_GE(h, 0);
+    char buf[4] = {};
+    EXPECT_EQ(dos.read(h, buf, 3), 3);
+    EXPECT_STREQ(buf, "abc");
+    dos.close(h);
+}
+
+TEST_F(DriveGoesAway, AFileOpenWhenTheFolderWentIsReadToItsEndAndClosed) {
+    base_.write_file("disk/A.QV1", std::string(1000, 'x'));
+    int h = dos.open("D:\\A.QV1", pc::k_open_read);
+    ASSERT_GE(h, 0);
+    char buf[600];
+    EXPECT_EQ(dos.read(h, buf, 600), 600);
+    remove_disk();
+    EXPECT_EQ(dos.read(h, buf, 600), 400);
+    EXPECT_EQ(dos.read(h, buf, 600), 0);
+    EXPECT_EQ(dos.close(h), 1);
+    EXPECT_EQ(dos.close(h), 0);
+    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_handle);
+}
+
+TEST_F(DriveGoesAway, ACurrentDirectoryRemovedOnTheHostIsNotFoundButTheRootStillServes) {
+    base_.write_file("disk/SUB/IN.TXT", "in");
+    base_.write_file("disk/TOP.TXT", "top");
+    ASSERT_TRUE(dos.change_directory("D:\\SUB"));
+    fs::remove_all(drive_ / "SUB");
+
+    EXPECT_EQ(dos.open("D:IN.TXT", pc::k_open_read), -1);
+    EXPECT_NE(dos.last_error(), pc::k_err_none);
+    EXPECT_EQ(dos.create("D:NEW.TXT"), -1);
+    EXPECT_FALSE(fs::exists(drive_ / "NEW.TXT"));
+    EXPECT_FALSE(fs::exists(drive_ / "SUB"));
+    pc::FindData dta;
+    EXPECT_FALSE(dos.find_first("D:*.*", 0, dta));
+    char cwd[64];
+    ASSERT_TRUE(dos.current_directory(4, cwd));
+    EXPECT_STREQ(cwd, "SUB");  // what DOS keeps, until it is changed
+    ASSERT_TRUE(dos.change_directory("D:\\"));
+    EXPECT_GE(dos.open("D:TOP.TXT", pc::k_open_read), 0);
+    EXPECT_EQ(critical_errors, 0);  // the disk itself is still there
+}
+
+// A name listed as an ordinary file that is something else by the time it is
+// opened: the open fails at once.
+TEST_F(DriveGoesAway, AListedFileReplacedByAFolderOrAFifoIsNotOpened) {
+    base_.write_file("disk/A.QV1", "a");
+    base_.write_file("disk/B.QV1", "b");
+    pc::FindData dta;
+    ASSERT_TRUE(dos.find_first("D:\\*.QV1", 0, dta));
+    fs::remove(drive_ / "A.QV1");
+    fs::create_directory(drive_ / "A.QV1");
+    fs::remove(drive_ / "B.QV1");
+    ASSERT_EQ(mkfifo((drive_ / "B.QV1").c_str(), 0600), 0);
+
+    for (const char* path : {"D:\\A.QV1", "D:\\B.QV1"}) {
+        // A FIFO opened for reading would wait for a writer: give it one if
+        // the open has not come back in time, so that the test ends.
+        auto opened = std::async(std::launch::async, [this, path] { return dos.open(path, pc::k_open_read); });
+        if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            int w = ::open((drive_ / "B.QV1").c_str(), O_WRONLY | O_NONBLOCK);
+            ADD_FAILURE() << path << " blocked";
+            opened.wait();
+            if (w >= 0) ::close(w);
+            continue;
+        }
+        EXPECT_EQ(opened.get(), -1) << path;
+        EXPECT_EQ(dos.last_error(), pc::k_err_access_denied) << path;
+    }
+    // Nor does either count as an ordinary file to a new search.
+    EXPECT_FALSE(dos.find_first("D:\\*.QV1", 0, dta));
+    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+}
+
+}  // namespace
