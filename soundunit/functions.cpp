@@ -21,6 +21,12 @@ void SoundUnit::Impl::handle(pc::Regs& r) {
         case k_fn_set_repeat: set_repeat(r.al(), r.bl()); break;
         default: break;  // not a function of this unit
     }
+    std::function<void()> notify;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        notify = call_listener;
+    }
+    if (notify) notify();
 }
 
 void SoundUnit::Impl::set_level(uint8_t level) {

@@ -42,6 +42,7 @@ public:
 
 private:
     void carry(const int16_t*, int) override {}
+    bool keeps_silence() const override { return false; }
 };
 
 }  // namespace

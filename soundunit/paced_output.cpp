@@ -9,7 +9,10 @@ namespace soundunit {
 namespace {
 constexpr int k_block_frames = 1024;
 constexpr auto k_tick = std::chrono::milliseconds(10);
+// Below the catch-up limit, so that no silence is lost between steps.
+constexpr auto k_idle_tick = std::chrono::milliseconds(200);
 constexpr uint64_t k_max_catch_up_frames = k_output_rate_hz / 4;
+constexpr uint64_t k_lead_frames = 256;  // how far ahead of the clock a driver call is rendered
 }  // namespace
 
 PacedOutput::~PacedOutput() { stop(); }
@@ -22,12 +25,24 @@ int PacedOutput::start(SoundUnit& unit) {
         return 0;
     }
     stopping_ = false;
+    poked_ = false;
+    unit_ = &unit;
+    unit.set_call_listener([this] { poke(); });
     thread_ = std::thread([this, &unit] { run(unit); });
     return 1;
 }
 
+void PacedOutput::poke() {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        poked_ = true;
+    }
+    wake_.notify_all();
+}
+
 void PacedOutput::stop() {
     if (!thread_.joinable()) return;
+    unit_->set_call_listener(nullptr);
     {
         std::lock_guard<std::mutex> guard(mutex_);
         stopping_ = true;
@@ -53,20 +68,40 @@ void PacedOutput::run(SoundUnit& unit) {
     const clock::time_point origin = clock::now();
     uint64_t rendered = 0;
     std::vector<int16_t> block(size_t(k_block_frames) * 2);
+    std::vector<int16_t> silence(size_t(k_block_frames) * 2, 0);
+    bool was_idle = false;
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
+        bool poked = poked_;
+        poked_ = false;
         lock.unlock();
         auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - origin);
         uint64_t due = uint64_t(elapsed.count()) * k_output_rate_hz / 1000000;
         if (due > rendered + k_max_catch_up_frames) rendered = due - k_max_catch_up_frames;
-        while (rendered < due) {
-            int n = int(std::min<uint64_t>(due - rendered, k_block_frames));
+        // The unit was idle until the call that woke the thread: what fell
+        // due until now was silence, and a sound just started begins now.
+        if (was_idle) {
+            while (keeps_silence() && rendered < due) {
+                int n = int(std::min<uint64_t>(due - rendered, k_block_frames));
+                carry(silence.data(), n);
+                rendered += uint64_t(n);
+            }
+            rendered = std::max(rendered, due);
+        }
+        // A driver call is heard at once, as a device's buffer would take it.
+        uint64_t until = poked ? due + k_lead_frames : due;
+        while (rendered < until) {
+            int n = int(std::min<uint64_t>(until - rendered, k_block_frames));
             unit.render(block.data(), n);
             carry(block.data(), n);
             rendered += uint64_t(n);
         }
+        was_idle = unit.idle();
         lock.lock();
-        wake_.wait_for(lock, k_tick, [this] { return stopping_; });
+        auto woken = [this] { return stopping_ || poked_; };
+        if (!was_idle) wake_.wait_for(lock, k_tick, woken);
+        else if (keeps_silence()) wake_.wait_for(lock, k_idle_tick, woken);
+        else wake_.wait(lock, woken);
     }
 }
 

@@ -12,7 +12,10 @@ namespace soundunit {
 // An output with no device to ask for samples: a thread of its own renders
 // them as the real clock runs, so a sound takes its real time and ends on
 // time. A stall (the process stopped for a while) is not made up for beyond
-// a short catch-up. Subclasses must call stop() in their destructors.
+// a short catch-up. While the unit is idle the thread sleeps: until the next
+// driver call when the silence goes nowhere, else in long steps that write
+// it; a driver call wakes it at once. Subclasses must call stop() in their
+// destructors.
 class PacedOutput : public AudioOutput {
 public:
     ~PacedOutput() override;
@@ -27,15 +30,20 @@ protected:
     virtual void carry(const int16_t* interleaved, int frames) = 0;
     // After the thread has ended: "" or what went wrong.
     virtual std::string end() { return ""; }
+    // Whether the silence of an idle unit is carried too (a recording).
+    virtual bool keeps_silence() const { return true; }
     void set_error(const std::string& error);
 
 private:
     void run(SoundUnit& unit);
+    void poke();
 
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool poked_ = false;  // a driver call since the thread last looked
+    SoundUnit* unit_ = nullptr;
     mutable std::mutex error_mutex_;
     std::string error_;
 };

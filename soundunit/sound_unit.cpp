@@ -168,6 +168,16 @@ void SoundUnit::set_status_listener(std::function<void()> listener) {
     impl_->listener = std::move(listener);
 }
 
+bool SoundUnit::idle() const {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    return impl_->mixer.playing_mask() == 0 && impl_->lock.held();
+}
+
+void SoundUnit::set_call_listener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    impl_->call_listener = std::move(listener);
+}
+
 pc::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
 
 std::string SoundUnit::last_error() const {

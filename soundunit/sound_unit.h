@@ -53,6 +53,15 @@ public:
     // (a sound ended), so that a program idling in a key wait wakes at once.
     void set_status_listener(std::function<void()> listener);
 
+    // True while no voice sounds and nothing waits on the clock: then the
+    // output only repeats silence, and one with no device to feed may sleep
+    // until the next driver call.
+    bool idle() const;
+
+    // Called on the program's thread after every driver call, so that an
+    // output sleeping while the unit was idle renders the change at once.
+    void set_call_listener(std::function<void()> listener);
+
     pc::FarPtr entry_point() const;
 
     // What went wrong last with the unit's files (the trace file could not be

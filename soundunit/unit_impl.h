@@ -61,6 +61,7 @@ struct SoundUnit::Impl {
     OutputLock lock;
     int frames_to_lock_retry = 0;
     std::function<void()> listener;
+    std::function<void()> call_listener;
     std::string error;
 
     Trace trace;
