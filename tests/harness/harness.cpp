@@ -30,6 +30,16 @@ namespace {
 
 using clock = std::chrono::steady_clock;
 
+int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(clock::now().time_since_epoch()).count();
+}
+
+// A screen is judged once the output has paused: a frame bigger than the
+// pseudo-terminal's buffer arrives in pieces, and half a frame is no answer.
+// A program that never pauses is judged anyway after a while.
+constexpr int64_t k_quiet_ms = 15;
+constexpr int64_t k_longest_unquiet_ms = 300;
+
 // curses numbers colours red = 1, blue = 4; DOS the other way round.
 int dos_colour(int index) {
     int low = index & 7;
@@ -115,6 +125,7 @@ struct Program::State {
     std::string state_folder;
 
     std::atomic<bool> stop{false};
+    std::atomic<int64_t> last_bytes_ms{0};  // when output last arrived, on the steady clock
     std::thread pump;
 
     ~State() {
@@ -158,6 +169,7 @@ struct Program::State {
             for (nfds_t i = 0; i < count; ++i) {
                 if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                last_bytes_ms = now_ms();
                 std::lock_guard<std::mutex> lock(mutex);
                 if (n <= 0) {
                     // A closed pipe is done; the terminal stays open for the modes.
@@ -313,9 +325,13 @@ void Program::resize(int rows, int cols) {
 
 bool Program::wait_until(const std::function<bool()>& done, double timeout_s) {
     auto deadline = clock::now() + std::chrono::milliseconds(int64_t(timeout_s * 1000));
+    int64_t unquiet_since = now_ms();
     for (;;) {
-        if (done()) return true;
-        if (clock::now() >= deadline) return false;
+        int64_t now = now_ms();
+        bool quiet = now - state_->last_bytes_ms >= k_quiet_ms;
+        if (quiet) unquiet_since = now;
+        if ((quiet || now - unquiet_since >= k_longest_unquiet_ms) && done()) return true;
+        if (clock::now() >= deadline) return done();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }

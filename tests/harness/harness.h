@@ -19,7 +19,8 @@
 // A program name without a slash is taken from the build's bin/ folder. The
 // child gets TERM, a UTF-8 locale, QUAVOX_AUDIO=none and a fresh state folder
 // unless .env says otherwise; the test's own QUAVOX_* variables are not passed.
-// Waits take a timeout in seconds that only bounds a failure.
+// Waits take a timeout in seconds that only bounds a failure; they judge the
+// screen once the program's output has paused, never half a frame.
 #include <sys/types.h>
 
 #include <functional>
