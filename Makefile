@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PROGRAMS = listen_program volume_program install_program qvconvert demo_sounds demo_distribution
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps build demo try-install check test asan tsan fuzz clean
 
@@ -12,12 +14,16 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# listen on the bundled demo sounds
-demo: build
+# listen on the bundled demo sounds: only the programs and samples are built
+demo: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 	@scripts/demo.sh $(BUILD)
 
 # the installer from the demo diskettes onto an empty C:
-try-install: build
+try-install: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 	@scripts/try-install.sh $(BUILD)
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
