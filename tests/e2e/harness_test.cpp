@@ -209,6 +209,31 @@ TEST(Harness, StreamFaceOnATerminalEditsLines) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+TEST(Harness, StreamFaceSigtermWhileALineIsTypedActsAsCtrlC) {
+    Program p("harness_probe", {.args = {"stream"}});
+    ASSERT_TRUE(p.wait_for_text("waiting=0"));
+    p.send("half a li");
+    p.signal(SIGTERM);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);  // DOS's Ctrl-C handler
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+TEST(Harness, FullScreenLineIsEditedAndShownWhileTyped) {
+    Program p("harness_probe", {.args = {"line"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.send("abx");
+    ASSERT_TRUE(p.wait_until([&] { return p.row_text(15).rfind("abx", 0) == 0; })) << p.screen_text();
+    p.send(Key::backspace);
+    p.send("c\r");
+    ASSERT_TRUE(p.wait_for_text("typed [abc]")) << p.screen_text();
+    EXPECT_EQ(p.cell(16, 1).fg, 14);
+    p.send(Key::enter);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 TEST(Harness, BadProfileValueStopsBeforeTheProgram) {
     Program p("harness_probe", {.args = {"machine"}, .env = {{"QUAVOX_LPT", "4"}}, .terminal = false});
     ASSERT_TRUE(p.wait_exit());

@@ -86,6 +86,17 @@ int stream(pc::Machine& m) {
     return 0;
 }
 
+// A line typed on the full screen, shown back.
+int full_screen_line(pc::Machine& m) {
+    draw_colours(m);
+    m.screen.goto_xy(1, 15);
+    std::string line = m.console.read_line();
+    put(m, 1, 16, 14, 0, ("typed [" + line + "]").c_str());
+    m.console.read_key();
+    m.screen.set_video_mode(3);
+    return 0;
+}
+
 // What the machine looks like to a program: the driver, drive and directory, arguments.
 int machine(pc::Machine& m, const std::vector<std::string>& args) {
     pc::FarPtr driver = m.interrupts.get_vector(0x65);
@@ -104,6 +115,7 @@ int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
     if (what == "stubborn") return quit_on_break(m, false);
     if (what == "stream") return stream(m);
     if (what == "machine") return machine(m, args);
+    if (what == "line") return full_screen_line(m);
     if (what == "deep-exit") {
         draw_colours(m);
         leave_from_deep_inside(5);
