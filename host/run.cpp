@@ -60,7 +60,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     }
 
     pc::MachineConfig config = machine_config(profile);
-    Terminal terminal(config.start_video_mode);
+    Terminal terminal(program_name, config.start_video_mode);
     pc::SystemTime time;
     pc::Machine machine(terminal, time, config);
     terminal.attach(machine.screen);

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
@@ -44,7 +45,8 @@ bool terminal_understands_escapes() {
 
 }  // namespace
 
-Terminal::Terminal(int start_video_mode) : start_video_mode_(start_video_mode) {
+Terminal::Terminal(std::string program_name, int start_video_mode)
+    : program_name_(std::move(program_name)), start_video_mode_(start_video_mode) {
     signals::install();
     stdout_tty_ = isatty(STDOUT_FILENO) == 1;
     termios modes;
@@ -102,7 +104,16 @@ void Terminal::enter_full_screen() {
     if (!stdout_tty_ || !terminal_understands_escapes()) return;  // the screen stays in video memory
     flush_output();
     input_.original_mode();
-    if (!curses_.enter()) return;
+    if (!curses_.enter()) {
+        if (!told_cannot_draw_) {
+            const char* term = std::getenv("TERM");
+            std::string line = program_name_ + ": cannot draw the screen on this terminal (TERM=" + (term ? term : "") +
+                               "); carrying on without it\n";
+            write_all(STDERR_FILENO, line);
+            told_cannot_draw_ = true;
+        }
+        return;
+    }
     drawn_changes_ = UINT64_MAX;
 }
 

@@ -21,7 +21,8 @@ constexpr int k_idle_wait_ms = 500;
 
 class Terminal : public pc::Frontend {
 public:
-    explicit Terminal(int start_video_mode = 3);
+    // `program_name` begins the one line said when the screen cannot be drawn.
+    explicit Terminal(std::string program_name, int start_video_mode = 3);
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -57,12 +58,14 @@ private:
     TerminalInput input_;
     CursesScreen curses_;
     const pc::Screen* screen_ = nullptr;
+    std::string program_name_;
     int start_video_mode_;
     bool stdout_tty_ = false;
     std::string output_;  // code page 437 bytes not yet written
     std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
+    bool told_cannot_draw_ = false;
 };
 
 }  // namespace host

@@ -47,6 +47,7 @@ CursesScreen::~CursesScreen() {
 bool CursesScreen::enter() {
     if (active_) return true;
     if (!term_) {
+        use_env(FALSE);  // the terminal's own size, not a LINES or COLUMNS left in the environment
         SCREEN* s = newterm(nullptr, stdout, stdin);
         if (!s) return false;
         term_ = s;
