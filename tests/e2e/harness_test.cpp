@@ -15,8 +15,9 @@ namespace {
 using harness::Key;
 using harness::Program;
 
-TEST(Harness, FullScreenShowsCharactersAndColours) {
-    Program p("harness_probe", {.args = {"colours"}});
+void check_colours(const std::string& term) {
+    SCOPED_TRACE("TERM=" + term);
+    Program p("harness_probe", {.args = {"colours"}, .term = term});
     ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
 
     struct Expect {
@@ -49,6 +50,10 @@ TEST(Harness, FullScreenShowsCharactersAndColours) {
     EXPECT_EQ(p.exit_code(), 0);
     EXPECT_EQ(p.unrestored(), "");
     EXPECT_NE(p.output().find("bye"), std::string::npos);  // back on the stream face
+}
+
+TEST(Harness, FullScreenShowsCharactersAndColours) {
+    for (const char* term : {"xterm-256color", "xterm-16color"}) check_colours(term);
 }
 
 TEST(Harness, EightColourTerminalShowsBrightAsBold) {
