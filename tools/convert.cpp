@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "tools/audio_file.h"
@@ -19,15 +20,50 @@ std::string lower(std::string s) {
     return s;
 }
 
-// listen sees host names in 8.3 form and shows longer ones under an alias.
-bool is_dos_name(const std::string& path) {
-    std::filesystem::path p(path);
-    std::string stem = p.stem().string();
-    std::string ext = p.extension().string();
-    if (stem.empty() || stem.size() > 8 || ext.size() > 4) return false;
-    for (char c : stem + ext.substr(ext.empty() ? 0 : 1))
-        if (c == '.' || c == ' ' || static_cast<unsigned char>(c) < 32) return false;
+// The characters DOS takes in a file name besides letters and digits; the
+// emulated PC shows any other name under an alias.
+bool is_dos_name_char(unsigned char c) {
+    if (c < 128 && std::isalnum(c)) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool all_dos_name_chars(const std::string& text) {
+    for (char c : text)
+        if (!is_dos_name_char(static_cast<unsigned char>(c))) return false;
     return true;
+}
+
+// How listen will see a sound file of this name: as it is, under an alias
+// that keeps its extension, or not at all.
+enum class ListenView { as_named, under_alias, hidden, not_listed };
+
+ListenView listen_view(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    if (!name.empty() && name[0] == '.') return ListenView::hidden;
+    std::string stem = std::filesystem::path(name).stem().string();
+    std::string ext = std::filesystem::path(name).extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    // An alias keeps only an extension that DOS takes as it is.
+    if (!all_dos_name_chars(ext)) return ListenView::not_listed;
+    if (stem.empty() || stem.size() > 8 || !all_dos_name_chars(stem)) return ListenView::under_alias;
+    return ListenView::as_named;
+}
+
+void warn_about_name(const std::string& output, std::vector<std::string>& warnings) {
+    switch (listen_view(output)) {
+    case ListenView::as_named:
+        return;
+    case ListenView::under_alias:
+        warnings.push_back(output + " is not an 8.3 name; listen shows it under a shortened alias");
+        return;
+    case ListenView::hidden:
+        warnings.push_back(output + " begins with a dot, so it is a hidden file that listen does not list");
+        return;
+    case ListenView::not_listed:
+        warnings.push_back(output + " has an extension with a character that DOS does not take, so listen "
+                                    "does not list it");
+        return;
+    }
 }
 
 bool encode_output(const Audio& audio, const Target& target, FileKind kind, std::vector<uint8_t>& bytes,
@@ -105,8 +141,7 @@ ConvertResult convert_file(const std::string& input, const std::string& output, 
         r.code = ExitCode::conversion_failed;
         return r;
     }
-    if (kind == FileKind::sound_file && !is_dos_name(r.output))
-        r.warnings.push_back(r.output + " is not an 8.3 name; listen shows it under a shortened alias");
+    if (kind == FileKind::sound_file) warn_about_name(r.output, r.warnings);
     if (kind == FileKind::sound_file && long(bytes.size()) > k_listen_memory_bytes)
         r.warnings.push_back(r.output + " is " + std::to_string(bytes.size()) +
                              " bytes, more than listen can load into the PC's free memory (about 540 KB); "

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "driver/driver.h"
+#include "support/test_machine.h"
 #include "tools/remix.h"
 #include "tools_test_support.h"
 
@@ -104,6 +105,75 @@ TEST_F(Convert, ResamplesKeepingPitchAndLength) {
         int crossings = 0;
         for (size_t i = 1; i < w.samples.size(); ++i) crossings += (w.samples[i - 1] < 0) != (w.samples[i] < 0);
         EXPECT_NEAR(crossings, 2 * tone_hz * seconds, 4);
+    }
+}
+
+// What listen's search for sound files finds in a folder, as the emulated
+// PC shows its names.
+std::vector<std::string> sound_files_listed(const std::string& folder) {
+    support::TestMachine t;
+    pc::DriveConfig config;
+    config.host_folder = folder;
+    t.machine.dos.mount(2, config);
+    std::vector<std::string> names;
+    pc::FindData dta;
+    for (int ok = t.machine.dos.find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos.find_next(dta))
+        names.push_back(dta.name);
+    return names;
+}
+
+// The warning about OUTPUT's name tells how listen will see the file, and
+// the emulated PC agrees.
+TEST_F(Convert, NameWarningSaysHowListenSeesTheFile) {
+    enum Seen { as_named, under_alias, not_listed };
+    struct Case {
+        const char* name;
+        const char* warning;  // what the warning about the name says; "" for none
+        Seen seen;
+    } cases[] = {
+        {"TUNE.QV1", "", as_named},
+        {"tune_1.qv", "", as_named},
+        {"BANG!.QV!", "", as_named},
+        {"LONGERNAME.QV1", "shortened alias", under_alias},
+        {"two.dots.QV2", "shortened alias", under_alias},
+        {"A+B.QV1", "shortened alias", under_alias},
+        {"SEMI;.QV1", "shortened alias", under_alias},
+        {"caf\xc3\xa9.QV1", "shortened alias", under_alias},
+        {".HIDDEN.QV1", "does not list", not_listed},
+        {"ODD.QV+", "does not list", not_listed},
+    };
+    write_wav(path("in.wav"), 8000, 1, SF_FORMAT_PCM_16, test_samples(100, 16));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = path(std::string("out") + std::to_string(&c - cases));
+        fs::create_directory(folder);
+        std::string output = folder + "/" + c.name;
+        tools::ConvertResult r = tools::convert_file(path("in.wav"), output, {});
+        ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+        std::vector<std::string> about_name;
+        for (const std::string& w : r.warnings)
+            if (w.find(output) != std::string::npos) about_name.push_back(w);
+        if (*c.warning == 0) {
+            EXPECT_TRUE(about_name.empty()) << about_name.front();
+        } else {
+            ASSERT_EQ(about_name.size(), 1u);
+            EXPECT_NE(about_name[0].find(c.warning), std::string::npos) << about_name[0];
+        }
+        std::vector<std::string> listed = sound_files_listed(folder);
+        std::string upper = c.name;
+        for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        switch (c.seen) {
+        case as_named:
+            EXPECT_EQ(listed, std::vector<std::string>{upper});
+            break;
+        case under_alias:
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_NE(listed[0], upper);
+            break;
+        case not_listed:
+            EXPECT_TRUE(listed.empty()) << listed.front();
+            break;
+        }
     }
 }
 
