@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "harness.h"
@@ -284,6 +285,39 @@ TEST(HostMachine, DefaultDriveCIsTheHostRootAtTheWorkingDirectory) {
     EXPECT_NE(out.find("\\WORK\n"), std::string::npos) << out;
     EXPECT_NE(out.find("arg=[" + dos_sounds + "]"), std::string::npos) << out;
     EXPECT_NE(out.find("arg=[rel/dir]"), std::string::npos) << out;
+}
+
+// A missing sound card never stops a program: one line, then on without sound.
+TEST(HostAudio, DeviceOrOneLineAndSilence) {
+    struct Case {
+        const char* audio;
+        const char* sdl_driver;
+        int exit_code;
+        const char* error;  // what standard error holds; "" for nothing
+    } cases[] = {
+        {"auto", "dummy", 0, ""},
+        {"auto", "no-such-driver", 0, "harness_probe: no audio device ("},
+        {"none", "no-such-driver", 0, ""},
+        {"wav:/no/such/folder/out.wav", "dummy", 2, "harness_probe: QUAVOX_AUDIO=wav:/no/such/folder/out.wav: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audio);
+        Program p("harness_probe", {.args = {"machine"},
+                                    .env = {{"QUAVOX_AUDIO", c.audio}, {"SDL_AUDIODRIVER", c.sdl_driver}},
+                                    .terminal = false});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), c.exit_code);
+        std::string errors = p.errors();
+        if (*c.error == 0) {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors.rfind(c.error, 0), 0u) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        if (c.exit_code == 0) {
+            EXPECT_EQ(p.output().rfind("driver=1\n", 0), 0u);
+        }
+    }
 }
 
 }  // namespace
