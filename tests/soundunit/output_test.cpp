@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "soundunit/wav_writer.h"
@@ -118,6 +120,30 @@ TEST(Outputs, WavOutputRecordsWhatPlaysInRealTime) {
     size_t loud = size_t(std::count(samples.begin(), samples.end(), int16_t(100 * 256)));
     EXPECT_NEAR(double(loud), 2.0 * 400 * k_output_rate_hz / 8000, 4.0);
     EXPECT_EQ(b.status().playing(), 0);
+}
+
+// The output's thread sleeps while the unit is idle, but a recording keeps
+// that time as silence, so the sound played after it comes where it was heard.
+TEST(Outputs, WavOutputKeepsTheIdleTimeAsSilence) {
+    TempDir dir;
+    std::string path = dir.file("idle.wav");
+    UnitBench b;
+    EndWaiter waiter;
+    waiter.listen_to(*b.unit);
+    auto output = soundunit::make_wav_output(path);
+    ASSERT_EQ(output->start(*b.unit), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(400, 228));  // 50 ms
+    b.play(k_sound_at);
+    ASSERT_TRUE(waiter.wait());
+    output->stop();
+    std::vector<int16_t> samples = check_wav(read_bytes(path));
+    auto first_loud = std::find(samples.begin(), samples.end(), int16_t(100 * 256));
+    ASSERT_NE(first_loud, samples.end());
+    // A stalled thread may drop a little of the silence, never most of it.
+    EXPECT_GE(double(first_loud - samples.begin()) / 2 / k_output_rate_hz, 0.3);
+    size_t loud = size_t(std::count(first_loud, samples.end(), int16_t(100 * 256)));
+    EXPECT_NEAR(double(loud), 2.0 * 400 * k_output_rate_hz / 8000, 4.0);
 }
 
 // The program thread calls the unit and reads its status block while the
