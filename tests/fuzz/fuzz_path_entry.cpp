@@ -1,0 +1,85 @@
+// Any keys typed after F1: the path entry of listen must keep its text and
+// the directory it reads back inside their buffers, report every failure
+// with a known code, and never leave the drive it names.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "listen/listen.h"
+#include "support/test_machine.h"
+
+namespace {
+
+const support::TempFolder* g_folder = nullptr;
+
+int path_entry_main(pc::Machine& machine, const std::vector<std::string>&) {
+    Listen l(machine);
+    // The handlers listen has while its screen is up: Ctrl-C and Ctrl-Break
+    // only ask it to quit, critical errors become status codes.
+    pc::FarPtr quit = machine.interrupts.add_handler([&l](pc::Regs& r) { on_quit_interrupt(l, r); });
+    pc::FarPtr critical = machine.interrupts.add_handler([&l](pc::Regs& r) { on_critical_error(l, r); });
+    machine.interrupts.set_vector(0x23, quit);
+    machine.interrupts.set_vector(0x1B, quit);
+    machine.interrupts.set_vector(0x24, critical);
+    machine.screen.set_video_mode(3);
+    l.current_drive = l.previous_drive = 3;
+
+    char out[k_dir_bytes + 16];
+    std::memset(out, 0x7E, sizeof out);
+    int result = read_path(l, 31, 20, out);
+    if (out[k_dir_bytes] != 0x7E) __builtin_trap();  // nothing written past the buffer
+    if (result == 1) {
+        size_t n = strnlen(out, k_dir_bytes);
+        if (n >= size_t(k_dir_bytes) || n < 3 || out[1] != ':' || out[2] != '\\' || out[n - 1] != '\\')
+            __builtin_trap();
+        if (out[0] - 'A' != machine.dos.default_drive() || l.current_drive != out[0] - 'A' + 1) __builtin_trap();
+        if (out[0] == 'C') {
+            std::string dir(out, n > 3 ? n - 1 : n);
+            std::string host = machine.dos.host_path(dir);
+            if (host.rfind(g_folder->at("c").string(), 0) != 0) __builtin_trap();
+        }
+        if (l.error_shown != 0) __builtin_trap();
+    } else if (result == 0) {
+        int e = l.error_shown;
+        if (e != 0 && e != 1 && e != 10 && e != 11) __builtin_trap();
+        if (l.critical_error != 0) __builtin_trap();  // reported, so cleared
+    } else {
+        __builtin_trap();
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static support::TempFolder folder;
+    static bool made = false;
+    if (!made) {
+        folder.make_folder("c/SOUNDS/DEEP/DEEPER");
+        folder.make_folder("c/a long folder name");
+        folder.write_file("c/SOUNDS/A.QV1", "x");
+        folder.make_folder("e");
+        made = true;
+    }
+    g_folder = &folder;
+    if (size > 4096) return 0;
+
+    support::TestMachine t;
+    pc::DriveConfig drive;
+    drive.host_folder = folder.at("c").string();
+    t.machine.dos.mount(2, drive);
+    drive.host_folder = folder.at("no-disk").string();  // D: has no disk in it
+    t.machine.dos.mount(3, drive);
+    drive.host_folder = folder.at("e").string();
+    drive.read_only = true;
+    t.machine.dos.mount(4, drive);
+    t.machine.dos.select_drive(2);
+    // 0 is an extended key's first code, as the keyboard gives it.
+    for (size_t i = 0; i < size; ++i) t.frontend.type_on_wait_key(data[i]);
+    t.frontend.type_on_wait_key(13);
+    t.frontend.type_on_wait_key(27);
+    if (pc::run_program(t.machine, path_entry_main, {}) != 0) __builtin_trap();
+    return 0;
+}
