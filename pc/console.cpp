@@ -30,11 +30,13 @@ int Console::read_key() {
     for (;;) {
         int key;
         if (!pending_.empty()) {
+            // Already sorted out by the key-waiting test.
             key = pending_.front();
             pending_.pop_front();
-        } else {
-            key = frontend_.wait_key();
+            return key;
         }
+        key = frontend_.wait_key();
+        if (is_scan_code(key)) return key;
         if (key == k_key_end_of_input) {
             input_ended_ = true;
             // No more input will come: as Ctrl-C; a program whose handler
@@ -47,8 +49,17 @@ int Console::read_key() {
             continue;
         }
         if (key < 0) continue;
+        if (key == k_key_extended) scan_next_ = true;
         return key & 0xFF;
     }
+}
+
+bool Console::is_scan_code(int key) {
+    // The byte after an extended key's 0 is its scan code: Ctrl-@ is 0, 3,
+    // and that 3 is not a Ctrl-C.
+    if (!scan_next_ || key < 0 || key > 0xFF) return false;
+    scan_next_ = false;
+    return true;
 }
 
 int Console::read_key_echo() {
@@ -62,6 +73,10 @@ bool Console::key_waiting() {
         if (!pending_.empty()) return true;
         int key = frontend_.poll_key();
         if (key == k_key_none) return false;
+        if (is_scan_code(key)) {
+            pending_.push_back(key);
+            continue;
+        }
         if (key == k_key_end_of_input) {
             input_ended_ = true;
             raise_break(k_key_ctrl_c);
@@ -71,6 +86,7 @@ bool Console::key_waiting() {
             raise_break(key);
             continue;
         }
+        if (key == k_key_extended) scan_next_ = true;
         pending_.push_back(key & 0xFF);
     }
 }

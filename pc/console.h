@@ -41,7 +41,10 @@ private:
     Frontend& frontend_;
     Interrupts& interrupts_;
     Screen& screen_;
-    std::deque<int> pending_;  // keys that the key-waiting test has already seen
+    bool is_scan_code(int key);
+
+    std::deque<int> pending_;
+    bool scan_next_ = false;  // the next key byte is an extended key's scan code  // keys that the key-waiting test has already seen
     bool input_ended_ = false;
 };
 

@@ -119,3 +119,17 @@ TEST(ScriptedKeys, PollingBetweenWaitsDoesNotEndTheScript) {
 }
 
 }  // namespace
+
+TEST_F(ConsoleTest, AScanCodeOfThreeIsNotCtrlC) {
+    count_breaks();
+    t.frontend.type_ahead_extended(3);  // Ctrl-@
+    ASSERT_TRUE(con.key_waiting());
+    EXPECT_EQ(con.read_key(), 0);
+    EXPECT_EQ(con.read_key(), 3);
+    t.frontend.type_on_wait_extended(3);
+    t.frontend.type_on_wait("x");
+    EXPECT_EQ(con.read_key(), 0);
+    EXPECT_EQ(con.read_key(), 3);
+    EXPECT_EQ(con.read_key(), 'x');
+    EXPECT_EQ(order, "");
+}
