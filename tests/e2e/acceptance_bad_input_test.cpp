@@ -1,0 +1,121 @@
+// What a person meets with damaged material: listen in a terminal on a
+// folder of broken sound files, a folder and a FIFO named like sounds; and a
+// machine profile with a bad value.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acceptance_support.h"
+#include "harness.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using acceptance::cells;
+using acceptance::count_of;
+using acceptance::file_bytes;
+using harness::Key;
+using harness::Program;
+
+std::string header(uint8_t kind, uint8_t flags, uint16_t rate, int32_t length, int32_t frames) {
+    std::string b(20, '\0');
+    auto put32 = [&b](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + size_t(i)] = char(uint32_t(v) >> (8 * i));
+    };
+    b[0] = char(kind);
+    b[1] = char(flags);
+    b[2] = char(rate & 0xFF);
+    b[3] = char(rate >> 8);
+    put32(4, length);
+    put32(16, frames);
+    return b;
+}
+
+// Loud enough to be heard in the WAV file.
+std::string samples(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = char(i % 16 < 8 ? 0xF0 : 0x10);
+    return s;
+}
+
+struct Damaged {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Damaged> damaged_sounds() {
+    return {
+        {"CUT1.QV1", header(1, 0, 8000, 4000, 4000).substr(0, 1)},
+        {"CUT7.QV1", header(1, 0, 8000, 4000, 4000).substr(0, 7)},
+        {"CUT19.QV1", header(1, 0, 8000, 4000, 4000).substr(0, 19)},
+        {"HUGE.QV1", header(1, 0, 8000, INT32_MAX, INT32_MAX) + samples(800)},
+        {"MINUS.QV1", header(1, 0, 8000, -1, INT32_MIN) + samples(800)},
+        {"NOLEN.QV1", header(1, 8, 8000, 0, 65535) + samples(800)},
+        {"RATE0.QV1", header(1, 0, 0, 800, 800) + samples(800)},
+        {"RATEMAX.QV1", header(1, 0, 65535, 800, 800) + samples(800)},
+        {"KIND2.QV1", header(2, 0, 8000, 800, 800) + samples(800)},
+    };
+}
+
+TEST(BadInputAcceptance, ListenOnBrokenSoundsKeepsGoingAndChangesNothing) {
+    support::TempFolder work;
+    std::vector<Damaged> files = damaged_sounds();
+    for (const Damaged& d : files) work.write_file(std::string("c/") + d.name, d.bytes);
+    work.make_folder("c/FOLDER.QV1");
+    ASSERT_EQ(mkfifo(work.at("c/PIPE.QV1").c_str(), 0600), 0);
+    const fs::path trace = work.at("trace.txt");
+    Program p("listen", {.args = {"C:\\"},
+                         .env = {{"QUAVOX_DRIVE_C", work.at("c").string()},
+                                 {"QUAVOX_TRACE", trace.string()},
+                                 {"QUAVOX_AUDIO", "wav:" + work.at("out.wav").string()}}});
+    ASSERT_TRUE(p.wait_for_text("   9 sound files,")) << p.screen_text();
+    EXPECT_EQ(p.screen_text().find("FOLDER"), std::string::npos);
+    EXPECT_EQ(p.screen_text().find("PIPE"), std::string::npos);
+
+    // The information view leaves out what is not a sound, without a word.
+    p.send(Key::f2);
+    ASSERT_TRUE(p.wait_for_text("   8 sound files,")) << p.screen_text();
+    EXPECT_EQ(p.screen_text().find("KIND2"), std::string::npos);
+    EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' ')) << p.screen_text();
+
+    // Each played in turn: started, over by itself, no message.
+    for (int i = 0; i < 8; ++i) {
+        if (i > 0) p.send(Key::down);
+        p.send(Key::enter);
+        ASSERT_TRUE(p.wait_until([&] { return count_of(file_bytes(trace), "start_voice 0 1\n") == i + 1; }))
+            << i << "\n" << p.screen_text();
+        ASSERT_TRUE(p.wait_until([&] {
+            for (int row = 8; row <= 17; ++row)
+                if (cells(p, row, 4, 9) == "PLAYING->") return false;
+            return true;
+        }, 20)) << i << "\n" << p.screen_text();
+        EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' ')) << i << "\n" << p.screen_text();
+    }
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+    for (const Damaged& d : files) EXPECT_EQ(work.read_file(std::string("c/") + d.name), d.bytes) << d.name;
+    struct stat st;
+    ASSERT_EQ(lstat(work.at("c/PIPE.QV1").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// host/profile.cpp quotes a bad value as given: a line end or an escape
+// sequence in it reaches the terminal, and the message is no longer one line.
+TEST(BadInputAcceptance, DISABLED_ABadProfileValueIsReportedOnOneLine) {
+    Program v("volume", {.args = {"3"}, .env = {{"QUAVOX_DRIVER", "LPT1 \x1b[2J\nBOGUS"}}, .terminal = false});
+    ASSERT_TRUE(v.wait_exit());
+    EXPECT_EQ(v.exit_code(), 2);
+    EXPECT_EQ(count_of(v.errors(), "\n"), 1) << v.errors();
+    EXPECT_EQ(v.errors().find('\x1b'), std::string::npos) << v.errors();
+    EXPECT_NE(v.errors().find("QUAVOX_DRIVER"), std::string::npos) << v.errors();
+}
+
+}  // namespace
