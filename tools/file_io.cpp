@@ -1,6 +1,7 @@
 #include "tools/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,26 @@ void give_usual_mode(int fd) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
+// The interrupt handler removes the file named in g_temporary, so the name
+// must never be seen half written: hold the signals while it changes.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
@@ -71,11 +92,15 @@ bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& 
         error = "cannot write " + path + ": the path is too long";
         return false;
     }
-    std::memcpy(g_temporary, temp.c_str(), temp.size() + 1);
-    int fd = ::mkstemp(g_temporary);
+    int fd;
+    {
+        SignalsHeld held;
+        std::memcpy(g_temporary, temp.c_str(), temp.size() + 1);
+        fd = ::mkstemp(g_temporary);
+        if (fd < 0) g_temporary[0] = '\0';
+    }
     if (fd < 0) {
         error = system_error("cannot write", path);
-        g_temporary[0] = '\0';
         return false;
     }
     give_usual_mode(fd);
@@ -85,6 +110,7 @@ bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& 
         ok = false;
         error = system_error("cannot write", path);
     }
+    SignalsHeld held;
     if (ok && std::rename(g_temporary, path.c_str()) != 0) {
         ok = false;
         error = system_error("cannot write", path);
