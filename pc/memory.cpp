@@ -1,26 +1,8 @@
 #include "pc/memory.h"
 
-#include <atomic>
-
 namespace pc {
 
-namespace {
-constexpr uint32_t k_mask = k_address_space_bytes - 1;
-}
-
 Memory::Memory() : bytes_(new uint8_t[k_address_space_bytes]()) {}
-
-uint8_t Memory::read8(uint32_t addr) const {
-    return std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).load(std::memory_order_relaxed);
-}
-
-void Memory::write8(uint32_t addr, uint8_t value) {
-    std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).store(value, std::memory_order_relaxed);
-}
-
-uint16_t Memory::read16(uint32_t addr) const {
-    return uint16_t(read8(addr) | (read8(addr + 1) << 8));
-}
 
 uint32_t Memory::read32(uint32_t addr) const {
     return uint32_t(read16(addr)) | (uint32_t(read16(addr + 2)) << 16);
@@ -28,11 +10,6 @@ uint32_t Memory::read32(uint32_t addr) const {
 
 FarPtr Memory::read_far(uint32_t addr) const {
     return FarPtr{read16(addr + 2), read16(addr)};
-}
-
-void Memory::write16(uint32_t addr, uint16_t value) {
-    write8(addr, uint8_t(value));
-    write8(addr + 1, uint8_t(value >> 8));
 }
 
 void Memory::write32(uint32_t addr, uint32_t value) {

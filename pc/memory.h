@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,12 +15,20 @@ class Memory {
 public:
     Memory();
 
-    uint8_t read8(uint32_t addr) const;
-    uint16_t read16(uint32_t addr) const;
+    // Inline: the screen drawing and the mixer make these by the thousand.
+    uint8_t read8(uint32_t addr) const {
+        return std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).load(std::memory_order_relaxed);
+    }
+    void write8(uint32_t addr, uint8_t value) {
+        std::atomic_ref<uint8_t>(bytes_[addr & k_mask]).store(value, std::memory_order_relaxed);
+    }
+    uint16_t read16(uint32_t addr) const { return uint16_t(read8(addr) | (read8(addr + 1) << 8)); }
     uint32_t read32(uint32_t addr) const;
     FarPtr read_far(uint32_t addr) const;  // offset word, then segment word
-    void write8(uint32_t addr, uint8_t value);
-    void write16(uint32_t addr, uint16_t value);
+    void write16(uint32_t addr, uint16_t value) {
+        write8(addr, uint8_t(value));
+        write8(addr + 1, uint8_t(value >> 8));
+    }
     void write32(uint32_t addr, uint32_t value);
     void write_far(uint32_t addr, FarPtr value);
 
@@ -38,6 +47,7 @@ public:
     void fill(uint32_t addr, uint8_t value, size_t n);
 
 private:
+    static constexpr uint32_t k_mask = k_address_space_bytes - 1;
     std::unique_ptr<uint8_t[]> bytes_;
 };
 

@@ -8,12 +8,6 @@ Screen::Screen(Memory& memory, Frontend& frontend, int start_mode)
         for (int c = 1; c <= k_screen_cols; ++c) set_cell(r, c, ' ', 0x07);
 }
 
-uint32_t Screen::cell_address(int row, int col) const {
-    return k_video_memory + uint32_t(((row - 1) * k_screen_cols + (col - 1)) * 2);
-}
-
-uint8_t Screen::char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
-uint8_t Screen::attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
 
 void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
     if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols) return;

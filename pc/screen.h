@@ -48,8 +48,8 @@ public:
     // which keeps its colour; the whole screen scrolls at the bottom.
     void write_console_char(char c);
 
-    uint8_t char_at(int row, int col) const;
-    uint8_t attr_at(int row, int col) const;
+    uint8_t char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
+    uint8_t attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
     void set_cell(int row, int col, uint8_t ch, uint8_t attr);
     std::string row_text(int row) const;                  // 80 bytes, as stored
     std::string text_at(int row, int col, int len) const;
@@ -57,7 +57,9 @@ public:
     uint64_t change_count() const { return changes_; }
 
 private:
-    uint32_t cell_address(int row, int col) const;
+    uint32_t cell_address(int row, int col) const {
+        return k_video_memory + uint32_t(((row - 1) * k_screen_cols + (col - 1)) * 2);
+    }
     void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
     void put_char_in_window(uint8_t c);
 
