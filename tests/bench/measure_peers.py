@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Measures listen and the terminal programs users know, in one run, with
+measure_terminal.py, and prints every JSON line and then a table of medians.
+
+    measure_peers.py [--build DIR] [--runs N] [--idle S] [--markdown FILE]
+
+listen is measured three ways: on the demo sounds (QUAVOX_AUDIO=none; the
+list is 14 entries long, so the Down keys turn back every 13), on 999
+generated sounds (50 Down keys straight, the window scrolls), and for Enter
+to the first sample with its audio going to a WAV file (sounds that begin
+loud, so that the first sample is seen where it lands). Peers that are not
+installed are reported as such; install them only for measuring (they are
+no dependency of the project): apt-get install less htop mc cmus alsa-utils.
+The programs take turns, run after run, so that a change in the machine's
+load falls on all of them alike.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+MEASURE = os.path.join(HERE, "measure_terminal.py")
+FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "idle_cpu_percent", "peak_rss_kib",
+           "enter_to_sound_median_ms", "enter_to_sound_max_ms"]
+
+
+def sound_file(path, rate, data):
+    header = struct.pack("<BBHiIIi", 1, 0, rate, len(data), 0, 0, len(data))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def make_material(root):
+    """The folders and files the runs use, all under root."""
+    m = {"state": os.path.join(root, "state"), "home": os.path.join(root, "home"),
+         "long": os.path.join(root, "long"), "loud": os.path.join(root, "loud"),
+         "files": os.path.join(root, "files"), "text": os.path.join(root, "text.txt")}
+    for key in ("state", "home", "long", "loud", "files"):
+        os.makedirs(m[key])
+    quiet = bytes(112 + (i % 32) for i in range(4000))
+    for i in range(999):
+        sound_file(os.path.join(m["long"], f"S{i:04d}.QV1"), 11025, quiet)
+    # A square wave at full scale from its first sample, a second long.
+    loud = bytes(255 if (i // 25) % 2 == 0 else 0 for i in range(22050))
+    for i in range(6):
+        sound_file(os.path.join(m["loud"], f"LOUD{i}.QV1"), 22050, loud)
+    for i in range(200):
+        with open(os.path.join(m["files"], f"file{i:03d}.txt"), "w") as f:
+            f.write("x\n")
+    with open(m["text"], "w") as f:
+        for i in range(3000):
+            f.write(f"line {i + 1} of a long text for the pager to scroll through\n")
+    return m
+
+
+def programs(build, m, idle):
+    listen = os.path.join(build, "bin", "listen")
+    demo = os.path.join(build, "samples", "sounds")
+    wav = os.path.join(m["state"], "listen.wav")
+    quiet_env = ["--env", "QUAVOX_AUDIO=none", "--env", f"QUAVOX_STATE={m['state']}"]
+    common = ["--idle", str(idle)]
+    home = ["--env", f"HOME={m['home']}"]
+    return [
+        ("listen, demo sounds", [listen, demo], common + quiet_env + ["--bounce", "13"]),
+        ("listen, 999 sounds", [listen, m["long"]], common + quiet_env),
+        ("listen, Enter to sound (WAV)", [listen, m["loud"]],
+         ["--idle", "1", "--keys", "0", "--env", f"QUAVOX_AUDIO=wav:{wav}", "--env", f"QUAVOX_STATE={m['state']}",
+          "--sound-wav", wav]),
+        ("less", ["less", m["text"]], common + ["--quit", "q"]),
+        ("htop", ["htop"], common + home + ["--quit", "q", "--bounce", "20"]),
+        ("mc", ["mc", "--nosubshell"], common + home + ["--cwd", m["files"], "--quit", "\x1b0"]),
+        ("cmus", ["cmus"], common + home + ["--cwd", m["files"], "--prelude", "5", "--quit", ":quit\r"]),
+        ("alsamixer", ["alsamixer"], common + ["--quit", "\x1b"]),
+    ]
+
+
+def measure(label, argv, options):
+    if not shutil.which(argv[0]):
+        return {"program": label, "error": "not installed"}
+    command = [sys.executable, MEASURE, "--label", label] + options + ["--"] + argv
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
+    if not lines:
+        return {"program": label, "error": (done.stderr.strip().splitlines() or ["no result"])[-1]}
+    return json.loads(lines[-1])
+
+
+def machine():
+    model = "unknown"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    return {"nproc": os.cpu_count(), "cpu": model, "load_average": os.getloadavg()}
+
+
+def table(results, runs):
+    rows = ["| program | " + " | ".join(FIGURES) + " |", "|---" * (len(FIGURES) + 1) + "|"]
+    for label, found in results.items():
+        good = [r for r in found if "error" not in r]
+        if not good:
+            rows.append(f"| {label} | " + found[0].get("error", "?") + (" (" + found[0]["said"] + ")" if "said" in found[0] else "") + " |")
+            continue
+        cells = []
+        for name in FIGURES:
+            values = [r[name] for r in good if r.get(name) is not None]
+            cells.append(f"{statistics.median(values):g}" if values else "")
+        note = "" if len(good) == runs else f" ({len(good)} of {runs} runs)"
+        rows.append(f"| {label}{note} | " + " | ".join(cells) + " |")
+    return "\n".join(rows)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", default="build", help="the build folder (bin/listen, samples/sounds)")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--idle", type=float, default=5.0)
+    parser.add_argument("--markdown", default=None, help="also write the table to this file")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    if not os.access(os.path.join(build, "bin", "listen"), os.X_OK):
+        parser.error(f"no {build}/bin/listen: build it first")
+
+    before = machine()
+    print(json.dumps({"machine": before}))
+    results = {}
+    with tempfile.TemporaryDirectory(prefix="quavox-bench-") as root:
+        m = make_material(root)
+        for run in range(args.runs):
+            for label, argv, options in programs(build, m, args.idle):
+                r = measure(label, argv, options)
+                r["run"] = run + 1
+                print(json.dumps(r), flush=True)
+                results.setdefault(label, []).append(r)
+    print(json.dumps({"load_average_after": os.getloadavg()}))
+    text = table(results, args.runs)
+    print()
+    print(text)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(text + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
