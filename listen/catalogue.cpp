@@ -57,6 +57,14 @@ SoundEntry* window_ending_with(SoundEntry* last) {
     return top;
 }
 
+// The driver plays from the loaded image, which the next load frees: a
+// sound whose entry is to go is silenced first, while the window still
+// shows the row its marker stands on.
+void stop_sound_of_empty_entry(Listen& l, SoundEntry* head) {
+    for (SoundEntry* e = head; e; e = e->next)
+        if (e == l.playing_entry && e->size == 0) stop_sound(l);
+}
+
 }  // namespace
 
 SoundEntry* allocate_entry(Listen& l) {
@@ -164,6 +172,7 @@ SoundEntry* sort_catalogue(SoundEntry* head) {
 }
 
 SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
+    stop_sound_of_empty_entry(l, head);
     SoundEntry* first_kept = nullptr;
     SoundEntry* last_kept = nullptr;
     bool window_removed = false;
@@ -175,9 +184,6 @@ SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
             e = next;
             continue;
         }
-        // The driver plays from the loaded image, which the next load frees:
-        // silence it while the entry that names it still exists.
-        if (e == l.playing_entry) stop_sound(l);
         --l.file_count;
         if (e == l.list_head) l.list_head = next;
         if (e == l.window_top) {

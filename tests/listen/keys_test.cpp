@@ -263,4 +263,19 @@ TEST(InformationView, ASoundWhoseEntryIsLeftOutIsStoppedFirst) {
     EXPECT_EQ(b.l.file_count, 1);
 }
 
+// The window's top is left out too, so the playing entry stands one row
+// higher in the window that follows: its marker goes from the row it was on.
+TEST(InformationView, TheMarkerOfASoundLeftOutGoesFromItsOwnRow) {
+    Listed b({{"AAA.QV1", {.kind = 2}}, {"BBB.QV1", {}}, {"CCC.QV1", {}}});
+    b.extended(pc::k_scan_down);
+    b.extended(pc::k_scan_down);
+    b.key(pc::k_key_enter);
+    ASSERT_EQ(b.text(10, 4, 9), "PLAYING->");
+    b.write_sound("CCC.QV1", {.kind = 0});
+    b.extended(pc::k_scan_f2);
+    EXPECT_EQ(b.l.file_count, 1);
+    EXPECT_EQ(b.l.playing_entry, nullptr);
+    for (int row = 8; row <= 17; ++row) EXPECT_EQ(b.text(row, 4, 9), "         ") << "row " << row;
+}
+
 }  // namespace
