@@ -112,6 +112,12 @@ void on_quit_interrupt(Listen& l, pc::Regs& regs);
 void on_critical_error(Listen& l, pc::Regs& regs);
 int select_drive(Listen& l, const char* path);
 void normalize_path(char* text);
+// The current directory of the current DOS drive (function 47h) with its
+// drive letter, colon and backslash in front, cut to out_bytes.
+void read_current_directory(Listen& l, char* out, size_t out_bytes);
+// Adds a trailing backslash when there is none and the k_dir_bytes buffer
+// has room for it.
+void append_backslash(char* dir);
 
 // screen_text.cpp: positioned text and the fixed screen.
 void put_text(Listen& l, int col, int row, int color, int background, const char* text);

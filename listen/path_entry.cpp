@@ -7,7 +7,6 @@
 namespace {
 
 constexpr int k_max_typed = 50;
-constexpr int k_dos_dir_bytes = 64;
 constexpr int k_read_back_bytes = 80;  // drive, colon, backslash, path, terminator
 
 bool is_accepted(int c) {
@@ -64,22 +63,6 @@ int type_text(Listen& l, int col, int row, char* text) {
     return 0;  // a 51st character drops the text
 }
 
-// DOS function 47h with the drive letter in front.
-void read_current_dir(Listen& l, char* out) {
-    char path[k_dos_dir_bytes];
-    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
-    char letter = char('A' + l.machine.dos.default_drive());
-    std::snprintf(out, k_read_back_bytes, "%c:\\%s", letter, path);
-}
-
-void append_backslash(char* dir) {
-    size_t n = std::strlen(dir);
-    if (n > 0 && dir[n - 1] == '\\') return;
-    if (n + 1 >= size_t(k_dir_bytes)) return;
-    dir[n] = '\\';
-    dir[n + 1] = 0;
-}
-
 void report_change_failure(Listen& l) {
     if (!l.critical_error) {
         // A letter with no drive behind it left DOS where it was; keep
@@ -105,7 +88,7 @@ int read_path(Listen& l, int col, int row, char* out) {
         report_change_failure(l);
         return 0;
     }
-    read_current_dir(l, out);
+    read_current_directory(l, out, k_read_back_bytes);
     append_backslash(out);
     return 1;
 }

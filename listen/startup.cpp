@@ -43,16 +43,6 @@ void unhook_critical_error(Listen& l) {
     ints.enable();
 }
 
-// The current directory of the current drive with its drive letter, colon
-// and backslash in front, as DOS function 47h gives the rest.
-void read_current_directory(Listen& l, char* out, size_t out_bytes) {
-    char path[64] = {};
-    int drive = l.machine.dos.default_drive();
-    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
-    path[sizeof path - 1] = 0;
-    std::snprintf(out, out_bytes, "%c:\\%s", 'A' + drive, path);
-}
-
 [[noreturn]] void refuse_directory(Listen& l, const char* message) {
     l.machine.console.write_text(message);
     unhook_critical_error(l);
@@ -76,17 +66,24 @@ void enter_argument_directory(Listen& l, const std::string& arg) {
     read_current_directory(l, l.current_dir, k_startup_dir_bytes);
 }
 
-void append_backslash(char* dir) {
-    size_t n = std::strlen(dir);
-    if (n > 0 && dir[n - 1] == '\\') return;
-    if (n + 1 >= k_dir_bytes) return;
-    dir[n] = '\\';
-    dir[n + 1] = 0;
-}
-
 }  // namespace
 
 void on_quit_interrupt(Listen& l, pc::Regs&) { l.quit_requested = 1; }
+
+void read_current_directory(Listen& l, char* out, size_t out_bytes) {
+    char path[64] = {};
+    int drive = l.machine.dos.default_drive();
+    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
+    std::snprintf(out, out_bytes, "%c:\\%s", 'A' + drive, path);
+}
+
+void append_backslash(char* dir) {
+    size_t n = std::strlen(dir);
+    if (n > 0 && dir[n - 1] == '\\') return;
+    if (n + 1 >= size_t(k_dir_bytes)) return;
+    dir[n] = '\\';
+    dir[n + 1] = 0;
+}
 
 void on_critical_error(Listen& l, pc::Regs& regs) {
     if ((regs.ah() & 0x80) == 0) {
