@@ -4,6 +4,7 @@
 // kept.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -231,6 +232,37 @@ TEST(ListenAcceptance, DemoSoundsFromStartToQuit) {
     v.send(Key::esc);
     ASSERT_TRUE(v.wait_exit());
     EXPECT_EQ(v.unrestored(), "");
+}
+
+// Ctrl-C, Ctrl-Break and the signals a terminal sends all lead through
+// listen's own shutdown while a sound plays: exit code 0, the output
+// switched off last, the terminal as it was.
+TEST(ListenAcceptance, EveryWayOutWhilePlayingGoesThroughTheShutdown) {
+    struct Way {
+        const char* what;
+        Key key;
+        int sig;  // 0: the key
+    } ways[] = {{"Ctrl-C", Key::ctrl_c, 0}, {"Ctrl-Break", Key::ctrl_break, 0},
+                {"SIGINT", Key::esc, SIGINT}, {"SIGTERM", Key::esc, SIGTERM}, {"SIGHUP", Key::esc, SIGHUP}};
+    for (const Way& w : ways) {
+        support::TempFolder work;
+        work.make_folder("c");
+        fs::copy_file(k_demo / "SONG.QV1", work.at("c/SONG.QV1"));
+        const fs::path trace = work.at("trace.txt");
+        Program p("listen", {.args = {"C:\\"},
+                             .env = {{"QUAVOX_DRIVE_C", work.at("c").string()}, {"QUAVOX_TRACE", trace.string()}}});
+        ASSERT_TRUE(p.wait_for_text(">SONG.QV1")) << w.what << "\n" << p.screen_text();
+        p.send(Key::enter);
+        ASSERT_TRUE(p.wait_until([&] { return marker_on(p, 0); })) << w.what << "\n" << p.screen_text();
+        if (w.sig) p.signal(w.sig);
+        else p.send(w.key);
+        ASSERT_TRUE(p.wait_exit()) << w.what;
+        EXPECT_EQ(p.exit_code(), 0) << w.what;
+        EXPECT_EQ(p.unrestored(), "") << w.what;
+        std::vector<std::string> calls = acceptance::lines_of(acceptance::file_bytes(trace));
+        ASSERT_FALSE(calls.empty()) << w.what;
+        EXPECT_EQ(calls.back(), "enable_output 0") << w.what;
+    }
 }
 
 }  // namespace
