@@ -45,6 +45,7 @@ TEST(FindDriver, SignatureCaseRule) {
 
 TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
     Bench b;
+    b.machine.memory.write_far(0x194, pc::FarPtr{0, 0});
     DriverInfo info;
     info.values[0] = 99;
     EXPECT_EQ(find_driver(b.machine.memory, info), 0);

@@ -44,6 +44,16 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
 // ---------------------------------------------------------------------------
 // Loading a file
 
+// Free memory that held something before, as it does on a machine that has
+// run programs: what the loader does not write keeps these bytes.
+void dirty_free_memory(Bench& b) {
+    uint16_t paragraphs = b.machine.blocks.largest_free();
+    uint16_t seg = b.machine.blocks.allocate(paragraphs);
+    ASSERT_NE(seg, 0);
+    b.machine.memory.fill(pc::linear(pc::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
+    b.machine.blocks.release(seg);
+}
+
 struct LoadCase {
     const char* what;
     SoundFile file;
@@ -64,6 +74,7 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
     for (const LoadCase& c : cases) {
         Bench b;
         b.write_sound("A.QV1", c.file);
+        dirty_free_memory(b);
         pc::FarPtr image = load_sound(b.l, "C:\\A.QV1");
         ASSERT_FALSE(pc::is_null(image)) << c.what;
         EXPECT_EQ(image.off, 0) << c.what;
@@ -234,7 +245,7 @@ TEST(PlaySelected, ReplaysTheLoadedEntryWithoutReadingTheFile) {
 TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     Player p;
     p.play_row(3);  // stereo
-    uint16_t stereo_block = p.l.loaded_sound.seg;
+    uint16_t free_with_one_image = p.machine.blocks.largest_free();
     p.calls();
     p.play_row(1);  // mono, same rate
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "stop_voice 1", "voice_control 0 64", p.set_sound(), "start_voice 0 1"}));
@@ -242,9 +253,8 @@ TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     EXPECT_EQ(Bench::nth(p.l.list_head, 3)->playing, 0);
     EXPECT_EQ(p.marker(1), "PLAYING->");
     EXPECT_EQ(p.l.stereo_active, 0);
-    if (p.l.loaded_sound.seg != stereo_block) {
-        EXPECT_EQ(p.machine.blocks.block_paragraphs(stereo_block), 0u);
-    }
+    // The files are of one size: the stereo image went back before the load.
+    EXPECT_EQ(p.machine.blocks.largest_free(), free_with_one_image);
 
     p.play_row(2);  // mono after mono, another rate
     char timer[32];

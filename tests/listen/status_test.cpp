@@ -21,6 +21,9 @@ TEST(StatusLine, CodesWriteTheirTextInPlaceAndColour) {
         uint8_t attr;
     } cases[] = {
         {0, nullptr, std::string(51, ' '), 0x00},
+        {1, nullptr, " ERROR - Specified directory does not exist        ", 0x0C},
+        {4, nullptr, "       ERROR - Not enough memory                   ", 0x0C},
+        {5, nullptr, "Please wait - retrieving file information          ", 0x0C},
         {3, "SONG.QV1", "ERROR - Could not open sound file     SONG.QV1   ", 0x0C},
         {3, "LONGNAME.QV2", "ERROR - Could not open sound file LONGNAME.QV2   ", 0x0C},
         {10, nullptr, "     ERROR - Disk drive not ready                  ", 0x0C},
