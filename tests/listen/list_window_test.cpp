@@ -50,13 +50,20 @@ std::string edge(bool top, bool open) {
     return left + (open ? open_edge() : k_closed_edge) + right;
 }
 
+// What a step draws: nothing at all, only the two entry lines that the
+// highlight leaves and reaches, or the whole window with both edges.
+enum class Redraw { nothing, lines, window };
+constexpr Redraw N = Redraw::nothing;
+constexpr Redraw L = Redraw::lines;
+constexpr Redraw W = Redraw::window;
+
 struct Step {
     Key key;
     int top;          // index of window_top afterwards
     int row;          // selected_row afterwards
     bool top_open;
     bool bottom_open;
-    bool draws;       // false: the step draws nothing at all
+    Redraw redraw;
 };
 
 struct Walk {
@@ -69,49 +76,49 @@ const Walk k_walks[] = {
     // Three entries: both edges closed; End and PgDn go to the last row; Up
     // at the top draws nothing; Down on the last entry redraws it.
     {3, 0, 0,
-     {{Key::up, 0, 0, false, false, false},
-      {Key::end, 0, 2, false, false, true},
-      {Key::down, 0, 2, false, false, true},
-      {Key::home, 0, 0, false, false, true},
-      {Key::pgdn, 0, 2, false, false, true},
-      {Key::up, 0, 1, false, false, true},
-      {Key::pgup, 0, 0, false, false, true}}},
+     {{Key::up, 0, 0, false, false, N},
+      {Key::end, 0, 2, false, false, W},
+      {Key::down, 0, 2, false, false, L},
+      {Key::home, 0, 0, false, false, W},
+      {Key::pgdn, 0, 2, false, false, W},
+      {Key::up, 0, 1, false, false, L},
+      {Key::pgup, 0, 0, false, false, W}}},
     // Ten entries: PgDn only moves the highlight; Down at row 9 does nothing.
     {10, 0, 0,
-     {{Key::pgdn, 0, 9, false, false, true},
-      {Key::down, 0, 9, false, false, false},
-      {Key::end, 0, 9, false, false, true},
-      {Key::pgup, 0, 0, false, false, true}}},
+     {{Key::pgdn, 0, 9, false, false, W},
+      {Key::down, 0, 9, false, false, N},
+      {Key::end, 0, 9, false, false, W},
+      {Key::pgup, 0, 0, false, false, W}}},
     // Eleven entries: PgDn moves the window by one and keeps the row; Down
     // at row 9 scrolls once, then does nothing.
     {11, 0, 4,
-     {{Key::pgdn, 1, 4, true, false, true},
-      {Key::home, 0, 0, false, true, true},
-      {Key::end, 1, 9, true, false, true},
-      {Key::home, 0, 0, false, true, true},
-      {Key::pgdn, 1, 0, true, false, true},
-      {Key::up, 0, 0, false, true, true},
-      {Key::down, 0, 1, false, true, true}}},
+     {{Key::pgdn, 1, 4, true, false, W},
+      {Key::home, 0, 0, false, true, W},
+      {Key::end, 1, 9, true, false, W},
+      {Key::home, 0, 0, false, true, W},
+      {Key::pgdn, 1, 0, true, false, W},
+      {Key::up, 0, 0, false, true, W},
+      {Key::down, 0, 1, false, true, L}}},
     {11, 0, 9,
-     {{Key::down, 1, 9, true, false, true},
-      {Key::down, 1, 9, true, false, false},
-      {Key::up, 1, 8, true, false, true}}},
+     {{Key::down, 1, 9, true, false, W},
+      {Key::down, 1, 9, true, false, N},
+      {Key::up, 1, 8, true, false, L}}},
     // Twenty-five entries: PgDn by 10, then 5, then only the highlight; PgUp
     // back by 10, then 5 keeping the row, then to row 0.
     {25, 0, 3,
-     {{Key::pgdn, 10, 3, true, true, true},
-      {Key::pgdn, 15, 3, true, false, true},
-      {Key::pgdn, 15, 9, true, false, true},
-      {Key::pgup, 5, 9, true, true, true},
-      {Key::pgup, 0, 9, false, true, true},
-      {Key::pgup, 0, 0, false, true, true},
-      {Key::end, 15, 9, true, false, true},
-      {Key::down, 15, 9, true, false, false},
-      {Key::home, 0, 0, false, true, true},
-      {Key::up, 0, 0, false, true, false}}},
+     {{Key::pgdn, 10, 3, true, true, W},
+      {Key::pgdn, 15, 3, true, false, W},
+      {Key::pgdn, 15, 9, true, false, W},
+      {Key::pgup, 5, 9, true, true, W},
+      {Key::pgup, 0, 9, false, true, W},
+      {Key::pgup, 0, 0, false, true, W},
+      {Key::end, 15, 9, true, false, W},
+      {Key::down, 15, 9, true, false, N},
+      {Key::home, 0, 0, false, true, W},
+      {Key::up, 0, 0, false, true, N}}},
     {25, 15, 0,
-     {{Key::up, 14, 0, true, true, true},
-      {Key::pgup, 4, 0, true, true, true}}},
+     {{Key::up, 14, 0, true, true, W},
+      {Key::pgup, 4, 0, true, true, W}}},
 };
 
 TEST(ListWindow, NavigationTable) {
@@ -126,19 +133,34 @@ TEST(ListWindow, NavigationTable) {
             const Step& s = w.steps[i];
             SCOPED_TRACE(std::to_string(w.entries) + " entries, step " + std::to_string(i) + " " +
                          key_name(s.key));
+            // Marks on both edges and in every row's marker field show what
+            // the step draws again.
+            b.machine.screen.set_cell(7, 15, '#', 0x07);
+            b.machine.screen.set_cell(18, 15, '#', 0x07);
+            for (int r = 0; r < 10; ++r) b.machine.screen.set_cell(8 + r, 4, '#', 0x07);
+            int row_before = b.l.selected_row;
             uint64_t changes = b.machine.screen.change_count();
             press(b.l, s.key);
             EXPECT_EQ(Bench::index_of(head, b.l.window_top), s.top);
             EXPECT_EQ(b.l.selected_row, s.row);
-            if (!s.draws) {
+            if (s.redraw == Redraw::nothing) {
                 EXPECT_EQ(b.machine.screen.change_count(), changes);
                 continue;
             }
-            EXPECT_EQ(edge_on_screen(b, 7), edge(true, s.top_open));
-            EXPECT_EQ(edge_on_screen(b, 18), edge(false, s.bottom_open));
+            int shown = w.entries - s.top < 10 ? w.entries - s.top : 10;
+            for (int r = 0; r < 10; ++r) {
+                bool drawn = s.redraw == Redraw::window ? r < shown : r == row_before || r == s.row;
+                EXPECT_EQ(b.text(8 + r, 4, 1), drawn ? " " : "#") << "row " << r;
+            }
+            if (s.redraw == Redraw::lines) {
+                EXPECT_EQ(b.text(7, 15, 1), "#");
+                EXPECT_EQ(b.text(18, 15, 1), "#");
+            } else {
+                EXPECT_EQ(edge_on_screen(b, 7), edge(true, s.top_open));
+                EXPECT_EQ(edge_on_screen(b, 18), edge(false, s.bottom_open));
+            }
             // Exactly one row is highlighted, and it shows the entry the
             // play command takes.
-            int shown = w.entries - s.top < 10 ? w.entries - s.top : 10;
             for (int r = 0; r < 10; ++r) {
                 bool highlighted = r == s.row;
                 if (r >= shown) {
