@@ -23,6 +23,31 @@ std::string absolute(const std::string& path, const std::string& working_dir) {
     return (std::filesystem::path(working_dir) / path).lexically_normal().string();
 }
 
+}  // namespace
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+            continue;
+        }
+        const char* named = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
+        if (named) {
+            out += named;
+            continue;
+        }
+        static const char digits[] = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+namespace {
+
 std::string bad(const std::string& name, const std::string& value, const std::string& why) {
     return name + "=" + value + ": " + why;
 }
@@ -236,7 +261,10 @@ uint16_t printer_port_base(int number) {
     }
 }
 
-bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error) {
+namespace {
+
+bool read_profile_as_given(const Environment& env, const std::string& working_dir, Profile& out,
+                           std::string& error) {
     out = Profile{};
     if (!read_drives(env, working_dir, out, error)) return false;
     if (!read_default_drive(env, out, error)) return false;
@@ -246,6 +274,14 @@ bool read_profile(const Environment& env, const std::string& working_dir, Profil
     if (!read_audio(env, working_dir, out, error)) return false;
     read_files(env, working_dir, out);
     return true;
+}
+
+}  // namespace
+
+bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error) {
+    if (read_profile_as_given(env, working_dir, out, error)) return true;
+    error = printable(error);
+    return false;
 }
 
 }  // namespace host

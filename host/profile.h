@@ -48,6 +48,10 @@ Environment process_environment();
 // names the variable.
 bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error);
 
+// A value as typed, for a message: its control characters spelt out (\n,
+// \x1b), so that the message stays one line and sends the terminal no escapes.
+std::string printable(const std::string& text);
+
 // The base address the BIOS lists for printer port 1 to 3.
 uint16_t printer_port_base(int number);
 

@@ -32,7 +32,8 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
     if (profile.audio == AudioMode::wav) {
         auto wav = soundunit::make_wav_output(profile.wav_path);
         if (wav && wav->start(unit)) return wav;
-        std::fprintf(stderr, "%s: QUAVOX_AUDIO=wav:%s: cannot write that file\n", program, profile.wav_path.c_str());
+        std::fprintf(stderr, "%s: QUAVOX_AUDIO=wav:%s: cannot write that file\n", program,
+                     printable(profile.wav_path).c_str());
         failed = true;
         return nullptr;
     }

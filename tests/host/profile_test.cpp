@@ -158,4 +158,14 @@ TEST(Profile, BadValuesNameTheVariable) {
     }
 }
 
+TEST(Profile, BadValueWithControlCharactersIsShownOnOneLine) {
+    Env env{{{"QUAVOX_DRIVER", "LPT1 \x1b[2J\nBOGUS\t\x7f"}}};
+    host::Profile p;
+    std::string error;
+    ASSERT_FALSE(read(env, p, error));
+    EXPECT_EQ(error.rfind("QUAVOX_DRIVER=LPT1 \\x1b[2J\\nBOGUS\\t\\x7f: ", 0), 0u) << error;
+    for (char c : error) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << error;
+    EXPECT_EQ(host::printable("caf\xc3\xa9 C:\\SOUNDS"), "caf\xc3\xa9 C:\\SOUNDS");  // only controls change
+}
+
 }  // namespace
