@@ -283,6 +283,20 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
     EXPECT_EQ(b.status_line(), std::string(51, ' '));
 }
 
+// The search's failure is all the scan says; the critical error stays for
+// the next operation that reports one.
+TEST(Scan, ADriveWithoutADiskListsNothingAndLeavesTheCriticalErrorPending) {
+    ScanBench b;
+    b.mount('E', b.folder.at("no-disk").string());
+    pc::FarPtr handler = b.machine.interrupts.add_handler([&b](pc::Regs& r) { on_critical_error(b.l, r); });
+    b.machine.interrupts.set_vector(0x24, handler);
+    EXPECT_EQ(scan_directory(b.l, "E:\\"), nullptr);
+    EXPECT_EQ(b.l.error_shown, 2);
+    EXPECT_EQ(b.l.critical_error, 10);
+    EXPECT_EQ(b.text(12, 24, 22), "   No Quavox files    ");
+    EXPECT_EQ(b.status_line(), std::string(51, ' '));
+}
+
 TEST(HeaderPeek, APendingCriticalErrorIsReportedInsteadOfTheName) {
     ScanBench b;
     SoundEntry* e = b.catalogue({"GONE.QV1"});
