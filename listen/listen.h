@@ -156,10 +156,6 @@ SoundEntry* move_down(Listen& l, SoundEntry* top, int row);
 SoundEntry* page_up(Listen& l, SoundEntry* top);
 SoundEntry* page_down(Listen& l, SoundEntry* top);
 
-// ===========================================================================
-// Sound loading, playback, key commands and path entry (playback.cpp,
-// keys.cpp, path_entry.cpp). Their own helpers may be declared here too.
-
 // playback.cpp
 void play_selected(Listen& l, SoundEntry* top);
 pc::FarPtr load_sound(Listen& l, const char* path);  // null after reporting the error
@@ -174,5 +170,3 @@ void handle_key(Listen& l);
 // path_entry.cpp
 // out holds at least k_dir_bytes.
 int read_path(Listen& l, int col, int row, char* out);
-
-// ===========================================================================

@@ -179,7 +179,7 @@ int rate_to_timer(Listen& l, uint16_t rate_hz) {
     if (rate_hz < 1000 || rate_hz > 44100) return -1;
     DriverStatus status = l.status();
     status.set_rate(rate_hz);
-    // A factor of 0 would divide by zero; the driver means "no scaling".
+    // A factor of 0 would divide by zero: it is taken as 1.
     int32_t factor = status.rate_factor() == 0 ? 1 : status.rate_factor();
     int32_t product = factor * int32_t(rate_hz);
     double x = double(product);
