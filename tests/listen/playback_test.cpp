@@ -257,9 +257,7 @@ TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     EXPECT_EQ(p.machine.blocks.largest_free(), free_with_one_image);
 
     p.play_row(2);  // mono after mono, another rate
-    char timer[32];
-    std::snprintf(timer, sizeof timer, "set_timer %d", rate_to_timer(p.l, 22050));
-    EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", timer, p.set_sound(), "start_voice 0 1"}));
+    EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "set_timer 23", p.set_sound(), "start_voice 0 1"}));
 }
 
 TEST(PlaySelected, StereoAfterStereoNeedsNoVoiceControl) {
