@@ -147,7 +147,14 @@ void Terminal::before_wait() {
 void Terminal::handle_wake_ups() {
     bool resized = signals::take_resize();
     bool continued = signals::take_continue();
-    if (continued) input_.reapply_mode();
+    if (continued) {
+        // Curses keeps its own modes while it draws; the input's are for the stream face.
+        if (curses_.active()) {
+            curses_.resume();
+        } else {
+            input_.reapply_mode();
+        }
+    }
     if ((resized || continued) && curses_.active()) {
         curses_.resized();
         drawn_changes_ = UINT64_MAX;

@@ -75,6 +75,11 @@ void CursesScreen::leave() {
     signals::clear_leave_bytes();
 }
 
+void CursesScreen::resume() {
+    if (!active_) return;
+    endwin();  // what curses thinks is on the terminal is not; its next refresh starts afresh
+}
+
 void CursesScreen::set_up_colours() {
     if (!has_colors()) return;
     start_color();

@@ -25,6 +25,9 @@ public:
     void draw(const pc::Screen& screen);
     // After the terminal changed size or came back from a stop: everything again.
     void resized();
+    // Continued after a stop, during which the shell had the terminal: its
+    // screen and modes are the program's again at the next draw.
+    void resume();
     // What a line being typed looks like before the program has it: shown at
     // the cursor over the screen's cells, in the colour of the cell there.
     void draw_typed_line(const pc::Screen& screen, const std::string& typed);

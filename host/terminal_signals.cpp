@@ -85,6 +85,27 @@ void on_resize(int) {
     errno = saved_errno;
 }
 
+void handle(int sig, void (*handler)(int));
+void restore_screen_and_modes();
+
+// A stop asked for from outside (kill -TSTP; the key itself is only a byte
+// here): the shell gets its terminal back while the process is stopped, and
+// the program takes it again once continued, as after SIGCONT.
+void on_terminal_stop(int) {
+    int saved_errno = errno;
+    restore_screen_and_modes();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    raise(SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here, until continued
+    handle(SIGTSTP, on_terminal_stop);
+    g_continue = 1;
+    write_wake_byte();
+    errno = saved_errno;
+}
+
 void on_continue(int) {
     int saved_errno = errno;
     g_continue = 1;
@@ -137,6 +158,7 @@ void install() {
     handle(SIGALRM, on_alarm);
     handle(SIGWINCH, on_resize);
     handle(SIGCONT, on_continue);
+    handle(SIGTSTP, on_terminal_stop);  // before curses would put in one of its own, which is not signal-safe
     for (int sig : k_crash_signals) {
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
@@ -193,13 +215,21 @@ void clear_leave_bytes() { g_leave_length = 0; }
 
 void cancel_deadline() { alarm(0); }
 
-void emergency_restore() {
+namespace {
+
+void restore_screen_and_modes() {
     if (g_leave_length > 0) {
         ssize_t ignored = write(STDOUT_FILENO, g_leave, size_t(g_leave_length));
         (void)ignored;
-        g_leave_length = 0;
     }
     if (g_have_modes) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
+}
+
+}  // namespace
+
+void emergency_restore() {
+    restore_screen_and_modes();
+    g_leave_length = 0;
 }
 
 }  // namespace host::signals

@@ -170,6 +170,32 @@ TEST(Harness, RestoredAfterExitFromDeepInsideAndAfterACrash) {
     }
 }
 
+// While stopped the terminal is the shell's, which sets its own modes;
+// continued, the program has its screen and its keys back.
+TEST(Harness, StoppedAndContinuedTheScreenAndKeysAreTheProgramsAgain) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.signal(SIGSTOP);
+    ASSERT_TRUE(p.wait_stopped());
+    p.set_initial_modes();
+    p.signal(SIGCONT);
+    p.send("a");  // with the shell's modes it would wait, echoed, for a line end
+    ASSERT_TRUE(p.wait_for_text("key 97 ")) << p.screen_text();
+    EXPECT_EQ(p.cell(1, 1).ch, U'Q');
+    EXPECT_EQ(p.cell(1, 1).bg, 1);
+
+    // A stop asked for by kill -TSTP. Here, outside any shell's job control,
+    // the kernel does not stop the program; it must come back all the same.
+    p.signal(SIGTSTP);
+    p.send("b");
+    ASSERT_TRUE(p.wait_for_text("key 98 ")) << p.screen_text();
+    EXPECT_EQ(p.cell(2, 1).ch, U'╔');
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
     Program p("harness_probe", {.args = {"colours"}, .rows = 20, .cols = 70});
     ASSERT_TRUE(p.wait_for_text("80x25"));

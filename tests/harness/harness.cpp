@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -321,6 +322,23 @@ void Program::resize(int rows, int cols) {
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(s.master, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+bool Program::wait_stopped(double timeout_s) {
+    std::string stat_path = "/proc/" + std::to_string(state_->pid) + "/stat";
+    return wait_until(
+        [&] {
+            std::ifstream in(stat_path);
+            std::string line;
+            std::getline(in, line);
+            size_t after_name = line.rfind(") ");
+            return after_name != std::string::npos && after_name + 2 < line.size() && line[after_name + 2] == 'T';
+        },
+        timeout_s);
+}
+
+void Program::set_initial_modes() {
+    if (state_->options.terminal) tcsetattr(state_->slave, TCSANOW, &state_->initial_modes);
 }
 
 bool Program::wait_until(const std::function<bool()>& done, double timeout_s) {

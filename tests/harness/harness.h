@@ -74,6 +74,11 @@ public:
     void close_input();  // pipes only
     void signal(int sig);
     void resize(int rows, int cols);
+    // Stopped (by SIGSTOP, say) and not yet continued.
+    bool wait_stopped(double timeout_s = 10);
+    // The terminal's modes as they were at the start, as a shell sets them
+    // when it takes the terminal back from a stopped program.
+    void set_initial_modes();
 
     // The screen (terminal) or standard output (pipes) holds the UTF-8 text.
     bool wait_for_text(std::string_view text, double timeout_s = 10);
