@@ -28,6 +28,7 @@ public:
         machine.memory.write_block(pc::linear(pc::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
         machine.interrupts.add_handler_at(entry_, [this](pc::Regs& r) {
             calls.push_back(DriverCall{r.ah(), r.al(), r.bl(), r.bh(), r.bx, r.dx});
+            if (on_call) on_call(calls.back());
             if (r.ah() == k_fn_stop_all) set_playing(0);
             if (r.ah() == k_fn_start_voice) set_playing(1);
         });
@@ -49,6 +50,8 @@ public:
     }
 
     std::vector<DriverCall> calls;
+    // Runs at every call, so that a test can see the machine at that moment.
+    std::function<void(const DriverCall&)> on_call;
 
 private:
     pc::Machine& machine_;

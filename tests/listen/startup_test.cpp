@@ -197,6 +197,50 @@ TEST(StartUp, ADriverAlreadyPlayingIsStoppedFirst) {
     EXPECT_EQ(trace.back(), "enable_output 0");
 }
 
+// The machine as it stands at each driver call of a whole run: the driver
+// calls fall between the steps of start-up and of the shutdown.
+TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
+    struct Moment {
+        int function, al;
+        bool break_hooked, critical_hooked;
+        int video_mode, drive;
+        std::string dir_on_d;
+    };
+    ListenRun run(7);
+    run.load_driver(127, 1);
+    std::vector<Moment> moments;
+    run.driver->on_call = [&run, &moments](const listen_bench::DriverCall& c) {
+        pc::Interrupts& ints = run.machine->interrupts;
+        moments.push_back({c.ah, c.al, !pc::same_address(ints.get_vector(0x23), run.vectors_before[0]),
+                           !pc::same_address(ints.get_vector(0x24), run.vectors_before[2]),
+                           run.machine->screen.video_mode(), run.current_drive(), run.current_dir('D')});
+    };
+    EXPECT_EQ(run.start({"D:\\SOUNDS"}), 0);
+    ASSERT_EQ(moments.size(), 3u);
+    // Before anything is hooked, the sound left playing is stopped.
+    EXPECT_EQ(moments[0].function, k_fn_stop_all);
+    EXPECT_FALSE(moments[0].break_hooked);
+    EXPECT_FALSE(moments[0].critical_hooked);
+    // The output goes on once the directory is current, before the mode is set.
+    EXPECT_EQ(moments[1].function, k_fn_enable_output);
+    EXPECT_EQ(moments[1].al, 1);
+    EXPECT_TRUE(moments[1].break_hooked);
+    EXPECT_TRUE(moments[1].critical_hooked);
+    EXPECT_EQ(moments[1].video_mode, 7);
+    EXPECT_EQ(moments[1].drive, 3);
+    EXPECT_EQ(moments[1].dir_on_d, "SOUNDS");
+    // And off again after the critical-error vector is back, before the
+    // drive, the directory, the video mode and the Ctrl-C vectors.
+    EXPECT_EQ(moments[2].function, k_fn_enable_output);
+    EXPECT_EQ(moments[2].al, 0);
+    EXPECT_TRUE(moments[2].break_hooked);
+    EXPECT_FALSE(moments[2].critical_hooked);
+    EXPECT_EQ(moments[2].video_mode, 3);
+    EXPECT_EQ(moments[2].drive, 3);
+    EXPECT_TRUE(run.vectors_put_back());
+    EXPECT_EQ(run.current_drive(), 2);
+}
+
 TEST(StartUp, ADriverAtRestIsNotStopped) {
     ListenRun run;
     run.load_unit();
