@@ -3,6 +3,8 @@
 // figure that matters is core_pct: percent of one core per second of output.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <vector>
 
 #include "bench_machine.h"
@@ -24,12 +26,29 @@ pc::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint
     return image;
 }
 
-void set_core_percent(benchmark::State& state) {
-    double output_seconds = double(state.iterations()) * k_block_frames / soundunit::k_output_rate_hz;
-    // CPU seconds per second of output, in percent.
-    state.counters["core_pct"] =
-        benchmark::Counter(output_seconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+// Times the loop's CPU itself, so that the figure is a plain percentage:
+// CPU seconds per second of output, times 100.
+class CorePercent {
+public:
+    explicit CorePercent(benchmark::State& state) : state_(state), start_(thread_cpu_seconds()) {}
+    ~CorePercent() {
+        double cpu = thread_cpu_seconds() - start_;
+        double output_seconds = double(state_.iterations()) * k_block_frames / soundunit::k_output_rate_hz;
+        if (output_seconds > 0) state_.counters["core_pct"] = 100.0 * cpu / output_seconds;
+    }
+    CorePercent(const CorePercent&) = delete;
+    CorePercent& operator=(const CorePercent&) = delete;
+
+private:
+    benchmark::State& state_;
+    double start_;
+};
 
 // The mixer alone: voices of 8-bit mono sounds at 22,050 Hz, the demo
 // sounds' kind, each started on a voice of its own and looped.
@@ -42,12 +61,12 @@ void BM_Mixer(benchmark::State& state) {
         mixer.start(v, s, soundunit::k_repeat_forever, 22050);
     }
     std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    CorePercent core(state);
     for (auto _ : state) {
         mixer.render(out.data(), k_block_frames, 100);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["voices"] = voices;
-    set_core_percent(state);
 }
 BENCHMARK(BM_Mixer)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
@@ -62,12 +81,12 @@ void BM_Mixer16Bit44k(benchmark::State& state) {
         mixer.start(v, s, soundunit::k_repeat_forever, 44100);
     }
     std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    CorePercent core(state);
     for (auto _ : state) {
         mixer.render(out.data(), k_block_frames, 100);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["voices"] = voices;
-    set_core_percent(state);
 }
 BENCHMARK(BM_Mixer16Bit44k)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
@@ -87,11 +106,11 @@ void BM_SoundUnitRenderFourVoices(benchmark::State& state) {
         driver_call(machine, k_fn_start_voice, uint8_t(v), k_repeat_looped, 0);
     }
     std::vector<int16_t> out(size_t(k_block_frames) * 2);
+    CorePercent core(state);
     for (auto _ : state) {
         m.unit.render(out.data(), k_block_frames);
         benchmark::DoNotOptimize(out.data());
     }
-    set_core_percent(state);
 }
 BENCHMARK(BM_SoundUnitRenderFourVoices)->Unit(benchmark::kMicrosecond);
 
