@@ -31,10 +31,18 @@ constexpr size_t k_leave_max = 256;
 char g_leave[k_leave_max];
 volatile sig_atomic_t g_leave_length = 0;
 
-struct sigaction g_previous_crash[32];
-// A closed output pipe ends the process as it would any other, but with the
-// terminal put back first.
-const int k_crash_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE};
+struct sigaction g_previous_crash[65];
+// Every signal whose default is to end the process, and that is not taken
+// as Ctrl-C, ends it with the terminal put back first: faults, a closed
+// output pipe, limits reached, and the signals nothing here uses.
+const int k_crash_signals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,    SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ,
+                               SIGSYS,  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+
+bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE; }
+
+// A stack that has overflowed cannot run the crash handler; this one can.
+constexpr size_t k_crash_stack_bytes = 64 * 1024;
+alignas(16) char g_crash_stack[k_crash_stack_bytes];
 
 void write_wake_byte() {
     if (g_pipe[1] < 0) return;
@@ -118,7 +126,7 @@ void on_crash(int sig, siginfo_t* info, void*) {
     sigaction(sig, &g_previous_crash[sig], nullptr);
     // A real fault happens again when the handler returns, now under the
     // handler that was there before (a sanitizer's, or the default).
-    if (sig != SIGABRT && sig != SIGPIPE && info && info->si_code > 0) return;
+    if (is_fault(sig) && info && info->si_code > 0) return;
     raise(sig);
 }
 
@@ -140,6 +148,17 @@ void handle(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
+// What the process was started ignoring (under nohup, or as a shell's
+// background job) it goes on ignoring.
+bool ignored_from_start(int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
+void handle_unless_ignored(int sig, void (*handler)(int, siginfo_t*, void*)) {
+    if (!ignored_from_start(sig)) handle_with_info(sig, handler);
+}
+
 }  // namespace
 
 void install() {
@@ -151,20 +170,29 @@ void install() {
         }
     }
     std::atexit([] { emergency_restore(); });  // should anything call exit() on its own
-    handle_with_info(SIGINT, on_stop);
-    handle_with_info(SIGTERM, on_stop);
-    handle_with_info(SIGHUP, on_stop);
-    handle(SIGQUIT, on_quit);
+    handle_unless_ignored(SIGINT, on_stop);
+    handle_unless_ignored(SIGTERM, on_stop);
+    handle_unless_ignored(SIGHUP, on_stop);
+    if (!ignored_from_start(SIGQUIT)) handle(SIGQUIT, on_quit);
     handle(SIGALRM, on_alarm);
     handle(SIGWINCH, on_resize);
     handle(SIGCONT, on_continue);
-    handle(SIGTSTP, on_terminal_stop);  // before curses would put in one of its own, which is not signal-safe
+    // Before curses would put in one of its own, which is not signal-safe.
+    if (!ignored_from_start(SIGTSTP)) handle(SIGTSTP, on_terminal_stop);
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t ours{};
+        ours.ss_sp = g_crash_stack;
+        ours.ss_size = sizeof g_crash_stack;
+        sigaltstack(&ours, nullptr);  // else a sanitizer has one already
+    }
     for (int sig : k_crash_signals) {
+        if (!is_fault(sig) && ignored_from_start(sig)) continue;
         struct sigaction sa;
         std::memset(&sa, 0, sizeof sa);
         sa.sa_sigaction = on_crash;
         sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO;
+        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigaction(sig, &sa, &g_previous_crash[sig]);
     }
 }

@@ -162,12 +162,48 @@ TEST(Harness, RestoredAfterExitFromDeepInsideAndAfterACrash) {
         EXPECT_EQ(p.exit_code(), 7);
         EXPECT_EQ(p.unrestored(), "");
     }
-    {
-        Program p("harness_probe", {.args = {"crash"}});
+    struct Case {
+        const char* mode;
+        int sent;  // sent once the screen is up; 0 for none
+        int ends_by;
+    } cases[] = {
+        {"crash", 0, SIGABRT},
+        {"overflow", 0, SIGSEGV},  // the handler has a stack of its own
+        {"colours", SIGUSR1, SIGUSR1},
+        {"colours", SIGXFSZ, SIGXFSZ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.sent);
+        Program p("harness_probe", {.args = {c.mode}});
+        if (c.sent) {
+            ASSERT_TRUE(p.wait_for_text("ready"));
+            p.signal(c.sent);
+        }
         ASSERT_TRUE(p.wait_exit());
-        EXPECT_EQ(p.exit_signal(), SIGABRT);
+        if (c.ends_by == SIGSEGV && p.exit_signal() == 0) {
+            EXPECT_NE(p.exit_code(), 0);  // a sanitizer reports the overflow and exits
+        } else {
+            EXPECT_EQ(p.exit_signal(), c.ends_by);
+        }
         EXPECT_EQ(p.unrestored(), "");
     }
+}
+
+// Started under nohup, say: what was ignored from the start stays ignored.
+TEST(Harness, SignalsIgnoredFromTheStartStayIgnored) {
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);
+    Program p("harness_probe", {.args = {"colours"}});
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    p.signal(SIGHUP);
+    p.send("a");
+    ASSERT_TRUE(p.wait_for_text("key 97 ")) << p.screen_text();
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
 }
 
 // While stopped the terminal is the shell's, which sets its own modes;

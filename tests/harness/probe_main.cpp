@@ -72,6 +72,14 @@ int quit_on_break(pc::Machine& m, bool react) {
     leave_from_deep_inside(depth - 1);
 }
 
+// A recursion that would end only far past the end of any stack.
+int overflow_stack(int depth, volatile char* caller) {
+    volatile char frame[1024];
+    frame[0] = caller ? caller[0] : 1;
+    if (depth == 0) return frame[0];
+    return overflow_stack(depth - 1, frame) + frame[0];
+}
+
 // Stream face: text, a line, then keys until Esc.
 int stream(pc::Machine& m) {
     m.console.write_text("caf\x82 \xC4\xC4 ok\n");
@@ -119,6 +127,11 @@ int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
     if (what == "deep-exit") {
         draw_colours(m);
         leave_from_deep_inside(5);
+    }
+    if (what == "overflow") {
+        draw_colours(m);
+        m.console.key_waiting();
+        return overflow_stack(1 << 30, nullptr);
     }
     if (what == "crash") {
         draw_colours(m);
