@@ -9,6 +9,19 @@ namespace {
 constexpr long k_seconds_per_day = 24L * 3600;
 constexpr long k_created_pause_seconds = 3;
 
+// A directory typed without its leading backslash (C:QUAVOX) would start
+// from whatever directory is current on that drive, which the directory made
+// here, the copies, the load lines and QVOX.BAT would each see differently:
+// it is taken from the root. A path too long for the room is left as it is;
+// DOS refuses one that long anyway.
+void take_from_the_root(char* path) {
+    size_t n = std::strlen(path);
+    if (n < 3 || path[1] != ':' || path[2] == '\\' || path[2] == '/') return;
+    if (n + 1 >= size_t(k_reply_bytes)) return;
+    std::memmove(path + 3, path + 2, n - 1);
+    path[2] = '\\';
+}
+
 void take_reply_as_destination(Install& in) {
     char* reply = in.reply;
     // A bare drive means its root: A: becomes A:\. Tested on the reply as
@@ -16,6 +29,7 @@ void take_reply_as_destination(Install& in) {
     if (std::strlen(reply) == 2 && reply[1] == ':') std::strcat(reply, "\\");
     normalize_reply(reply);
     if (reply[0] == 0) std::strcpy(reply, k_default_destination);
+    take_from_the_root(reply);
     std::strcpy(in.state.dest_path, reply);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct FlowCase {
     std::function<void(InstallMachine&)> check;
 };
 
+void PrintTo(const FlowCase& c, std::ostream* os) { *os << c.name; }
+
 const uint64_t k_noon_ms = 12 * 3600 * 1000ull;
 
 const FlowCase k_flow_cases[] = {
@@ -100,6 +103,26 @@ const FlowCase k_flow_cases[] = {
      nullptr, "C: \\MY DIR\r" + k_batch_file + "n", 0,
      {"\nDirectory \\MYDIR has been created.\n", "\nfrom within the C:\\MYDIR directory\n"}, {},
      [](InstallMachine& m) { EXPECT_TRUE(m.c.exists("MYDIR")); }},
+    {"directory_without_backslash_is_taken_from_the_root",
+     [](InstallMachine& m) {
+         m.a.write_file("QUAVOX.COM", "com");
+         m.c.make_folder("OTHER");
+         m.t.machine.dos.change_directory("C:\\OTHER");
+     },
+     "c:quavox\r" + k_batch_file + "n", 0,
+     {"\nDirectory \\QUAVOX has been created.\n", "\nfrom within the C:\\QUAVOX directory\n"},
+     {"ERROR", "not found"},
+     [](InstallMachine& m) {
+         EXPECT_EQ(m.c.read_file("QUAVOX/QVOX.BAT"), "QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\r\n");
+         EXPECT_EQ(m.c.read_file("QUAVOX/QUAVOX.COM"), "com");
+         EXPECT_TRUE(m.c.names("OTHER").empty());
+     }},
+    // The backslash fits a reply of 254 characters; one of 255 is left as typed.
+    {"longest_replies_without_backslash",
+     nullptr, "c:" + std::string(252, 'x') + "\rc:" + std::string(253, 'x') + "\r\r" + k_batch_file + "n", 0,
+     {"\nUnable to create directory \\" + std::string(252, 'X') + k_prompt,
+      "\nUnable to create directory " + std::string(253, 'X') + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
+     {}, nullptr},
     {"reply_without_colon_repeats_the_prompt_silently",
      nullptr, "QUAVOX\r\\QUAVOX\r\r" + k_batch_file + "n", 0,
      {k_prompt + k_prompt + k_prompt + "\nDirectory \\QUAVOX has been created.\n"}, {}, nullptr},
