@@ -173,8 +173,8 @@ const FlowCase k_flow_cases[] = {
      [](InstallMachine& m) {
          EXPECT_EQ(count_of(m.output(), k_method_menu), 4);
          // Each menu on a cleared screen, besides the introduction, the
-         // explanation and the options summary.
-         EXPECT_GE(clear_count(m.t.frontend), 7);
+         // explanation, the options summary and the "modified" message.
+         EXPECT_EQ(clear_count(m.t.frontend), 8);
      }},
     {"no_to_the_full_system",
      [](InstallMachine& m) { m.c.write_file("CONFIG.SYS", "FILES=20\r\n"); }, "\r" + k_config_sys + "n", 0,
@@ -206,6 +206,26 @@ TEST_P(Flow, ScriptedRun) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Flow, ::testing::ValuesIn(k_flow_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FreeSpace, FullSystemNeeds730000BytesOnTheDestinationDrive) {
+    struct Case {
+        int64_t free_bytes;  // on D:; negative: there is no D:
+        int enough;
+    };
+    const Case cases[] = {
+        {729999, 0}, {730000, 1}, {0, 0},
+        {32 * 1024 * 1024, 1},  // clusters times sectors per cluster is 65,536: more than 16 bits
+        {int64_t(65535) * 64 * 512, 1},
+        {-1, 0},
+    };
+    for (const Case& c : cases) {
+        InstallMachine m;
+        if (c.free_bytes >= 0) mount_d(m, c.free_bytes);
+        Install in(m.t.machine);
+        in.state.dest_drive = 3;
+        EXPECT_EQ(enough_space_for_full_system(in), c.enough) << c.free_bytes;
+    }
+}
 
 const char* const k_introduction =
     "\n                   QUAVOX STEREO SOFTWARE INSTALLATION\n"
@@ -280,8 +300,8 @@ TEST(FlowScreens, HardDiskRunUpToTheOptionDialogue) {
                            k_explanation_options + k_method_menu_text + summary("4", "PITCH") + k_proceed_menu;
     EXPECT_EQ(m.output().substr(0, expected.size()), expected);
     // Introduction, explanation, method menu, options summary; the proceed
-    // menu follows the summary on the same screen.
-    EXPECT_GE(clear_count(m.t.frontend), 4);
+    // menu follows the summary on the same screen, and QVOX.BAT clears nothing.
+    EXPECT_EQ(clear_count(m.t.frontend), 4);
 }
 
 TEST(FlowScreens, DisketteRunOnAnXt) {

@@ -50,7 +50,8 @@ TEST(OptionText, RecommendedOptionsOfA286And386) {
 TEST(OptionText, StartsAsTheTemplate) {
     InstallMachine m;
     Install in(m.t.machine);
-    EXPECT_EQ(std::string(in.state.driver_options), k_driver_options_template);
+    EXPECT_EQ(std::string(in.state.driver_options), "LPTN IRQN VOICESN   PITCH  ");
+    EXPECT_EQ(std::string(k_driver_options_template), "LPTN IRQN VOICESN   PITCH  ");
 }
 
 }  // namespace
