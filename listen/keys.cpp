@@ -51,6 +51,12 @@ void toggle_loop(Listen& l) {
     driver_call(l.machine, k_fn_set_repeat, 1, k_repeat_once, 0);
 }
 
+// Entries left out above the playing one move it up the window, and the
+// window drawing puts its marker back beside it: none may stay on its old row.
+void clear_marker_fields(Listen& l) {
+    for (int r = 0; r < k_list_rows; ++r) put_text(l, 4, k_first_list_row + r, k_light_red, k_black, "         ");
+}
+
 void read_all_headers(Listen& l) {
     show_status(l, k_code_wait);
     for (SoundEntry* e = l.list_head; e; e = e->next) {
@@ -61,6 +67,7 @@ void read_all_headers(Listen& l) {
         e->size = 0;
     }
     prune_empty_entries(l, l.list_head);
+    if (l.playing_entry) clear_marker_fields(l);
     if (l.error_shown == 0) show_status(l, k_code_blank);
 }
 

@@ -278,4 +278,20 @@ TEST(InformationView, TheMarkerOfASoundLeftOutGoesFromItsOwnRow) {
     for (int row = 8; row <= 17; ++row) EXPECT_EQ(b.text(row, 4, 9), "         ") << "row " << row;
 }
 
+// Entries above the playing one are left out: its marker moves up with it
+// and none is left on the row it stood on.
+TEST(InformationView, TheMarkerMovesUpWithItsEntry) {
+    Listed b({{"AAA.QV1", {.kind = 2}}, {"BBB.QV1", {.kind = 2}}, {"CCC.QV1", {}}});
+    b.extended(pc::k_scan_down);
+    b.extended(pc::k_scan_down);
+    b.key(pc::k_key_enter);
+    ASSERT_EQ(b.text(10, 4, 9), "PLAYING->");
+    b.extended(pc::k_scan_f2);
+    ASSERT_EQ(b.l.file_count, 1);
+    EXPECT_EQ(b.l.playing_entry, b.l.list_head);
+    EXPECT_EQ(b.line(0), ">CCC.QV1           820    8000   MONO  ");
+    EXPECT_EQ(b.text(8, 4, 9), "PLAYING->");
+    for (int row = 9; row <= 17; ++row) EXPECT_EQ(b.text(row, 4, 9), "         ") << "row " << row;
+}
+
 }  // namespace
