@@ -162,11 +162,23 @@ void Terminal::handle_wake_ups() {
     }
 }
 
+// A line end of carriage return and line feed is one Enter, even when the
+// two bytes arrive apart.
+void Terminal::skip_line_feed_after_return() {
+    std::string& bytes = input_.bytes();
+    if (!after_return_ || bytes.empty()) return;
+    if (bytes[0] == '\n') bytes.erase(0, 1);
+    after_return_ = false;
+}
+
 bool Terminal::decode_one(bool final) {
     std::string& bytes = input_.bytes();
-    while (!bytes.empty()) {
+    for (;;) {
+        skip_line_feed_after_return();
+        if (bytes.empty()) break;
         DecodedKey d = decode_key(bytes, final || input_.ended());
         if (d.used == 0) return false;
+        if (d.used == 1 && bytes[0] == '\r') after_return_ = true;
         bytes.erase(0, d.used);
         for (int i = 0; i < d.count; ++i) queue_.push_back(d.keys[i]);
         if (d.count > 0) return true;
@@ -250,12 +262,21 @@ int Terminal::wait_line_stream(std::string& line) {
     for (;;) {
         handle_wake_ups();
         if (signals::take_break()) return pc::k_line_break;
+        skip_line_feed_after_return();
         std::string& bytes = input_.bytes();
-        size_t end = bytes.find('\n');
+        // A return typed ahead while keys were read, unchanged by the terminal, ends the line too.
+        size_t end = bytes.find_first_of("\r\n");
         if (end != std::string::npos || (input_.ended() && !bytes.empty())) {
             std::string raw = bytes.substr(0, end);
-            bytes.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            size_t taken = end == std::string::npos ? bytes.size() : end + 1;
+            if (end != std::string::npos && bytes[end] == '\r') {
+                if (taken < bytes.size() && bytes[taken] == '\n') {
+                    ++taken;
+                } else {
+                    after_return_ = true;
+                }
+            }
+            bytes.erase(0, taken);
             line = utf8_to_cp437_text(raw);
             return pc::k_line_ok;
         }

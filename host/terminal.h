@@ -48,6 +48,7 @@ private:
     void handle_wake_ups();
     bool next_decoded_key(int& key);
     bool decode_one(bool final);
+    void skip_line_feed_after_return();
     int wait_key_full();
     int wait_line_full(std::string& line);
     int wait_line_stream(std::string& line);
@@ -63,6 +64,7 @@ private:
     bool stdout_tty_ = false;
     std::string output_;  // code page 437 bytes not yet written
     std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
+    bool after_return_ = false;  // the last byte taken was a carriage return
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
     bool told_cannot_draw_ = false;

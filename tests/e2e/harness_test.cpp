@@ -277,6 +277,34 @@ TEST(Harness, StreamFaceOnATerminalEditsLines) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// Carriage return and line feed end one line, however they arrive: typed
+// ahead while a key was read (the terminal leaves the return as it is), or
+// split across two writes of a pipe.
+TEST(Harness, StreamFaceReturnEndsALineHoweverItArrives) {
+    {
+        Program p("harness_probe", {.args = {"key-then-lines"}});
+        ASSERT_TRUE(p.wait_for_text("ready"));  // reading keys, so the terminal passes the return as it is
+        p.send("kx\r");
+        ASSERT_TRUE(p.wait_for_text("line=[x]")) << p.output();
+        p.send("y\r");
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_NE(p.output().find("line=[y]"), std::string::npos) << p.output();
+        EXPECT_EQ(p.unrestored(), "");
+    }
+    {
+        Program p("harness_probe", {.args = {"key-then-lines"}, .terminal = false, .close_input = false});
+        p.send("k");
+        ASSERT_TRUE(p.wait_for_text("key=107\n"));
+        p.send("a\r");
+        ASSERT_TRUE(p.wait_for_text("line=[a]\n"));
+        p.send("\nb\r\n");
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_EQ(p.output(), "ready\nkey=107\nline=[a]\nline=[b]\n");
+    }
+}
+
 TEST(Harness, StreamFaceSigtermWhileALineIsTypedActsAsCtrlC) {
     Program p("harness_probe", {.args = {"stream"}});
     ASSERT_TRUE(p.wait_for_text("waiting=0"));

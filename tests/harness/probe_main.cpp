@@ -94,6 +94,14 @@ int stream(pc::Machine& m) {
     return 0;
 }
 
+// Stream face: a key, then two lines.
+int key_then_lines(pc::Machine& m) {
+    m.console.write_text("ready\n");
+    m.console.print("key=%d\n", m.console.read_key());
+    for (int i = 0; i < 2; ++i) m.console.print("line=[%s]\n", m.console.read_line().c_str());
+    return 0;
+}
+
 // A line typed on the full screen, shown back.
 int full_screen_line(pc::Machine& m) {
     draw_colours(m);
@@ -123,6 +131,7 @@ int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
     if (what == "stubborn") return quit_on_break(m, false);
     if (what == "stream") return stream(m);
     if (what == "machine") return machine(m, args);
+    if (what == "key-then-lines") return key_then_lines(m);
     if (what == "line") return full_screen_line(m);
     if (what == "deep-exit") {
         draw_colours(m);
