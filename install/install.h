@@ -8,9 +8,12 @@
 
 // ---------------------------------------------------------------------------
 // Sizes and fixed values.
-constexpr int k_reply_bytes = 256;         // every typed reply: at most 255 characters
-constexpr int k_path_bytes = 256;          // dest_path and every path built from it
+constexpr int k_reply_bytes = 256;          // every typed reply: at most 255 characters
+constexpr int k_path_bytes = 256;           // dest_path and every path built from it
 constexpr int k_copy_buffer_bytes = 16386;  // not 16,384: what the copies have always used
+constexpr int k_file_list_bytes = 16386;
+constexpr int k_list_piece_chars = 254;     // a longer INSTALL.DAT line is split here
+constexpr long k_startup_file_max_bytes = 65512;  // the largest buffer a start-up file may get
 constexpr int k_driver_options_chars = 27;
 constexpr const char* k_driver_options_template = "LPTN IRQN VOICESN   PITCH  ";
 constexpr const char* k_default_destination = "C:\\QUAVOX";
@@ -77,10 +80,10 @@ struct Install {
     // error type and drive with bit 15 set, so that it is never 0 once set.
     uint16_t drive_error = 0;
 
-    // ---- distribution copy and driver set-up: their own state -------------
-    char* file_list = nullptr;  // the kept lines of INSTALL.DAT, each with its terminator
+    // The distribution copy's: the kept lines of INSTALL.DAT, each with its
+    // terminator, while the copy runs.
+    char* file_list = nullptr;
     uint16_t entry_count = 0;
-    // ---- end of distribution copy and driver set-up state ------------------
 };
 
 inline bool is_hard_disk_destination(const Install& in) { return in.state.dest_drive >= k_first_hard_disk; }
@@ -154,11 +157,6 @@ void wait_for_enter(Install& in, const char* label);
 int find_keyword(const char* keyword, const char* text, int n);
 
 // ---------------------------------------------------------------------------
-// ---- distribution copy and driver set-up: their operations ----------------
-constexpr int k_file_list_bytes = 16386;
-constexpr int k_list_piece_chars = 254;            // a longer INSTALL.DAT line is split here
-constexpr long k_startup_file_max_bytes = 65512;   // the largest buffer a start-up file may get
-
 // distribution_copy.cpp: INSTALL.DAT read into file_list, then every entry
 // copied, with a prompt for each diskette label.
 void copy_distribution(Install& in);
@@ -194,4 +192,3 @@ constexpr int k_replace_cannot_open = 1;   // the file cannot be written at all
 constexpr int k_replace_cannot_write = 2;  // the new content could not be written whole
 // text_mode 1 writes each line feed as CR LF, as the C library's text mode does.
 int replace_file(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count);
-// ---- end of distribution copy and driver set-up operations ----------------
