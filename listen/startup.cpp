@@ -92,17 +92,8 @@ void on_critical_error(Listen& l, pc::Regs& regs) {
         return;
     }
     l.critical_error = k_code_read_error;
-    // Chain to the handler found at start-up: the emulated machine reaches a
-    // handler only through a vector, so point 24h at it for the one call.
-    pc::Interrupts& ints = l.machine.interrupts;
-    bool were_enabled = ints.enabled();
-    ints.disable();
-    ints.set_vector(k_critical_error_vector, l.saved_critical_error);
-    if (were_enabled) ints.enable();
-    ints.raise(k_critical_error_vector, regs);
-    ints.disable();
-    ints.set_vector(k_critical_error_vector, l.critical_error_handler);
-    if (were_enabled) ints.enable();
+    // Chain to the handler found at start-up; its answer goes back to DOS.
+    l.machine.interrupts.call(l.saved_critical_error, regs);
 }
 
 int select_drive(Listen& l, const char* path) {

@@ -45,8 +45,10 @@ bool Interrupts::has_handler(FarPtr address) const {
     return handlers_.count(linear(address)) != 0;
 }
 
-void Interrupts::raise(int number, Regs& regs) {
-    auto it = handlers_.find(linear(get_vector(number)));
+void Interrupts::raise(int number, Regs& regs) { call(get_vector(number), regs); }
+
+void Interrupts::call(FarPtr address, Regs& regs) {
+    auto it = handlers_.find(linear(address));
     if (it == handlers_.end()) return;
     // Copy: a handler may replace itself (or end the program) while it runs.
     InterruptHandler handler = it->second.handler;

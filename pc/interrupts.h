@@ -31,6 +31,9 @@ public:
 
     void raise(int number, Regs& regs);
     void raise(int number);
+    // Calls the handler at an address as a handler that chains to the one it
+    // replaced does (pushf; call far): nothing happens where no handler is.
+    void call(FarPtr address, Regs& regs);
 
     // cli / sti: kept so that code reads as documented; the flag is visible
     // to tests, which check that vectors are swapped with interrupts off.

@@ -33,6 +33,18 @@ TEST(Interrupts, VectorPointingAtNothingDoesNothing) {
     EXPECT_EQ(r.ax, 0x0102);
 }
 
+TEST(Interrupts, CallReachesAHandlerByItsAddressWithoutAVector) {
+    Bench b;
+    pc::FarPtr h = b.machine.interrupts.add_handler([](pc::Regs& r) { r.set_al(3); });
+    pc::Regs r;
+    b.machine.interrupts.call(h, r);
+    EXPECT_EQ(r.al(), 3);
+    pc::Regs untouched;
+    untouched.ax = 0x1234;
+    b.machine.interrupts.call(pc::FarPtr{0x1234, 0x0010}, untouched);
+    EXPECT_EQ(untouched.ax, 0x1234);
+}
+
 int program_that_hooks_and_leaves(pc::Machine& m, const std::vector<std::string>&) {
     m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));
     pc::exit_program(7);
