@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness.h"
 #include "support/temp_folder.h"
@@ -59,8 +60,33 @@ TEST_F(InstallEndToEnd, StartedFromTheHardDiskRefuses) {
     Program p("install", options);
     ASSERT_TRUE(p.wait_exit());
     EXPECT_EQ(p.exit_code(), 0);
-    EXPECT_NE(p.output().find("ERROR: cannot install from hard disk . . ."), std::string::npos) << p.output();
+    EXPECT_EQ(p.output(),
+              "\n\nERROR: cannot install from hard disk . . .\n"
+              "\n       (1) First insert disk in drive A:"
+              "\n       (2) Type A: and press <ENTER>"
+              "\n       (3) Type INSTALL and press <ENTER>\n");
     EXPECT_TRUE(work.names("C").empty());
+}
+
+// Every answer piped in at once, as a script would: none is lost to the
+// installer's emptying of the keyboard before each prompt.
+TEST_F(InstallEndToEnd, AnswersPipedAtOnceWithTheBatchFile) {
+    harness::Options options = install_options();
+    options.input = "c:\\quavox\\\nx3\n2\n2\n2\n3\n2\ny" "n";
+    options.close_input = true;
+    Program p("install", options);
+    ASSERT_TRUE(p.wait_exit(30)) << p.output();
+    EXPECT_EQ(p.exit_code(), 0) << p.output() << p.errors();
+    EXPECT_NE(p.output().find("\n WARNING:  Specified port not found.\n"), std::string::npos) << p.output();
+    const std::string note =
+        "\n\nDo you wish to install the entire QUAVOX system? [y/n]: n\n"
+        "\nPLEASE NOTE:\n\nBefore running the Quavox utilities, always type:\n   QVOX"
+        "\nfrom within the C:\\QUAVOX directory\n";
+    EXPECT_TRUE(std::string_view(p.output()).ends_with(note)) << p.output();
+    EXPECT_EQ(work.read_file("C/QUAVOX/QVOX.BAT"), "QUAVOX.COM LPT2 IRQ5 VOICES3 NOPITCH\r\r\n");
+    EXPECT_EQ(work.read_file("C/QUAVOX/QUAVOX.COM"), work.read_file("A/QUAVOX.COM"));
+    EXPECT_EQ(work.names("C"), (std::vector<std::string>{"QUAVOX"}));
+    EXPECT_EQ(work.names("C/QUAVOX"), (std::vector<std::string>{"QUAVOX.COM", "QVOX.BAT"}));
 }
 
 TEST_F(InstallEndToEnd, DemoDistributionWithConfigSysThenListen) {
