@@ -134,6 +134,7 @@ const FlowCase k_flow_cases[] = {
      {k_method_menu, k_full_system_question, "Invalid drive", "from within"},
      [](InstallMachine& m) {
          EXPECT_EQ(m.t.machine.dos.default_drive(), 0);
+         EXPECT_EQ(m.a.read_file("QVOX.BAT"), "QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\r\n");
          EXPECT_TRUE(m.c.names().empty());
      }},
     {"diskette_destination_is_not_tested",
