@@ -13,7 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using install_test::ends_with;
-using install_test::first_missing_in_order;
 using install_test::InstallMachine;
 
 using Tree = std::map<std::string, std::string>;  // relative path: content ("/" for a folder)
@@ -67,12 +66,19 @@ TEST(Method1Run, EveryFileWrittenAndNothingElse) {
     // the full system, Enter for each diskette.
     EXPECT_EQ(m.run("\rx1\r1\ry\r\r"), 0);
 
-    EXPECT_EQ(first_missing_in_order(m.output(), {"\n\n\n  File C:\\CONFIG.SYS was modified\n",
-                                                  "diskette with label DISK1", second, "\n\nInstallation complete.\n",
-                                                  "Reboot your computer before running the Quavox utilities.\n"}),
-              "");
-    EXPECT_EQ(m.output().find("not found"), std::string::npos);
-    EXPECT_EQ(m.output().find("ERROR"), std::string::npos);
+    // Everything after the proceed menu, exactly.
+    const std::string proceed = "\n\n Please enter number [1,2]: ";
+    ASSERT_NE(m.output().find(proceed), std::string::npos) << m.output();
+    EXPECT_EQ(m.output().substr(m.output().rfind(proceed) + proceed.size()),
+              "\n\n\n  File C:\\CONFIG.SYS was modified\n"
+              "\n\nDo you wish to install the entire QUAVOX system? [y/n]: y\n"
+              "\n\nCopying files . . . please wait"
+              "\n\nPlease insert in drive A: diskette with label DISK1 \n . . . press <ENTER> when ready"
+              "\n\nCopying files . . . please wait"
+              "\n\nPlease insert in drive A: " + second +
+              "\n\nCopying files . . . please wait"
+              "\n\nInstallation complete.\n"
+              "Reboot your computer before running the Quavox utilities.\n");
 
     const Tree expected = {
         {"COMMAND.COM", bytes_of(900, 5)},
