@@ -216,27 +216,47 @@ int Terminal::poll_key() {
         queue_.pop_front();
         return key;
     }
-    if (!input_.is_tty()) {
-        // Input that is not a terminal is typed only when the program waits
-        // for it, so a flush of the keyboard loses nothing.
-        input_.wait(k_idle_wait_ms, false);
-        handle_wake_ups();
-        if (int b = signals::take_break()) return b;
-        return pc::k_key_none;
-    }
+    if (!input_.is_tty()) return poll_piped_key();
     if (!curses_.active()) input_.key_mode();
     input_.read_available();
     if (next_decoded_key(key)) return key;
-    if (input_.at_end()) return pc::k_key_end_of_input;
+    if (input_.at_end()) return end_of_input();
     input_.wait(k_idle_wait_ms);
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
     if (next_decoded_key(key)) return key;
-    if (input_.at_end()) return pc::k_key_end_of_input;
+    if (input_.at_end()) return end_of_input();
     return pc::k_key_none;
 }
 
+// The answer once no more input can come. A program that goes on asking
+// all the same is kept from spinning.
+int Terminal::end_of_input() {
+    if (told_end_) input_.wait(k_idle_wait_ms);
+    told_end_ = true;
+    return pc::k_key_end_of_input;
+}
+
+// Input that is not a terminal is typed only when the program waits for it.
+// A flush of the keyboard (a test, then a read) finds nothing and so loses
+// nothing; a program that polls in a loop is waiting, and its second test
+// in a row finds the next key; once the input has ended, that is the answer.
+int Terminal::poll_piped_key() {
+    if (input_.bytes().empty() && !input_.ended()) {
+        input_.wait(k_idle_wait_ms);  // more is read only when all before it is taken
+        handle_wake_ups();
+        if (int b = signals::take_break()) return b;
+    }
+    if (input_.at_end()) return end_of_input();
+    if (input_.bytes().empty() || ++piped_polls_ < 2) return pc::k_key_none;
+    piped_polls_ = 0;
+    int key;
+    if (next_decoded_key(key)) return key;
+    return input_.at_end() ? end_of_input() : pc::k_key_none;
+}
+
 int Terminal::wait_key() {
+    piped_polls_ = 0;
     if (!curses_.active()) input_.key_mode();
     for (;;) {
         before_wait();
@@ -244,13 +264,14 @@ int Terminal::wait_key() {
         if (int b = signals::take_break()) return b;
         int key;
         if (next_decoded_key(key)) return key;
-        if (input_.at_end()) return pc::k_key_end_of_input;
+        if (input_.at_end()) return end_of_input();
         input_.wait(-1);
     }
 }
 
 int Terminal::wait_line(std::string& line) {
     line.clear();
+    piped_polls_ = 0;
     if (curses_.active() && screen_) return wait_line_full(line);
     return wait_line_stream(line);
 }
@@ -266,7 +287,7 @@ int Terminal::wait_line_stream(std::string& line) {
         std::string& bytes = input_.bytes();
         // A return typed ahead while keys were read, unchanged by the terminal, ends the line too.
         size_t end = bytes.find_first_of("\r\n");
-        if (end != std::string::npos || (input_.ended() && !bytes.empty())) {
+        if (end != std::string::npos || (input_.ended() && !bytes.empty()) || input_.full()) {
             std::string raw = bytes.substr(0, end);
             size_t taken = end == std::string::npos ? bytes.size() : end + 1;
             if (end != std::string::npos && bytes[end] == '\r') {

@@ -47,6 +47,8 @@ private:
     void flush_output();
     void handle_wake_ups();
     bool next_decoded_key(int& key);
+    int poll_piped_key();
+    int end_of_input();
     bool decode_one(bool final);
     void skip_line_feed_after_return();
     int wait_key_full();
@@ -65,6 +67,8 @@ private:
     std::string output_;  // code page 437 bytes not yet written
     std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
     bool after_return_ = false;  // the last byte taken was a carriage return
+    int piped_polls_ = 0;        // key-waiting tests in a row, with input that is not a terminal
+    bool told_end_ = false;      // a key-waiting test has answered that input has ended
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
     bool told_cannot_draw_ = false;

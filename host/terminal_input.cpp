@@ -9,6 +9,7 @@
 
 namespace host {
 
+
 TerminalInput::TerminalInput() {
     tty_ = isatty(STDIN_FILENO) == 1;
     if (tty_ && tcgetattr(STDIN_FILENO, &original_) == 0) {
@@ -65,18 +66,18 @@ bool TerminalInput::read_once() {
 }
 
 void TerminalInput::read_available() {
-    while (!ended_) {
+    while (!ended_ && !full()) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
         if (!read_once()) return;
     }
 }
 
-Woken TerminalInput::wait(int timeout_ms, bool watch_input) {
+Woken TerminalInput::wait(int timeout_ms) {
     pollfd fds[2];
     nfds_t count = 0;
     fds[count++] = pollfd{signals::wake_fd(), POLLIN, 0};
-    if (watch_input && !ended_) fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
+    if (!ended_ && !full()) fds[count++] = pollfd{STDIN_FILENO, POLLIN, 0};
     int ready = poll(fds, count, timeout_ms);
     if (ready < 0 && errno == EINTR) return Woken::signal;
     if (ready <= 0) return Woken::timeout;

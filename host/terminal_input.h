@@ -22,6 +22,9 @@ public:
     bool ended() const { return ended_; }
     bool at_end() const { return ended_ && bytes_.empty(); }
     std::string& bytes() { return bytes_; }
+    // As much is read ahead as this, so that a pipe that never ends
+    // (yes | ...) cannot fill memory; a line longer is taken in pieces.
+    bool full() const { return bytes_.size() >= k_most_buffered; }
 
     // A terminal's modes: keys come one by one, unechoed, with Ctrl-C and
     // Ctrl-\ as bytes; lines come with the terminal's own editing and echo.
@@ -33,11 +36,12 @@ public:
 
     // Waits up to `timeout_ms` (negative: for ever) for input or a wake-up,
     // then reads what input there is.
-    Woken wait(int timeout_ms, bool watch_input = true);
+    Woken wait(int timeout_ms);
     // Reads whatever input is there without waiting.
     void read_available();
 
 private:
+    static constexpr size_t k_most_buffered = 64 * 1024;
     bool read_once();
     void apply(const termios& modes);
 

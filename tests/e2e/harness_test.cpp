@@ -264,6 +264,28 @@ TEST(Harness, StreamFaceEndOfInputActsAsCtrlC) {
     EXPECT_NE(p.output().find("line=[x]\n"), std::string::npos);
 }
 
+// A program that polls in a loop is waiting for a key: piped keys reach it,
+// and the end of the input reaches it as Ctrl-C.
+TEST(Harness, StreamFacePipedKeysReachAProgramThatPolls) {
+    {
+        Program p("harness_probe", {.args = {"poll-keys"}, .terminal = false, .input = "a\x1b[Bb\x1b"});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_EQ(p.output(), "key=97\nkey=0\nkey=80\nkey=98\nkey=27\n");
+    }
+    {
+        Program p("harness_probe", {.args = {"poll-keys"}, .terminal = false, .input = "a"});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 1);  // DOS's Ctrl-C handler
+        EXPECT_EQ(p.output(), "key=97\n^C\n");
+    }
+    {
+        Program p("harness_probe", {.args = {"quit-on-break"}, .terminal = false});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);  // left by its own way out, as listen does
+    }
+}
+
 TEST(Harness, StreamFaceOnATerminalEditsLines) {
     Program p("harness_probe", {.args = {"stream"}});
     ASSERT_TRUE(p.wait_for_text("waiting=0"));

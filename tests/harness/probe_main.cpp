@@ -94,6 +94,16 @@ int stream(pc::Machine& m) {
     return 0;
 }
 
+// Stream face: polls in a loop as listen does, and prints each key found.
+int poll_keys(pc::Machine& m) {
+    for (;;) {
+        if (!m.console.key_waiting()) continue;
+        int key = m.console.read_key();
+        m.console.print("key=%d\n", key);
+        if (key == pc::k_key_esc) return 0;
+    }
+}
+
 // Stream face: a key, then two lines.
 int key_then_lines(pc::Machine& m) {
     m.console.write_text("ready\n");
@@ -132,6 +142,7 @@ int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
     if (what == "stream") return stream(m);
     if (what == "machine") return machine(m, args);
     if (what == "key-then-lines") return key_then_lines(m);
+    if (what == "poll-keys") return poll_keys(m);
     if (what == "line") return full_screen_line(m);
     if (what == "deep-exit") {
         draw_colours(m);
