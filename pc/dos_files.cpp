@@ -139,10 +139,16 @@ long Dos::write(int handle, const void* buffer, long bytes) {
     if (it->second.mode == k_open_read) return long_failed(k_err_access_denied);
     int fd = it->second.fd;
     Drive& d = state_->drives[size_t(it->second.drive)];
-    struct stat st;
-    off_t pos = lseek(fd, 0, SEEK_CUR);
-    if (pos < 0 || fstat(fd, &st) != 0) return long_failed(k_err_access_denied);
-    int64_t size = st.st_size;
+    // Position and size matter only to a drive with a free-space limit and to
+    // a write of nothing; a copy's every write would pay two calls for them.
+    off_t pos = 0;
+    int64_t size = 0;
+    if (d.free_left >= 0 || bytes <= 0) {
+        struct stat st;
+        pos = lseek(fd, 0, SEEK_CUR);
+        if (pos < 0 || fstat(fd, &st) != 0) return long_failed(k_err_access_denied);
+        size = st.st_size;
+    }
 
     if (bytes <= 0) {
         // A write of nothing sets the file's end at the position, as DOS does.
