@@ -99,6 +99,11 @@ const FlowCase k_flow_cases[] = {
          EXPECT_EQ(m.t.machine.dos.default_drive(), 3);
          EXPECT_EQ(current_dir(m, 3), "");
      }},
+    // The backslash goes onto a reply of two characters as typed: with a
+    // blank after it, the drive names no directory, which cannot be made.
+    {"bare_drive_with_a_blank_is_not_its_root",
+     nullptr, "C: \r\r" + k_batch_file + "n", 0,
+     {"\nUnable to create directory " + k_prompt, "\nDirectory \\QUAVOX has been created.\n"}, {}, nullptr},
     {"blanks_are_removed",
      nullptr, "C: \\MY DIR\r" + k_batch_file + "n", 0,
      {"\nDirectory \\MYDIR has been created.\n", "\nfrom within the C:\\MYDIR directory\n"}, {},
