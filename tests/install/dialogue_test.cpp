@@ -163,6 +163,13 @@ TEST_F(Dialogue, YesNoTakesEitherCase) {
     EXPECT_EQ(output(), "y\nn\nN\nY\n");
 }
 
+TEST_F(Dialogue, YesNoDiscardsKeysTypedAhead) {
+    m.t.frontend.type_ahead("n");
+    type("y");
+    EXPECT_EQ(ask_yes_no(in), 1);
+    EXPECT_EQ(output(), "y\n");
+}
+
 TEST_F(Dialogue, RecommendedOptionsKeptWithoutWarnings) {
     // No printer port at all: accepting LPT1 unchanged still draws no warning.
     pc::MachineConfig config;
