@@ -255,6 +255,19 @@ TEST(CopyFile, DestinationIsTakenFromTheRootOfTheDestinationDrive) {
     }
 }
 
+TEST(CopyFile, CarriesAFileOfSeveralPiecesThroughTheCopyBufferAlone) {
+    InstallMachine m;
+    m.a.write_file("BIG.BIN", bytes_of(3 * 16386 + 5, 7));
+    EXPECT_EQ(run_part(m, "C:\\QUAVOX", "",
+                       [](Install& in) {
+                           in.machine.heap.fail_after(0);  // no memory beyond what the start-up took
+                           copy_file(in, "BIG.BIN", in.state.dest_dir);
+                       }),
+              0);
+    EXPECT_EQ(m.output(), "");
+    EXPECT_EQ(m.c.read_file("QUAVOX/BIG.BIN"), bytes_of(3 * 16386 + 5, 7));
+}
+
 TEST(DirectoryPart, TextBeforeTheLastBackslashOrTheRoot) {
     struct Case {
         const char* path;
