@@ -18,7 +18,10 @@ TerminalInput::TerminalInput() {
     }
 }
 
-void TerminalInput::apply(const termios& modes) { tcsetattr(STDIN_FILENO, TCSANOW, &modes); }
+void TerminalInput::apply(const termios& modes) {
+    signals::set_modes_changed(true);  // before, so that a signal in between still puts them back
+    tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
 
 void TerminalInput::key_mode() {
     if (!have_original_ || mode_ == Mode::keys) return;
@@ -43,6 +46,7 @@ void TerminalInput::line_mode() {
 void TerminalInput::original_mode() {
     if (!have_original_ || mode_ == Mode::original) return;
     apply(original_);
+    signals::set_modes_changed(false);
     mode_ = Mode::original;
 }
 
@@ -50,6 +54,7 @@ void TerminalInput::reapply_mode() {
     Mode wanted = mode_;
     mode_ = Mode::original;
     apply(original_);
+    signals::set_modes_changed(false);
     if (wanted == Mode::keys) key_mode();
     if (wanted == Mode::lines) line_mode();
 }

@@ -46,10 +46,14 @@ CursesScreen::~CursesScreen() {
 
 bool CursesScreen::enter() {
     if (active_) return true;
+    signals::set_modes_changed(true);
     if (!term_) {
         use_env(FALSE);  // the terminal's own size, not a LINES or COLUMNS left in the environment
         SCREEN* s = newterm(nullptr, stdout, stdin);
-        if (!s) return false;
+        if (!s) {
+            signals::set_modes_changed(false);
+            return false;
+        }
         term_ = s;
         set_term(s);
         raw();
@@ -73,6 +77,7 @@ void CursesScreen::leave() {
     std::fflush(stdout);
     active_ = false;
     signals::clear_leave_bytes();
+    signals::set_modes_changed(false);
 }
 
 void CursesScreen::resume() {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@ volatile sig_atomic_t g_continue = 0;
 int g_modes_fd = -1;
 termios g_modes{};
 volatile sig_atomic_t g_have_modes = 0;
+volatile sig_atomic_t g_modes_changed = 0;
 
 constexpr size_t k_leave_max = 256;
 char g_leave[k_leave_max];
@@ -225,17 +227,25 @@ bool take_continue() {
     return r;
 }
 
+// The fences keep the compiler from moving the plain writes past the flag
+// that tells a handler they are complete.
 void set_saved_modes(int fd, const termios& modes) {
     g_have_modes = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_modes_fd = fd;
     g_modes = modes;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_have_modes = 1;
 }
 
+void set_modes_changed(bool changed) { g_modes_changed = changed ? 1 : 0; }
+
 void set_leave_bytes(const std::string& bytes) {
     g_leave_length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     size_t n = bytes.size() < k_leave_max ? bytes.size() : k_leave_max;
     std::memcpy(g_leave, bytes.data(), n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_leave_length = sig_atomic_t(n);
 }
 
@@ -250,7 +260,9 @@ void restore_screen_and_modes() {
         ssize_t ignored = write(STDOUT_FILENO, g_leave, size_t(g_leave_length));
         (void)ignored;
     }
-    if (g_have_modes) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
+    // Only when they were changed: a program run in the background that
+    // set the modes unasked would be stopped by the terminal for it.
+    if (g_have_modes && g_modes_changed) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
 }
 
 }  // namespace

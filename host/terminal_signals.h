@@ -29,6 +29,8 @@ bool take_continue();
 // What to put back if the process must end from a handler: the terminal
 // modes of `fd` and bytes that leave full-screen mode.
 void set_saved_modes(int fd, const termios& modes);
+// Whether the terminal's modes now differ from the saved ones.
+void set_modes_changed(bool changed);
 void set_leave_bytes(const std::string& bytes);
 void clear_leave_bytes();
 // The program has ended by itself: no more deadline.

@@ -232,6 +232,18 @@ TEST(Harness, StoppedAndContinuedTheScreenAndKeysAreTheProgramsAgain) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// Run with & from a shell with job control, a program that never touched
+// the terminal's modes does not set them at its end, for which the terminal
+// would stop it.
+TEST(Harness, RunInTheBackgroundItEndsWithoutBeingStopped) {
+    std::string command = harness::program_path("harness_probe") + " machine & wait $!; echo status=$?";
+    // The shell controls jobs on the terminal of its standard error.
+    Program shell("/bin/bash", {.args = {"--norc", "-m", "-c", command}, .stderr_on_terminal = true});
+    ASSERT_TRUE(shell.wait_exit());
+    EXPECT_NE(shell.output().find("driver=1"), std::string::npos) << shell.output();
+    EXPECT_NE(shell.output().find("status=0"), std::string::npos) << shell.output();
+}
+
 TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
     Program p("harness_probe", {.args = {"colours"}, .rows = 20, .cols = 70});
     ASSERT_TRUE(p.wait_for_text("80x25"));

@@ -69,6 +69,10 @@ std::string make_temp_folder() {
 
 }  // namespace
 
+std::string program_path(const std::string& program) {
+    return program.find('/') == std::string::npos ? std::string(QUAVOX_HARNESS_BIN_DIR) + "/" + program : program;
+}
+
 std::string key_bytes(Key key) {
     switch (key) {
     case Key::enter: return "\r";
@@ -222,8 +226,7 @@ Program::Program(const std::string& program, Options options) : state_(std::make
     State& s = *state_;
     s.options = std::move(options);
     s.state_folder = make_temp_folder();
-    std::string path = program.find('/') == std::string::npos ? std::string(QUAVOX_HARNESS_BIN_DIR) + "/" + program
-                                                              : program;
+    std::string path = program_path(program);
     std::vector<std::string> argv_text = {path};
     argv_text.insert(argv_text.end(), s.options.args.begin(), s.options.args.end());
     std::vector<std::string> env_text = s.environment();

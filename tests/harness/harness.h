@@ -37,6 +37,9 @@ enum class Key {
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, ctrl_c, ctrl_break,
 };
 
+// The full path of a program of the build's bin/ folder.
+std::string program_path(const std::string& program);
+
 // The bytes a terminal of the xterm kind sends for a key.
 std::string key_bytes(Key key);
 
