@@ -30,11 +30,15 @@ fi
 [ $# -le 1 ] || usage
 build=${1:-build}
 
-distribution="$(cd "$build" 2>/dev/null && pwd)/samples/distribution"
-work="$(cd "$build" 2>/dev/null && pwd)/try-install"
+if ! build_dir=$(cd "$build" 2>/dev/null && pwd); then
+  echo "No build folder $build; run make try-install." >&2
+  exit 1
+fi
+distribution="$build_dir/samples/distribution"
+work="$build_dir/try-install"
 
 if [ ! -d "$distribution/DISK1" ]; then
-  echo "The demo distribution is not built yet ($build/samples/distribution); run make build first." >&2
+  echo "The demo distribution is not built yet ($build/samples/distribution); run make try-install." >&2
   exit 1
 fi
 
@@ -54,7 +58,7 @@ if [ -n "$insert" ]; then
 fi
 
 if [ ! -x "$build/bin/install" ]; then
-  echo "install is not built yet ($build/bin/install); run make build first." >&2
+  echo "install is not built yet ($build/bin/install); run make try-install." >&2
   exit 1
 fi
 
