@@ -107,6 +107,42 @@ TEST(BadInputAcceptance, ListenOnBrokenSoundsKeepsGoingAndChangesNothing) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// C:'s folder goes while listen shows it, comes back, and goes again before
+// Esc: the play fails with its message, works once the disk is back, and at
+// the end DOS itself asks, since listen has put back its own handler by then.
+TEST(BadInputAcceptance, ADriveThatComesAndGoesWhileListenRuns) {
+    support::TempFolder work;
+    work.make_folder("c/SOUNDS");
+    fs::copy_file(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / "BEEP.QV1", work.at("c/SOUNDS/BEEP.QV1"));
+    const fs::path c = work.at("c"), away = work.at("away");
+    Program p("listen", {.args = {"C:\\SOUNDS"}, .env = {{"QUAVOX_DRIVE_C", c.string()}}});
+    ASSERT_TRUE(p.wait_for_text(">BEEP.QV1")) << p.screen_text();
+    auto marker = [&p] { return cells(p, 8, 4, 9) == "PLAYING->"; };
+
+    fs::rename(c, away);
+    p.send(Key::enter);
+    ASSERT_TRUE(p.wait_until([&] { return cells(p, 21, 14, 51) == "     ERROR - Disk drive not ready                  "; }))
+        << p.screen_text();
+    EXPECT_FALSE(marker());
+
+    fs::rename(away, c);
+    p.send(Key::enter);
+    ASSERT_TRUE(p.wait_until(marker)) << p.screen_text();
+    EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' '));
+    ASSERT_TRUE(p.wait_until([&] { return !marker(); })) << p.screen_text();
+
+    fs::rename(c, away);
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_for_text("Abort, Retry, Fail?")) << p.screen_text();
+    EXPECT_NE(p.screen_text().find("Not ready reading drive C"), std::string::npos) << p.screen_text();
+    p.send("f");
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+    fs::rename(away, c);
+    EXPECT_EQ(work.read_file("c/SOUNDS/BEEP.QV1"), file_bytes(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / "BEEP.QV1"));
+}
+
 // host/profile.cpp quotes a bad value as given: a line end or an escape
 // sequence in it reaches the terminal, and the message is no longer one line.
 TEST(BadInputAcceptance, DISABLED_ABadProfileValueIsReportedOnOneLine) {
