@@ -188,6 +188,36 @@ TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat
     EXPECT_EQ(v.output(), "");
 }
 
+// The free space asked for is 730,000 bytes, to the byte, as the drive's
+// profile gives it. Nothing is written before the question here: no
+// CONFIG.SYS is wanted.
+TEST_F(InstallAcceptance, FullSystemNeedsSevenHundredThirtyThousandFreeBytes) {
+    for (int64_t free_bytes : {729999, 730000}) {
+        support::TempFolder c;
+        c.make_folder("QUAVOX");
+        Program p("install", {.env = {{"QUAVOX_DRIVE_A", "ro:" + work.at("A").string()},
+                                      {"QUAVOX_DRIVE_C", "free=" + std::to_string(free_bytes) + ":" + c.str()},
+                                      {"QUAVOX_DEFAULT_DRIVE", "A"}},
+                              .terminal = false,
+                              .input = "\nx1\n1\nny\n\n"});
+        ASSERT_TRUE(p.wait_exit(60)) << p.output();
+        const std::string out = p.output();
+        if (free_bytes < 730000) {
+            EXPECT_EQ(p.exit_code(), 1) << out;
+            EXPECT_NE(out.find("\nERROR - Insufficient disk space for full system!\n        730 Kbytes are required\n"
+                               "\nInstallation aborted.\n"),
+                      std::string::npos)
+                << out;
+            EXPECT_TRUE(c.names("QUAVOX").empty());
+        } else {
+            EXPECT_EQ(p.exit_code(), 0) << out;
+            EXPECT_NE(out.find("\n\nInstallation complete.\n"), std::string::npos) << out;
+            EXPECT_EQ(c.read_file("QUAVOX/README"), file_bytes(k_distribution / "DISK1" / "README"));
+        }
+        EXPECT_FALSE(c.exists("CONFIG.SYS"));
+    }
+}
+
 // A diskette destination in a terminal: no drive test, no menu of load
 // methods, no copy; QVOX.BAT on the diskette, its line ended by CR CR LF.
 TEST_F(InstallAcceptance, OntoTheDisketteInATerminal) {
