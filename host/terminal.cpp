@@ -12,6 +12,7 @@
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
+#include "host/profile.h"
 #include "host/terminal_signals.h"
 #include "pc/keys.h"
 #include "pc/screen.h"
@@ -101,20 +102,23 @@ void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
 }
 
 void Terminal::enter_full_screen() {
-    if (!stdout_tty_ || !terminal_understands_escapes()) return;  // the screen stays in video memory
+    if (!stdout_tty_) return;  // the screen stays in video memory
     flush_output();
-    input_.original_mode();
-    if (!curses_.enter()) {
-        if (!told_cannot_draw_) {
-            const char* term = std::getenv("TERM");
-            std::string line = program_name_ + ": cannot draw the screen on this terminal (TERM=" + (term ? term : "") +
-                               "); carrying on without it\n";
-            write_all(STDERR_FILENO, line);
-            told_cannot_draw_ = true;
-        }
+    bool entered = false;
+    if (terminal_understands_escapes()) {
+        input_.original_mode();
+        entered = curses_.enter();
+    }
+    if (entered) {
+        drawn_changes_ = UINT64_MAX;
         return;
     }
-    drawn_changes_ = UINT64_MAX;
+    if (told_cannot_draw_) return;
+    const char* term = std::getenv("TERM");
+    std::string line = program_name_ + ": cannot draw the screen on this terminal (TERM=" +
+                       printable(term ? term : "") + "); carrying on without it\n";
+    write_all(STDERR_FILENO, line);
+    told_cannot_draw_ = true;
 }
 
 void Terminal::leave_full_screen() {

@@ -81,6 +81,25 @@ TEST(Harness, MonochromeTerminalShowsBackgroundsReversed) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// A terminal the screen cannot be drawn on: one line says so, and the
+// program goes on, its keys still read.
+TEST(Harness, TerminalWithoutAScreenIsToldOnceAndTheProgramGoesOn) {
+    for (const char* term : {"dumb", "no-such-terminal", ""}) {
+        SCOPED_TRACE(std::string("TERM=") + term);
+        Program p("harness_probe", {.args = {"colours"}, .term = term});
+        ASSERT_TRUE(p.wait_until([&] { return !p.errors().empty(); })) << p.output();
+        p.send("a");
+        p.send(Key::esc);
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_EQ(p.errors(),
+                  std::string("harness_probe: cannot draw the screen on this terminal (TERM=") + term +
+                      "); carrying on without it\n");
+        EXPECT_NE(p.output().find("bye"), std::string::npos);
+        EXPECT_EQ(p.unrestored(), "");
+    }
+}
+
 TEST(Harness, OnlyWhatChangedIsSentToTheTerminal) {
     Program p("harness_probe", {.args = {"colours"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
