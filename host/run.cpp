@@ -72,6 +72,12 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     soundunit::UnitOptions options;
     if (driver_to_load(machine.dos, profile, options)) {
         unit.emplace(machine, options);
+        if (std::string why = unit->last_error(); !why.empty()) {
+            // Only the trace file can have failed yet: a bad QUAVOX_TRACE.
+            std::fprintf(stderr, "%s: QUAVOX_TRACE=%s: %s\n", program_name, printable(options.trace_file).c_str(),
+                         printable(why).c_str());
+            return k_exit_bad_profile;
+        }
         unit->set_status_listener([&terminal] { terminal.wake(); });
         bool failed = false;
         audio = start_audio(program_name, profile, *unit, failed);
@@ -89,6 +95,12 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     if (audio) audio->stop();
     if (unit) unit->set_status_listener(nullptr);
     terminal.restore();
+    if (unit) {
+        // The unit played on without its files; the user hears of it once, at the end.
+        unit->flush_state();
+        if (std::string why = unit->last_error(); !why.empty())
+            std::fprintf(stderr, "%s: %s\n", program_name, printable(why).c_str());
+    }
     return code;
 }
 

@@ -463,4 +463,32 @@ TEST(HostAudio, DeviceOrOneLineAndSilence) {
     }
 }
 
+// The unit's own files: a trace file that cannot be opened is a bad value
+// and stops before the program; a level that cannot be kept is said once,
+// at the end, and changes nothing else.
+TEST(HostUnitFiles, TraceFileStopsAndALevelNotKeptIsToldAtTheEnd) {
+    {
+        Program p("harness_probe", {.args = {"machine"}, .env = {{"QUAVOX_TRACE", "/no/such/folder/trace.txt"}},
+                                    .terminal = false});
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 2);
+        EXPECT_EQ(p.output(), "");
+        std::string errors = p.errors();
+        EXPECT_EQ(errors.rfind("harness_probe: QUAVOX_TRACE=/no/such/folder/trace.txt: ", 0), 0u) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+    {
+        support::TempFolder folder;
+        folder.write_file("not-a-folder", "x");
+        Program v("volume", {.args = {"5"}, .env = {{"QUAVOX_STATE", folder.at("not-a-folder").string()}},
+                             .terminal = false});
+        ASSERT_TRUE(v.wait_exit());
+        EXPECT_EQ(v.exit_code(), 0);
+        std::string errors = v.errors();
+        EXPECT_EQ(errors.rfind("volume: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find("not-a-folder"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
 }  // namespace
