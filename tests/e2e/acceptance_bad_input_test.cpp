@@ -143,9 +143,9 @@ TEST(BadInputAcceptance, ADriveThatComesAndGoesWhileListenRuns) {
     EXPECT_EQ(work.read_file("c/SOUNDS/BEEP.QV1"), file_bytes(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / "BEEP.QV1"));
 }
 
-// host/profile.cpp quotes a bad value as given: a line end or an escape
-// sequence in it reaches the terminal, and the message is no longer one line.
-TEST(BadInputAcceptance, DISABLED_ABadProfileValueIsReportedOnOneLine) {
+// A line end or an escape sequence in a bad value must not reach the
+// terminal: the message stays one line.
+TEST(BadInputAcceptance, ABadProfileValueIsReportedOnOneLine) {
     Program v("volume", {.args = {"3"}, .env = {{"QUAVOX_DRIVER", "LPT1 \x1b[2J\nBOGUS"}}, .terminal = false});
     ASSERT_TRUE(v.wait_exit());
     EXPECT_EQ(v.exit_code(), 2);

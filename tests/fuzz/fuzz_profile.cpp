@@ -1,5 +1,5 @@
 // Any set of QUAVOX_* variables: the machine profile either reads them into
-// a machine that can be built, or refuses with a message that begins with
+// a machine that can be built, or refuses with one line that begins with
 // the variable at fault.
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::Profile profile;
     std::string error;
     if (!host::read_profile(lookup, "/work/dir", profile, error)) {
-        // The value is quoted as given, line ends and all, so only its start is checked.
-        if (error.empty()) __builtin_trap();
+        if (error.empty() || error.find('\n') != std::string::npos) __builtin_trap();
         bool named = false;
         for (const auto& [name, value] : env)
             if (error.rfind(name + "=", 0) == 0) named = true;
