@@ -135,6 +135,55 @@ TEST(VolumeAcceptance, TestToneOnlyWhileTheOutputIsFree) {
     }
 }
 
+// listen holds the host's audio output: volume started beside it finds the
+// output engaged and only sets the level; once listen has ended, the next
+// extended key finds the output free, and the tone plays from then on.
+TEST(VolumeAcceptance, BesideListenTheToneWaitsUntilTheOutputIsFree) {
+    support::TempFolder work;
+    work.make_folder("c");
+    const std::vector<std::pair<std::string, std::string>> shared = {
+        {"QUAVOX_STATE", work.at("state").string()}, {"QUAVOX_AUDIO", "auto"}, {"SDL_AUDIODRIVER", "dummy"}};
+    auto with = [&shared](std::vector<std::pair<std::string, std::string>> more) {
+        more.insert(more.end(), shared.begin(), shared.end());
+        return more;
+    };
+    Program l("listen", {.env = with({{"QUAVOX_DRIVE_C", work.at("c").string()}})});
+    ASSERT_TRUE(l.wait_for_text("in specified directory")) << l.screen_text() << l.errors();
+    const fs::path trace = work.at("trace");
+    Program v("volume", {.env = with({{"QUAVOX_TRACE", trace.string()}, {"QUAVOX_DRIVER", "LEVEL=102"}})});
+    ASSERT_TRUE(v.wait_until([&] { return knob_at(v, 14); })) << v.screen_text() << v.errors();
+    v.send(Key::down);
+    ASSERT_TRUE(v.wait_until([&] { return knob_at(v, 13); })) << v.screen_text();
+    v.send(Key::enter);  // nothing to hear yet
+    v.send(Key::up);
+    ASSERT_TRUE(v.wait_until([&] { return knob_at(v, 14); })) << v.screen_text();
+    EXPECT_EQ(lines_of(file_bytes(trace)), (Lines{"set_level 84", "set_level 102"}));
+
+    l.send(Key::esc);
+    ASSERT_TRUE(l.wait_exit());
+    EXPECT_EQ(l.exit_code(), 0);
+    // Left changes nothing, but is an extended key: each one looks again.
+    bool free = false;
+    for (int i = 0; i < 40 && !free; ++i) {
+        v.send(Key::left);
+        free = v.wait_until([&] { return file_bytes(trace).find("enable_output 1\n") != std::string::npos; }, 0.5);
+    }
+    ASSERT_TRUE(free) << file_bytes(trace);
+    v.send(Key::down);
+    ASSERT_TRUE(v.wait_until([&] { return knob_at(v, 13); })) << v.screen_text();
+    v.send(Key::esc);
+    ASSERT_TRUE(v.wait_exit());
+    EXPECT_EQ(v.exit_code(), 0);
+    EXPECT_EQ(v.unrestored(), "");
+    Lines calls = lines_of(file_bytes(trace));
+    ASSERT_EQ(calls.size(), 9u) << file_bytes(trace);
+    EXPECT_EQ(Lines(calls.begin(), calls.begin() + 5),
+              (Lines{"set_level 84", "set_level 102", "enable_output 1", "set_timer 45", "set_level 84"}));
+    EXPECT_EQ(calls[5].rfind("set_sound ", 0), 0u);
+    EXPECT_EQ(calls[6], "start_voice 0 1");
+    EXPECT_EQ(calls[8], "enable_output 0");
+}
+
 TEST(VolumeAcceptance, TheLevelSetIsTheVolumeListenShows) {
     support::TempFolder work;
     work.make_folder("c");
