@@ -9,7 +9,8 @@ namespace host {
 
 namespace {
 
-constexpr int k_buffer_frames = 1024;
+// 512 frames is 11.6 ms at 44.1 kHz: a sound starts within that of its key.
+constexpr int k_buffer_frames = 512;
 
 // SDL is opened when a program asks for the audio device, not linked: with
 // the dozens of libraries it pulls in, loading it would take longer at every
