@@ -102,7 +102,7 @@ void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
 }
 
 void Terminal::enter_full_screen() {
-    if (!stdout_tty_) return;  // the screen stays in video memory
+    if (!stdout_tty_ || told_cannot_draw_) return;  // the screen stays in video memory
     flush_output();
     bool entered = false;
     if (terminal_understands_escapes()) {
@@ -113,7 +113,6 @@ void Terminal::enter_full_screen() {
         drawn_changes_ = UINT64_MAX;
         return;
     }
-    if (told_cannot_draw_) return;
     const char* term = std::getenv("TERM");
     std::string line = program_name_ + ": cannot draw the screen on this terminal (TERM=" +
                        printable(term ? term : "") + "); carrying on without it\n";

@@ -48,6 +48,13 @@ bool CursesScreen::enter() {
     if (active_) return true;
     signals::set_modes_changed(true);
     if (!term_) {
+        // Asked first, as a newterm that fails leaves memory behind.
+        int found = 0;
+        if (setupterm(nullptr, fileno(stdout), &found) != OK) {
+            signals::set_modes_changed(false);
+            return false;
+        }
+        del_curterm(cur_term);
         use_env(FALSE);  // the terminal's own size, not a LINES or COLUMNS left in the environment
         SCREEN* s = newterm(nullptr, stdout, stdin);
         if (!s) {
