@@ -222,14 +222,22 @@ int Terminal::poll_key() {
     if (!input_.is_tty()) return poll_piped_key();
     if (!curses_.active()) input_.key_mode();
     input_.read_available();
-    if (next_decoded_key(key)) return key;
+    if (next_decoded_key(key)) return key_found(key);
     if (input_.at_end()) return end_of_input();
+    // A test on its own (a flush of the keyboard) answers at once; only a
+    // program that tests again and again, polling in a loop, sleeps here.
+    if (++polls_in_a_row_ < 2) return pc::k_key_none;
     input_.wait(k_idle_wait_ms);
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
-    if (next_decoded_key(key)) return key;
+    if (next_decoded_key(key)) return key_found(key);
     if (input_.at_end()) return end_of_input();
     return pc::k_key_none;
+}
+
+int Terminal::key_found(int key) {
+    polls_in_a_row_ = 0;
+    return key;
 }
 
 // The answer once no more input can come. A program that goes on asking
@@ -251,15 +259,15 @@ int Terminal::poll_piped_key() {
         if (int b = signals::take_break()) return b;
     }
     if (input_.at_end()) return end_of_input();
-    if (input_.bytes().empty() || ++piped_polls_ < 2) return pc::k_key_none;
-    piped_polls_ = 0;
+    if (input_.bytes().empty() || ++polls_in_a_row_ < 2) return pc::k_key_none;
+    polls_in_a_row_ = 0;
     int key;
     if (next_decoded_key(key)) return key;
     return input_.at_end() ? end_of_input() : pc::k_key_none;
 }
 
 int Terminal::wait_key() {
-    piped_polls_ = 0;
+    polls_in_a_row_ = 0;
     if (!curses_.active()) input_.key_mode();
     for (;;) {
         before_wait();
@@ -274,7 +282,7 @@ int Terminal::wait_key() {
 
 int Terminal::wait_line(std::string& line) {
     line.clear();
-    piped_polls_ = 0;
+    polls_in_a_row_ = 0;
     if (curses_.active() && screen_) return wait_line_full(line);
     return wait_line_stream(line);
 }

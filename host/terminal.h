@@ -17,7 +17,7 @@ namespace host {
 // The longest a key-waiting test sleeps with nothing happening. Keys, signals
 // and the end of a sound all wake it at once; the bound only keeps a program
 // that watches something else (the clock) from stalling.
-constexpr int k_idle_wait_ms = 500;
+constexpr int k_idle_wait_ms = 5000;
 
 class Terminal : public pc::Frontend {
 public:
@@ -48,6 +48,7 @@ private:
     void handle_wake_ups();
     bool next_decoded_key(int& key);
     int poll_piped_key();
+    int key_found(int key);
     int end_of_input();
     bool decode_one(bool final);
     void skip_line_feed_after_return();
@@ -67,7 +68,7 @@ private:
     std::string output_;  // code page 437 bytes not yet written
     std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
     bool after_return_ = false;  // the last byte taken was a carriage return
-    int piped_polls_ = 0;        // key-waiting tests in a row, with input that is not a terminal
+    int polls_in_a_row_ = 0;     // key-waiting tests in a row that found no key
     bool told_end_ = false;      // a key-waiting test has answered that input has ended
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
