@@ -14,20 +14,6 @@ namespace {
 using harness::Key;
 using harness::Program;
 
-std::string cells(const Program& p, int row, int col, int len) {
-    std::string out;
-    for (int i = 0; i < len; ++i) out += char(p.cell(row, col + i).cp437);
-    return out;
-}
-
-bool colours(const Program& p, int row, int col, int len, int fg, int bg) {
-    for (int i = 0; i < len; ++i) {
-        harness::Cell c = p.cell(row, col + i);
-        if (c.fg != fg || c.bg != bg) return false;
-    }
-    return true;
-}
-
 TEST(ListenFirstScreen, EmptyFolderShowsTheFrameAndTheNoFilesMessage) {
     support::TempFolder folder;
     folder.write_file("README.TXT", "not a sound");
@@ -58,30 +44,30 @@ TEST(ListenFirstScreen, EmptyFolderShowsTheFrameAndTheNoFilesMessage) {
     };
     for (const Text& t : texts) {
         int len = int(std::strlen(t.text));
-        EXPECT_EQ(cells(p, t.row, t.col, len), t.text);
-        EXPECT_TRUE(colours(p, t.row, t.col, len, t.fg, 0)) << t.text;
+        EXPECT_EQ(p.cells(t.row, t.col, len), t.text);
+        EXPECT_TRUE(p.colours(t.row, t.col, len, t.fg, 0)) << t.text;
     }
     // The maker's notice on row 2, in white.
-    EXPECT_NE(cells(p, 2, 19, 10), std::string(10, ' '));
-    EXPECT_TRUE(colours(p, 2, 19, 10, 15, 0));
+    EXPECT_NE(p.cells(2, 19, 10), std::string(10, ' '));
+    EXPECT_TRUE(p.colours(2, 19, 10, 15, 0));
 
     // The closed box, in the light grey the cells had.
     EXPECT_EQ(p.cell(7, 15).cp437, 201);
     EXPECT_EQ(p.cell(7, 55).cp437, 187);
     EXPECT_EQ(p.cell(18, 15).cp437, 200);
     EXPECT_EQ(p.cell(18, 55).cp437, 188);
-    EXPECT_EQ(cells(p, 7, 16, 39), std::string(39, char(205)));
-    EXPECT_EQ(cells(p, 18, 16, 39), std::string(39, char(205)));
+    EXPECT_EQ(p.cells(7, 16, 39), std::string(39, char(205)));
+    EXPECT_EQ(p.cells(18, 16, 39), std::string(39, char(205)));
     for (int row = 8; row <= 17; ++row) {
         EXPECT_EQ(p.cell(row, 15).cp437, 186) << row;
         EXPECT_EQ(p.cell(row, 55).cp437, 186) << row;
     }
-    EXPECT_TRUE(colours(p, 7, 15, 41, 7, 0));
-    EXPECT_TRUE(colours(p, 18, 15, 41, 7, 0));
+    EXPECT_TRUE(p.colours(7, 15, 41, 7, 0));
+    EXPECT_TRUE(p.colours(18, 15, 41, 7, 0));
 
     // No totals line and an empty status line yet.
-    EXPECT_EQ(cells(p, 19, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(cells(p, 21, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(p.cells(19, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(p.cells(21, 1, 80), std::string(80, ' '));
 
     p.send(Key::esc);
     ASSERT_TRUE(p.wait_exit());

@@ -13,14 +13,7 @@ namespace {
 using harness::Key;
 using harness::Program;
 
-// Code page 437 bytes of a run of cells.
-std::string cells(const Program& p, int row, int col, int len) {
-    std::string out;
-    for (int i = 0; i < len; ++i) out += char(p.cell(row, col + i).cp437);
-    return out;
-}
-
-bool blank(const Program& p, int row, int col, int len) { return cells(p, row, col, len) == std::string(len, ' '); }
+bool blank(const Program& p, int row, int col, int len) { return p.cells(row, col, len) == std::string(len, ' '); }
 
 const std::string k_sound(20 + 100, '\0');
 
@@ -38,14 +31,14 @@ TEST(ListenPath, F1ListsTheTypedDirectory) {
     EXPECT_EQ(p.cell(20, 5).fg, 12);
     p.send("\\NOPE");
     ASSERT_TRUE(p.wait_for_text("\\NOPE"));
-    EXPECT_EQ(cells(p, 20, 31, 5), "\\NOPE");
+    EXPECT_EQ(p.cells(20, 31, 5), "\\NOPE");
     EXPECT_EQ(p.cell(20, 31).fg, 7);
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_for_text("ERROR - Specified directory does not exist")) << p.screen_text();
-    EXPECT_EQ(cells(p, 21, 14, 43), " ERROR - Specified directory does not exist");
+    EXPECT_EQ(p.cells(21, 14, 43), " ERROR - Specified directory does not exist");
     EXPECT_TRUE(blank(p, 20, 5, 76));
-    EXPECT_EQ(cells(p, 8, 16, 10), ">FIRST.QV1");
-    EXPECT_EQ(cells(p, 4, 27, 4), "C:\\ ");
+    EXPECT_EQ(p.cells(8, 16, 10), ">FIRST.QV1");
+    EXPECT_EQ(p.cells(4, 27, 4), "C:\\ ");
 
     // The key that opens the entry also clears the message.
     p.send(Key::f1);
@@ -53,11 +46,11 @@ TEST(ListenPath, F1ListsTheTypedDirectory) {
     p.send("sounds\\");
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_for_text("TWO.QV2")) << p.screen_text();
-    EXPECT_EQ(cells(p, 4, 27, 10), "C:\\SOUNDS\\");
-    EXPECT_EQ(cells(p, 8, 16, 23), ">ONE.QV1           120 ");
-    EXPECT_EQ(cells(p, 9, 16, 23), " TWO.QV2           122 ");
+    EXPECT_EQ(p.cells(4, 27, 10), "C:\\SOUNDS\\");
+    EXPECT_EQ(p.cells(8, 16, 23), ">ONE.QV1           120 ");
+    EXPECT_EQ(p.cells(9, 16, 23), " TWO.QV2           122 ");
     EXPECT_TRUE(blank(p, 10, 16, 39));
-    EXPECT_EQ(cells(p, 19, 16, 39), "   2 sound files,       242 total bytes");
+    EXPECT_EQ(p.cells(19, 16, 39), "   2 sound files,       242 total bytes");
     EXPECT_TRUE(blank(p, 20, 5, 76));
     EXPECT_TRUE(blank(p, 21, 14, 51));
 

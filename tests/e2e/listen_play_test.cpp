@@ -87,16 +87,9 @@ std::vector<int> sound_samples(const std::string& file, int& rate_hz) {
     return out;
 }
 
-// Code page 437 bytes of a run of cells.
-std::string cells(const Program& p, int row, int col, int len) {
-    std::string out;
-    for (int i = 0; i < len; ++i) out += char(p.cell(row, col + i).cp437);
-    return out;
-}
-
 bool marker_shown(const Program& p) {
     for (int row = 8; row <= 17; ++row)
-        if (cells(p, row, 4, 9) == "PLAYING->") return true;
+        if (p.cells(row, 4, 9) == "PLAYING->") return true;
     return false;
 }
 
@@ -115,11 +108,11 @@ TEST(ListenPlay, EnterPlaysTheDemoSoundAtItsRateWithTheMarkerUpWhileItSounds) {
 
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_until([&p] { return marker_shown(p); })) << p.screen_text();
-    EXPECT_EQ(cells(p, 8, 4, 9), "PLAYING->");
+    EXPECT_EQ(p.cells(8, 4, 9), "PLAYING->");
     EXPECT_EQ(p.cell(8, 4).fg, 12);
     ASSERT_TRUE(p.wait_until([&p] { return !marker_shown(p); })) << p.screen_text();
-    EXPECT_EQ(cells(p, 8, 4, 9), "         ");
-    EXPECT_EQ(cells(p, 8, 16, 9), ">BEEP.QV1");  // still listed and selected
+    EXPECT_EQ(p.cells(8, 4, 9), "         ");
+    EXPECT_EQ(p.cells(8, 16, 9), ">BEEP.QV1");  // still listed and selected
 
     p.send(Key::esc);
     ASSERT_TRUE(p.wait_exit());

@@ -433,6 +433,20 @@ Cell Program::cell(int row, int col) const {
     return out;
 }
 
+std::string Program::cells(int row, int col, int len) const {
+    std::string out;
+    for (int i = 0; i < len; ++i) out += char(cell(row, col + i).cp437);
+    return out;
+}
+
+bool Program::colours(int row, int col, int len, int fg, int bg) const {
+    for (int i = 0; i < len; ++i) {
+        Cell c = cell(row, col + i);
+        if (c.fg != fg || c.bg != bg) return false;
+    }
+    return true;
+}
+
 std::string Program::row_text(int row) const {
     std::string out;
     for (int col = 1; col <= state_->options.cols; ++col) host::append_utf8(out, cell(row, col).ch);

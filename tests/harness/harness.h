@@ -93,6 +93,8 @@ public:
     int exit_signal() const;  // 0 unless it ended by a signal
 
     Cell cell(int row, int col) const;  // from 1
+    std::string cells(int row, int col, int len) const;  // code page 437 bytes of a run of cells
+    bool colours(int row, int col, int len, int fg, int bg) const;  // every cell of the run in them
     std::string row_text(int row) const;  // UTF-8, 80 cells
     std::string screen_text() const;      // the rows, each ended by '\n'
 
