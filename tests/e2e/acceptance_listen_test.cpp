@@ -266,4 +266,31 @@ TEST(ListenAcceptance, EveryWayOutWhilePlayingGoesThroughTheShutdown) {
     }
 }
 
+// A start that cannot go on says why in a line, ends with exit code 1 and
+// leaves the terminal as it was.
+TEST(ListenAcceptance, StartsThatCannotGoOn) {
+    support::TempFolder work;
+    work.make_folder("c/SOUNDS");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        const char* message;
+    } cases[] = {
+        {"a missing directory", {"C:\\NONE"}, {}, "ERROR - Illegal directory path specified!"},
+        {"a directory too long to list", {"C:\\" + std::string(90, 'A')}, {}, "ERROR - Illegal directory path specified!"},
+        {"a diskette drive without a disk", {"A:\\"}, {{"QUAVOX_DRIVE_A", work.at("no-disk").string()}},
+         "ERROR - Disk drive not ready"},
+        {"no driver", {"C:\\SOUNDS"}, {{"QUAVOX_DRIVER", "off"}}, "QUAVOX.SYS or QUAVOX.COM is not loaded"},
+    };
+    for (Case& c : cases) {
+        c.env.push_back({"QUAVOX_DRIVE_C", work.at("c").string()});
+        Program p("listen", {.args = c.args, .env = c.env});
+        ASSERT_TRUE(p.wait_exit()) << c.what;
+        EXPECT_EQ(p.exit_code(), 1) << c.what;
+        EXPECT_NE(p.output().find(c.message), std::string::npos) << c.what << "\n" << p.output();
+        EXPECT_EQ(p.unrestored(), "") << c.what;
+    }
+}
+
 }  // namespace
