@@ -50,15 +50,15 @@ private:
     double start_;
 };
 
-// The mixer alone: voices of 8-bit mono sounds at 22,050 Hz, the demo
-// sounds' kind, each started on a voice of its own and looped.
-void BM_Mixer(benchmark::State& state) {
+// The mixer alone: `voices` looped sounds of one kind, each started on a
+// voice of its own, mixed a block at a time.
+void mix_voices(benchmark::State& state, uint16_t rate_hz, uint8_t flags) {
     int voices = int(state.range(0));
     auto memory = std::make_unique<pc::Memory>();
     soundunit::Mixer mixer(*memory, 4);
     for (int v = 0; v < voices; ++v) {
-        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
-        mixer.start(v, s, soundunit::k_repeat_forever, 22050);
+        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), rate_hz, 60000, flags);
+        mixer.start(v, s, soundunit::k_repeat_forever, rate_hz);
     }
     std::vector<int16_t> out(size_t(k_block_frames) * 2);
     CorePercent core(state);
@@ -68,26 +68,14 @@ void BM_Mixer(benchmark::State& state) {
     }
     state.counters["voices"] = voices;
 }
+
+// 8-bit mono sounds at 22,050 Hz, the demo sounds' kind.
+void BM_Mixer(benchmark::State& state) { mix_voices(state, 22050, 0); }
 BENCHMARK(BM_Mixer)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The same with 16-bit sounds at 44,100 Hz: a new source frame for every
 // output frame, the most work per voice.
-void BM_Mixer16Bit44k(benchmark::State& state) {
-    int voices = int(state.range(0));
-    auto memory = std::make_unique<pc::Memory>();
-    soundunit::Mixer mixer(*memory, 4);
-    for (int v = 0; v < voices; ++v) {
-        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), 44100, 60000, k_flag_halve_frames);
-        mixer.start(v, s, soundunit::k_repeat_forever, 44100);
-    }
-    std::vector<int16_t> out(size_t(k_block_frames) * 2);
-    CorePercent core(state);
-    for (auto _ : state) {
-        mixer.render(out.data(), k_block_frames, 100);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["voices"] = voices;
-}
+void BM_Mixer16Bit44k(benchmark::State& state) { mix_voices(state, 44100, k_flag_halve_frames); }
 BENCHMARK(BM_Mixer16Bit44k)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The whole unit as an output thread calls it (its lock and the status
