@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_builder.h"
 #include "listen/listen.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
@@ -92,19 +93,7 @@ struct Bench {
     // A catalogue of entries in the given order, linked and counted as a
     // scan leaves it; sizes count up from 100 unless given.
     SoundEntry* catalogue(const std::vector<std::string>& names, std::vector<int32_t> sizes = {}) {
-        SoundEntry* prev = nullptr;
-        for (size_t i = 0; i < names.size(); ++i) {
-            SoundEntry* e = allocate_entry(l);
-            std::snprintf(e->name, sizeof e->name, "%s", names[i].c_str());
-            e->size = i < sizes.size() ? sizes[i] : int32_t(100 + i);
-            e->prev = prev;
-            if (prev) prev->next = e;
-            else l.list_head = e;
-            prev = e;
-            ++l.file_count;
-            l.total_bytes += e->size;
-        }
-        return l.list_head;
+        return link_catalogue(l, names, sizes);
     }
 
     // A catalogue of n entries named S00.QV1, S01.QV1, ...

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_builder.h"
 #include "listen/listen.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
@@ -119,18 +120,7 @@ struct Bench {
 
     // Entries linked as a scan leaves them, with the window on the first.
     SoundEntry* catalogue(const std::vector<std::string>& names) {
-        SoundEntry* prev = nullptr;
-        for (const std::string& name : names) {
-            SoundEntry* e = allocate_entry(l);
-            std::snprintf(e->name, sizeof e->name, "%s", name.c_str());
-            e->size = 100;
-            e->prev = prev;
-            if (prev) prev->next = e;
-            else l.list_head = e;
-            prev = e;
-            ++l.file_count;
-            l.total_bytes += e->size;
-        }
+        link_catalogue(l, names, std::vector<int32_t>(names.size(), 100));
         l.window_top = l.list_head;
         return l.list_head;
     }
