@@ -30,8 +30,10 @@ void finish(Install& in, int result, const char* file_name) {
     pc::Console& con = in.machine.console;
     if (result == k_replace_cannot_open) {
         con.print("\nERROR: cannot open file %s\n", file_name);
+        in.setup_failed = 1;
     } else if (result == k_replace_cannot_write) {
         con.print("\nERROR: cannot write file %s\n", file_name);
+        in.setup_failed = 1;
     } else {
         clear_screen(in);
         con.print("\n\n\n  File %s was modified\n", file_name);
@@ -108,6 +110,7 @@ void edit_startup_file(Install& in, int config) {
     if (!content) {
         if (length < 0) in.machine.stdio.fclose(file);
         con.print("\nERROR: cannot not read file %s\n", file_name);
+        in.setup_failed = 1;
         copy_driver_files(in);
         return;
     }
@@ -131,5 +134,6 @@ void write_batch_file(Install& in) {
     int result = replace_file(in, name.c_str(), 1, &only, 1);
     if (result == k_replace_cannot_open) in.machine.console.print("\nERROR: cannot open file %s\n", name.c_str());
     if (result == k_replace_cannot_write) in.machine.console.print("\nERROR: cannot write file %s\n", name.c_str());
+    if (result == k_replace_cannot_open || result == k_replace_cannot_write) in.setup_failed = 1;
     if (is_hard_disk_destination(in)) copy_file(in, "QUAVOX.COM", in.state.dest_dir);
 }

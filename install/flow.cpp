@@ -28,6 +28,9 @@ int run_install(Install& in) {
     show_options(in);
     run_driver_setup(in);
     install_full_system(in);
+    // Without the line that loads the driver nothing installed would run:
+    // neither "complete" nor the notes on how to start it would be true.
+    if (in.setup_failed) return 1;
     show_closing_notes(in);
     return 0;
 }
@@ -119,7 +122,7 @@ void run_driver_setup(Install& in) {
 
 void install_full_system(Install& in) {
     if (!is_hard_disk_destination(in)) {
-        write(in, "\n\nInstallation complete.\n");
+        if (!in.setup_failed) write(in, "\n\nInstallation complete.\n");
         return;
     }
     write(in, "\n\nDo you wish to install the entire QUAVOX system? [y/n]: ");
@@ -131,7 +134,7 @@ void install_full_system(Install& in) {
         pc::exit_program(1);
     }
     copy_distribution(in);
-    write(in, "\n\nInstallation complete.\n");
+    if (!in.setup_failed) write(in, "\n\nInstallation complete.\n");
 }
 
 int enough_space_for_full_system(Install& in) {

@@ -76,6 +76,9 @@ struct Install {
     // The flow's own.
     char reply[k_reply_bytes] = {};  // the destination prompt's reply
     int16_t load_method = 0;
+    // Set when the driver set-up could not write its file: the run then
+    // cannot be called complete.
+    int16_t setup_failed = 0;
     // What the temporary critical-error handler of test_drive stores: the
     // error type and drive with bit 15 set, so that it is never 0 once set.
     uint16_t drive_error = 0;

@@ -142,6 +142,17 @@ const FlowCase k_flow_cases[] = {
          EXPECT_EQ(m.a.read_file("QVOX.BAT"), "QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\r\n");
          EXPECT_TRUE(m.c.names().empty());
      }},
+    {"write_protected_diskette_is_no_complete_installation",
+     [](InstallMachine& m) {
+         pc::DriveConfig ro;
+         ro.host_folder = m.a.str();
+         ro.read_only = true;
+         m.t.machine.dos.mount(0, ro);
+     },
+     "A:\rx1\rf", 1,  // f: fail at DOS's write-protect question
+     {"\nERROR: cannot open file A:\\QVOX.BAT\n"},
+     {k_complete, "always type"},
+     [](InstallMachine& m) { EXPECT_FALSE(m.a.exists("QVOX.BAT")); }},
     {"diskette_destination_is_not_tested",
      nullptr, "b:\\\rx1\r", 0,  // no B: drive at all
      {k_complete, "\nfound on Quavox disk one\n"}, {"Invalid drive", k_method_menu}, nullptr},
