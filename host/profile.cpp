@@ -128,7 +128,17 @@ bool read_drives(const Environment& env, const std::string& working_dir, Profile
 
 bool read_default_drive(const Environment& env, Profile& out, std::string& error) {
     const char* v = value_of(env, "QUAVOX_DEFAULT_DRIVE");
-    if (!v) return true;
+    if (!v) {
+        // Drives given without a C: among them: start on the first that is
+        // there, not on a drive that does not exist.
+        if (out.drives[2]) return true;
+        for (int d = 0; d < 26; ++d) {
+            if (!out.drives[size_t(d)]) continue;
+            out.default_drive = d;
+            break;
+        }
+        return true;
+    }
     std::string text = v;
     if (text.size() == 2 && text[1] == ':') text.pop_back();
     if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {

@@ -48,6 +48,25 @@ TEST(Profile, DefaultsWhenNothingIsSet) {
     EXPECT_EQ(p.unit.state_dir, "/home/me/.local/state/quavox");
 }
 
+TEST(Profile, WithoutACDriveTheFirstMountedDriveIsCurrent) {
+    struct Case {
+        std::map<std::string, std::string> vars;
+        int default_drive;
+    } cases[] = {
+        {{{"QUAVOX_DRIVE_A", "/tmp/a"}}, 0},
+        {{{"QUAVOX_DRIVE_D", "/tmp/d"}, {"QUAVOX_DRIVE_B", "/tmp/b"}}, 1},
+        {{{"QUAVOX_DRIVE_A", "/tmp/a"}, {"QUAVOX_DRIVE_C", "/tmp/c"}}, 2},
+        {{{"QUAVOX_DRIVE_A", "/tmp/a"}, {"QUAVOX_DRIVE_C", "/tmp/c"}, {"QUAVOX_DEFAULT_DRIVE", "A"}}, 0},
+    };
+    for (const Case& c : cases) {
+        Env env{c.vars};
+        host::Profile p;
+        std::string error;
+        ASSERT_TRUE(read(env, p, error)) << error;
+        EXPECT_EQ(p.default_drive, c.default_drive) << c.vars.begin()->first;
+    }
+}
+
 TEST(Profile, EachVariableIsRead) {
     Env env{{{"QUAVOX_DRIVE_A", "ro,free=1440000:/media/disk1"},
              {"QUAVOX_DRIVE_C", "hd"},
