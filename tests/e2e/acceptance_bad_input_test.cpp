@@ -17,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using acceptance::cells;
 using acceptance::count_of;
 using acceptance::file_bytes;
 using harness::Key;
@@ -82,7 +81,7 @@ TEST(BadInputAcceptance, ListenOnBrokenSoundsKeepsGoingAndChangesNothing) {
     p.send(Key::f2);
     ASSERT_TRUE(p.wait_for_text("   8 sound files,")) << p.screen_text();
     EXPECT_EQ(p.screen_text().find("KIND2"), std::string::npos);
-    EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' ')) << p.screen_text();
+    EXPECT_EQ(p.cells(21, 14, 51), std::string(51, ' ')) << p.screen_text();
 
     // Each played in turn: started, over by itself, no message.
     for (int i = 0; i < 8; ++i) {
@@ -92,10 +91,10 @@ TEST(BadInputAcceptance, ListenOnBrokenSoundsKeepsGoingAndChangesNothing) {
             << i << "\n" << p.screen_text();
         ASSERT_TRUE(p.wait_until([&] {
             for (int row = 8; row <= 17; ++row)
-                if (cells(p, row, 4, 9) == "PLAYING->") return false;
+                if (p.cells(row, 4, 9) == "PLAYING->") return false;
             return true;
         }, 20)) << i << "\n" << p.screen_text();
-        EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' ')) << i << "\n" << p.screen_text();
+        EXPECT_EQ(p.cells(21, 14, 51), std::string(51, ' ')) << i << "\n" << p.screen_text();
     }
     p.send(Key::esc);
     ASSERT_TRUE(p.wait_exit());
@@ -117,18 +116,18 @@ TEST(BadInputAcceptance, ADriveThatComesAndGoesWhileListenRuns) {
     const fs::path c = work.at("c"), away = work.at("away");
     Program p("listen", {.args = {"C:\\SOUNDS"}, .env = {{"QUAVOX_DRIVE_C", c.string()}}});
     ASSERT_TRUE(p.wait_for_text(">BEEP.QV1")) << p.screen_text();
-    auto marker = [&p] { return cells(p, 8, 4, 9) == "PLAYING->"; };
+    auto marker = [&p] { return p.cells(8, 4, 9) == "PLAYING->"; };
 
     fs::rename(c, away);
     p.send(Key::enter);
-    ASSERT_TRUE(p.wait_until([&] { return cells(p, 21, 14, 51) == "     ERROR - Disk drive not ready                  "; }))
+    ASSERT_TRUE(p.wait_until([&] { return p.cells(21, 14, 51) == "     ERROR - Disk drive not ready                  "; }))
         << p.screen_text();
     EXPECT_FALSE(marker());
 
     fs::rename(away, c);
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_until(marker)) << p.screen_text();
-    EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' '));
+    EXPECT_EQ(p.cells(21, 14, 51), std::string(51, ' '));
     ASSERT_TRUE(p.wait_until([&] { return !marker(); })) << p.screen_text();
 
     fs::rename(c, away);

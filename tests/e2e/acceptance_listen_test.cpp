@@ -17,8 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using acceptance::cells;
-using acceptance::colours;
 using harness::Key;
 using harness::Program;
 
@@ -31,7 +29,7 @@ const std::vector<std::string> k_listed = {
 };
 
 std::string name_in_row(const Program& p, int list_row) {
-    std::string line = cells(p, 8 + list_row, 17, 12);
+    std::string line = p.cells(8 + list_row, 17, 12);
     return line.substr(0, line.find(' '));
 }
 
@@ -50,7 +48,7 @@ std::vector<std::string> listed_from(size_t first) {
 // The list row drawn highlighted (black on cyan, with its '>'), or -1.
 int highlighted_row(const Program& p) {
     for (int r = 0; r < 10; ++r)
-        if (p.cell(8 + r, 16).cp437 == '>' && colours(p, 8 + r, 16, 23, 0, 3)) return r;
+        if (p.cell(8 + r, 16).cp437 == '>' && p.colours(8 + r, 16, 23, 0, 3)) return r;
     return -1;
 }
 
@@ -58,14 +56,14 @@ bool window_is(const Program& p, size_t first, int row) {
     return window_names(p) == listed_from(first) && highlighted_row(p) == row;
 }
 
-bool edge_closed(const Program& p, int row) { return cells(p, row, 16, 39) == std::string(39, char(205)); }
+bool edge_closed(const Program& p, int row) { return p.cells(row, 16, 39) == std::string(39, char(205)); }
 bool edge_open(const Program& p, int row) {
     std::string want;
     for (int c = 16; c <= 54; ++c) want += char(c % 2 == 0 ? 205 : 196);
-    return cells(p, row, 16, 39) == want;
+    return p.cells(row, 16, 39) == want;
 }
 
-bool marker_on(const Program& p, int list_row) { return cells(p, 8 + list_row, 4, 9) == "PLAYING->"; }
+bool marker_on(const Program& p, int list_row) { return p.cells(8 + list_row, 4, 9) == "PLAYING->"; }
 
 long demo_bytes(bool sounds_only) {
     long total = 0;
@@ -100,17 +98,17 @@ TEST(ListenAcceptance, DemoSoundsFromStartToQuit) {
     const std::string all_totals = totals_line(15, demo_bytes(false));
     ASSERT_TRUE(p.wait_for_text(all_totals)) << p.screen_text();
     ASSERT_TRUE(p.wait_until([&] { return window_is(p, 0, 0); })) << p.screen_text();
-    EXPECT_EQ(cells(p, 4, 16, 21), "DIRECTORY: C:\\SOUNDS\\");
-    EXPECT_TRUE(colours(p, 4, 27, 10, 3, 0));
-    EXPECT_TRUE(colours(p, 19, 16, 39, 11, 0));
-    EXPECT_EQ(cells(p, 8, 16, 23), ">A-B.QV1         64020 ");
-    EXPECT_EQ(cells(p, 10, 16, 23), " BEEP.QV1         2020 ");
-    EXPECT_TRUE(colours(p, 10, 16, 23, 3, 0));
+    EXPECT_EQ(p.cells(4, 16, 21), "DIRECTORY: C:\\SOUNDS\\");
+    EXPECT_TRUE(p.colours(4, 27, 10, 3, 0));
+    EXPECT_TRUE(p.colours(19, 16, 39, 11, 0));
+    EXPECT_EQ(p.cells(8, 16, 23), ">A-B.QV1         64020 ");
+    EXPECT_EQ(p.cells(10, 16, 23), " BEEP.QV1         2020 ");
+    EXPECT_TRUE(p.colours(10, 16, 23, 3, 0));
     EXPECT_TRUE(edge_closed(p, 7));
     EXPECT_TRUE(edge_open(p, 18));
     EXPECT_EQ(p.cell(18, 15).cp437, 211);
     EXPECT_EQ(p.cell(18, 55).cp437, 189);
-    EXPECT_EQ(cells(p, 11, 69, 2), "15");
+    EXPECT_EQ(p.cells(11, 69, 2), "15");
 
     // Moving through the list.
     p.send(Key::end);
@@ -139,30 +137,30 @@ TEST(ListenAcceptance, DemoSoundsFromStartToQuit) {
     p.send(Key::f2);
     ASSERT_TRUE(p.wait_for_text("FILE NAME       SIZE   RATE(Hz) TYPE")) << p.screen_text();
     ASSERT_TRUE(p.wait_for_text(totals_line(14, demo_bytes(true)))) << p.screen_text();
-    EXPECT_TRUE(colours(p, 6, 17, 36, 11, 0));
-    EXPECT_EQ(cells(p, 8, 16, 39), " A-B.QV1         64020   32000   MONO  ");
-    EXPECT_EQ(cells(p, 9, 16, 39), " A.QV1           32020    8000  STEREO ");
-    EXPECT_EQ(cells(p, 15, 16, 39), " ORGAN.QV1      176420   44100  STEREO ");
+    EXPECT_TRUE(p.colours(6, 17, 36, 11, 0));
+    EXPECT_EQ(p.cells(8, 16, 39), " A-B.QV1         64020   32000   MONO  ");
+    EXPECT_EQ(p.cells(9, 16, 39), " A.QV1           32020    8000  STEREO ");
+    EXPECT_EQ(p.cells(15, 16, 39), " ORGAN.QV1      176420   44100  STEREO ");
     EXPECT_EQ(p.screen_text().find("NOTSOUND"), std::string::npos);
-    EXPECT_EQ(cells(p, 21, 14, 51), std::string(51, ' '));  // the wait message has gone
+    EXPECT_EQ(p.cells(21, 14, 51), std::string(51, ' '));  // the wait message has gone
     EXPECT_EQ(highlighted_row(p), 2);
     p.send(Key::f2);
     ASSERT_TRUE(p.wait_for_text("FILE NAME       SIZE                ")) << p.screen_text();
-    ASSERT_TRUE(p.wait_until([&] { return cells(p, 10, 16, 39) == ">BEEP.QV1         2020                 "; }))
+    ASSERT_TRUE(p.wait_until([&] { return p.cells(10, 16, 39) == ">BEEP.QV1         2020                 "; }))
         << p.screen_text();
     EXPECT_NE(p.screen_text().find(totals_line(14, demo_bytes(true))), std::string::npos);
 
     // Played once: the marker comes and goes by itself.
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_until([&] { return marker_on(p, 2); })) << p.screen_text();
-    EXPECT_TRUE(colours(p, 10, 4, 9, 12, 0));
+    EXPECT_TRUE(p.colours(10, 4, 9, 12, 0));
     ASSERT_TRUE(p.wait_until([&] { return !marker_on(p, 2); })) << p.screen_text();
     ASSERT_TRUE(p.wait_until([&] { return acceptance::ends_quiet(wav, 512, 0.2); }));
 
     // Looped: it sounds on until Space; the loop status says so.
     p.send(Key::f3);
     ASSERT_TRUE(p.wait_for_text("(STATUS = ON )")) << p.screen_text();
-    EXPECT_TRUE(colours(p, 24, 53, 14, 10, 0));
+    EXPECT_TRUE(p.colours(24, 53, 14, 10, 0));
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_until([&] { return marker_on(p, 2); })) << p.screen_text();
     // Four times the sound's length of sound in the WAV file, the marker up
@@ -183,7 +181,7 @@ TEST(ListenAcceptance, DemoSoundsFromStartToQuit) {
 
     // Five steps down: volume 10, and the sound is played softer.
     for (int i = 0; i < 5; ++i) p.send("-");
-    ASSERT_TRUE(p.wait_until([&] { return cells(p, 11, 69, 2) == "10"; })) << p.screen_text();
+    ASSERT_TRUE(p.wait_until([&] { return p.cells(11, 69, 2) == "10"; })) << p.screen_text();
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_until([&] { return marker_on(p, 2); })) << p.screen_text();
     ASSERT_TRUE(p.wait_until([&] { return !marker_on(p, 2); })) << p.screen_text();
@@ -192,14 +190,14 @@ TEST(ListenAcceptance, DemoSoundsFromStartToQuit) {
     p.send(Key::f1);
     ASSERT_TRUE(p.wait_for_text("Enter new directory path:")) << p.screen_text();
     p.send("more");
-    ASSERT_TRUE(p.wait_until([&] { return cells(p, 20, 31, 4) == "more"; })) << p.screen_text();
+    ASSERT_TRUE(p.wait_until([&] { return p.cells(20, 31, 4) == "more"; })) << p.screen_text();
     p.send(Key::enter);
     ASSERT_TRUE(p.wait_for_text("HELLO2.QV1")) << p.screen_text();
-    EXPECT_EQ(cells(p, 4, 27, 15), "C:\\SOUNDS\\MORE\\");
-    EXPECT_EQ(cells(p, 19, 16, 39), totals_line(1, long(fs::file_size(k_demo / "HELLO.QV1"))));
+    EXPECT_EQ(p.cells(4, 27, 15), "C:\\SOUNDS\\MORE\\");
+    EXPECT_EQ(p.cells(19, 16, 39), totals_line(1, long(fs::file_size(k_demo / "HELLO.QV1"))));
     EXPECT_TRUE(window_names(p) == std::vector<std::string>({"HELLO2.QV1", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(highlighted_row(p), 0);  // the row the selection was on is clamped
-    EXPECT_EQ(cells(p, 20, 5, 76), std::string(76, ' '));
+    EXPECT_EQ(p.cells(20, 5, 76), std::string(76, ' '));
 
     p.send(Key::esc);
     ASSERT_TRUE(p.wait_exit());

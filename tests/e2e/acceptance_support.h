@@ -1,6 +1,6 @@
 #pragma once
-// What the acceptance tests read back from a run: screen cells as code page
-// 437 bytes, files, the unit's trace and the sound in its WAV file.
+// What the acceptance tests read back from a run: files, the unit's trace
+// and the sound in its WAV file.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,20 +13,6 @@
 #include "harness.h"
 
 namespace acceptance {
-
-inline std::string cells(const harness::Program& p, int row, int col, int len) {
-    std::string out;
-    for (int i = 0; i < len; ++i) out += char(p.cell(row, col + i).cp437);
-    return out;
-}
-
-inline bool colours(const harness::Program& p, int row, int col, int len, int fg, int bg) {
-    for (int i = 0; i < len; ++i) {
-        harness::Cell c = p.cell(row, col + i);
-        if (c.fg != fg || c.bg != bg) return false;
-    }
-    return true;
-}
 
 inline std::string file_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

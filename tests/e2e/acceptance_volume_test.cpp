@@ -15,7 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using acceptance::cells;
 using acceptance::file_bytes;
 using acceptance::lines_of;
 using harness::Key;
@@ -194,7 +193,7 @@ TEST(VolumeAcceptance, TheLevelSetIsTheVolumeListenShows) {
                                      {"QUAVOX_DRIVE_C", work.at("c").string()}}});
         std::string shown = std::string(level).size() == 1 ? std::string(" ") + level : level;
         ASSERT_TRUE(l.wait_for_text("Volume:")) << l.screen_text();
-        ASSERT_TRUE(l.wait_until([&] { return cells(l, 11, 69, 2) == shown; })) << l.screen_text();
+        ASSERT_TRUE(l.wait_until([&] { return l.cells(11, 69, 2) == shown; })) << l.screen_text();
         l.send(Key::esc);
         ASSERT_TRUE(l.wait_exit());
         EXPECT_EQ(l.exit_code(), 0);
