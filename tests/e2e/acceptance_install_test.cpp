@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "acceptance_support.h"
+#include "demo_diskettes.h"
 #include "harness.h"
 #include "support/temp_folder.h"
 
@@ -21,7 +22,7 @@ using acceptance::count_of;
 using acceptance::file_bytes;
 using harness::Program;
 
-const fs::path k_distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
+using demo::k_distribution;
 
 // Waits for the n-th appearance of a prompt in what was printed, then answers.
 bool answer(Program& p, std::string_view prompt, std::string_view reply, int nth = 1) {
@@ -73,19 +74,7 @@ bool press_until(Program& p, const std::string& key, const std::string& next) {
     return false;
 }
 
-class InstallAcceptance : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(k_distribution / "DISK2")) << "the build lays out " << k_distribution;
-        work.make_folder("C");
-        fs::create_directory_symlink(k_distribution / "DISK1", work.at("A"));
-    }
-    void insert_diskette(const char* label) {
-        fs::remove(work.at("A"));
-        fs::create_directory_symlink(k_distribution / label, work.at("A"));
-    }
-    support::TempFolder work;
-};
+class InstallAcceptance : public demo::DemoDiskettes {};
 
 TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat) {
     work.write_file("C/AUTOEXEC.BAT",

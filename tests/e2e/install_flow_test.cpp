@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "demo_diskettes.h"
 #include "harness.h"
 #include "support/temp_folder.h"
 
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::Program;
 
-const fs::path k_distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
+using demo::k_distribution;
 
 int count_of(std::string_view text, std::string_view part) {
     int n = 0;
@@ -31,18 +32,8 @@ bool answer(Program& p, std::string_view prompt, std::string_view reply, int nth
     return true;
 }
 
-class InstallEndToEnd : public ::testing::Test {
+class InstallEndToEnd : public demo::DemoDiskettes {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::is_directory(k_distribution / "DISK1")) << "the build lays out " << k_distribution;
-        work.make_folder("C");
-        // Drive A: is a link, so that a diskette is changed by pointing it at another.
-        fs::create_directory_symlink(k_distribution / "DISK1", work.at("A"));
-    }
-    void insert_diskette(const char* label) {
-        fs::remove(work.at("A"));
-        fs::create_directory_symlink(k_distribution / label, work.at("A"));
-    }
     harness::Options install_options() {
         return {.env = {{"QUAVOX_DRIVE_A", work.at("A").string()},
                         {"QUAVOX_DRIVE_C", work.at("C").string()},
@@ -50,8 +41,6 @@ protected:
                 .terminal = false,
                 .close_input = false};
     }
-
-    support::TempFolder work;
 };
 
 TEST_F(InstallEndToEnd, StartedFromTheHardDiskRefuses) {
