@@ -24,12 +24,7 @@ using harness::Program;
 
 using demo::k_distribution;
 
-// Waits for the n-th appearance of a prompt in what was printed, then answers.
-bool answer(Program& p, std::string_view prompt, std::string_view reply, int nth = 1) {
-    if (!p.wait_until([&] { return count_of(p.output(), prompt) >= nth; }, 20)) return false;
-    p.send(reply);
-    return true;
-}
+using demo::answer;
 
 // The first of the texts that is not found, in order, after the one before.
 std::string first_missing_in_order(const std::string& text, const std::vector<std::string>& parts) {

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
 
+#include "acceptance_support.h"
+#include "harness.h"
 #include "support/temp_folder.h"
 
 namespace demo {
 
 inline const std::filesystem::path k_distribution = std::filesystem::path(QUAVOX_SAMPLES_DIR) / "distribution";
+
+// Waits for the n-th appearance of a prompt in what was printed, then answers.
+inline bool answer(harness::Program& p, std::string_view prompt, std::string_view reply, int nth = 1) {
+    if (!p.wait_until([&] { return acceptance::count_of(p.output(), prompt) >= nth; }, 20)) return false;
+    p.send(reply);
+    return true;
+}
 
 class DemoDiskettes : public ::testing::Test {
 protected:

@@ -19,18 +19,8 @@ using harness::Program;
 
 using demo::k_distribution;
 
-int count_of(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-// Waits for the n-th appearance of a prompt, then answers it.
-bool answer(Program& p, std::string_view prompt, std::string_view reply, int nth = 1) {
-    if (!p.wait_until([&] { return count_of(p.output(), prompt) >= nth; })) return false;
-    p.send(reply);
-    return true;
-}
+using acceptance::count_of;
+using demo::answer;
 
 class InstallEndToEnd : public demo::DemoDiskettes {
 protected:
