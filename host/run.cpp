@@ -71,6 +71,9 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     std::unique_ptr<soundunit::AudioOutput> audio;
     soundunit::UnitOptions options;
     if (driver_to_load(machine.dos, profile, options)) {
+        // Only a run that plays through the host's device keeps others from
+        // it; one that plays into a file or nowhere takes nobody's output.
+        options.holds_host_output = profile.audio == AudioMode::automatic;
         unit.emplace(machine, options);
         if (std::string why = unit->last_error(); !why.empty()) {
             // Only the trace file can have failed yet: a bad QUAVOX_TRACE.

@@ -183,6 +183,28 @@ TEST(VolumeAcceptance, BesideListenTheToneWaitsUntilTheOutputIsFree) {
     EXPECT_EQ(calls[8], "enable_output 0");
 }
 
+// A program that plays into a file or nowhere holds no host output, so
+// volume beside it is not kept from the output.
+TEST(VolumeAcceptance, BesideListenWithoutADeviceTheOutputIsFree) {
+    support::TempFolder work;
+    work.make_folder("c");
+    const fs::path trace = work.at("trace");
+    Program l("listen", {.env = {{"QUAVOX_DRIVE_C", work.at("c").string()},
+                                 {"QUAVOX_STATE", work.at("state").string()},
+                                 {"QUAVOX_AUDIO", "none"}}});
+    ASSERT_TRUE(l.wait_for_text("in specified directory")) << l.screen_text() << l.errors();
+    Program v("volume", {.args = {"5"},
+                         .env = {{"QUAVOX_STATE", work.at("state").string()},
+                                 {"QUAVOX_AUDIO", "wav:" + work.at("out.wav").string()},
+                                 {"QUAVOX_TRACE", trace.string()}},
+                         .terminal = false});
+    ASSERT_TRUE(v.wait_exit());
+    EXPECT_EQ(v.exit_code(), 0);
+    EXPECT_EQ(lines_of(file_bytes(trace)), (Lines{"enable_output 1", "set_level 20", "enable_output 0"}));
+    l.send(Key::esc);
+    ASSERT_TRUE(l.wait_exit());
+}
+
 TEST(VolumeAcceptance, TheLevelSetIsTheVolumeListenShows) {
     support::TempFolder work;
     work.make_folder("c");
