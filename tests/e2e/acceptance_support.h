@@ -39,13 +39,35 @@ struct Wav {
     std::vector<int> left;
 };
 
+inline uint32_t little_endian(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// Empty when the file is not a 16-bit stereo WAV (yet).
 inline Wav read_wav(const std::filesystem::path& path) {
     std::string b = file_bytes(path);
     Wav w;
-    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;
-    w.rate_hz = int(uint8_t(b[24]) | uint8_t(b[25]) << 8 | uint8_t(b[26]) << 16 | uint32_t(uint8_t(b[27])) << 24);
-    for (size_t i = 44; i + 4 <= b.size(); i += 4)
-        w.left.push_back(int(int16_t(uint16_t(uint8_t(b[i]) | uint8_t(b[i + 1]) << 8))));
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;
+    int channels = 0, bits = 0, rate_hz = 0;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        size_t size = little_endian(b, at + 4, 4);
+        size_t body = at + 8;
+        if (b.compare(at, 4, "fmt ") == 0 && body + 16 <= b.size()) {
+            channels = int(little_endian(b, body + 2, 2));
+            rate_hz = int(little_endian(b, body + 4, 4));
+            bits = int(little_endian(b, body + 14, 2));
+        } else if (b.compare(at, 4, "data") == 0) {
+            if (channels != 2 || bits != 16) return w;
+            // A file still being written: its sizes may lag behind its data.
+            size_t end = size == 0 || body + size > b.size() ? b.size() : body + size;
+            w.rate_hz = rate_hz;
+            for (size_t i = body; i + 4 <= end; i += 4) w.left.push_back(int(int16_t(little_endian(b, i, 2))));
+            return w;
+        }
+        at = body + size + (size & 1);
+    }
     return w;
 }
 

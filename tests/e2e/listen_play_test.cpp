@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "acceptance_support.h"
 #include "harness.h"
 #include "support/temp_folder.h"
 
@@ -19,15 +20,8 @@ namespace {
 using harness::Key;
 using harness::Program;
 
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using acceptance::file_bytes;
 
-uint32_t get32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
 uint16_t get16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
 
 // A run of samples: where it is loud, and how often it crosses zero there.
@@ -51,32 +45,6 @@ Heard hear(const std::vector<int>& samples, int rate_hz, int threshold) {
     h.seconds = double(last - first + 1) / rate_hz;
     h.crossings_per_s = crossings / h.seconds;
     return h;
-}
-
-// The left channel of the unit's WAV: 16-bit stereo at the rate in its header.
-std::vector<int> wav_left(const std::string& wav, int& rate_hz) {
-    std::vector<int> out;
-    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || wav.compare(8, 4, "WAVE") != 0) return out;
-    size_t at = 12;
-    size_t data = 0, data_bytes = 0;
-    int channels = 0, bits = 0;
-    while (at + 8 <= wav.size()) {
-        std::string id = wav.substr(at, 4);
-        size_t size = get32(wav, at + 4);
-        if (id == "fmt ") {
-            channels = get16(wav, at + 10);
-            rate_hz = int(get32(wav, at + 12));
-            bits = get16(wav, at + 22);
-        } else if (id == "data") {
-            data = at + 8;
-            data_bytes = std::min(size, wav.size() - data);
-            break;
-        }
-        at += 8 + size + (size & 1);
-    }
-    if (channels != 2 || bits != 16 || data == 0) return out;
-    for (size_t i = data; i + 4 <= data + data_bytes; i += 4) out.push_back(int16_t(get16(wav, i)));
-    return out;
 }
 
 // The demo sound's own samples: 8-bit unsigned mono after its header.
@@ -119,9 +87,11 @@ TEST(ListenPlay, EnterPlaysTheDemoSoundAtItsRateWithTheMarkerUpWhileItSounds) {
     EXPECT_EQ(p.exit_code(), 0);
     EXPECT_EQ(p.unrestored(), "");
 
-    int source_rate = 0, wav_rate = 0;
+    int source_rate = 0;
     std::vector<int> played = sound_samples(source, source_rate);
-    std::vector<int> recorded = wav_left(file_bytes(wav), wav_rate);
+    acceptance::Wav recording = acceptance::read_wav(wav);
+    int wav_rate = recording.rate_hz;
+    const std::vector<int>& recorded = recording.left;
     Heard expected = hear(played, source_rate, 8);
     Heard heard = hear(recorded, wav_rate, 8 * 256 / 4);
     ASSERT_GT(wav_rate, 0) << "no WAV written";
