@@ -74,36 +74,145 @@ int scan_of_tilde(int code) {
     }
 }
 
+// The terminal's modifier parameter (1 + shift 1, alt 2, ctrl 4) applied to
+// a key the way the PC's keyboard gives its codes: function keys have a set
+// each for Shift, Ctrl and Alt; cursor keys have Ctrl and Alt codes, and
+// Shift leaves them as they are.
+enum Modifier { k_plain, k_shift, k_ctrl, k_alt };
+
+Modifier modifier_of(int parameter) {
+    if (parameter < 2) return k_plain;
+    int bits = parameter - 1;
+    if (bits & 4) return k_ctrl;
+    if (bits & 2) return k_alt;
+    if (bits & 1) return k_shift;
+    return k_plain;
+}
+
+int modified_scan(int scan, Modifier m) {
+    if (m == k_plain) return scan;
+    if (scan >= pc::k_scan_f1 && scan <= pc::k_scan_f10) {
+        int index = scan - pc::k_scan_f1;
+        return (m == k_shift ? 84 : m == k_ctrl ? 94 : 104) + index;
+    }
+    if (scan == k_scan_f11 || scan == k_scan_f12) {
+        int index = scan - k_scan_f11;
+        return (m == k_shift ? 135 : m == k_ctrl ? 137 : 139) + index;
+    }
+    if (m == k_shift) return scan;
+    struct Row {
+        int scan, ctrl, alt;
+    };
+    static const Row rows[] = {
+        {pc::k_scan_home, 119, 151}, {pc::k_scan_up, 141, 152},    {pc::k_scan_pgup, 132, 153},
+        {pc::k_scan_left, 115, 155}, {pc::k_scan_center, 143, 0},  {pc::k_scan_right, 116, 157},
+        {pc::k_scan_end, 117, 159},  {pc::k_scan_down, 145, 160},  {pc::k_scan_pgdn, 118, 161},
+        {pc::k_scan_ins, 146, 162},  {pc::k_scan_del, 147, 163},
+    };
+    for (const Row& r : rows) {
+        if (r.scan != scan) continue;
+        int code = m == k_ctrl ? r.ctrl : r.alt;
+        return code ? code : scan;
+    }
+    return scan;
+}
+
+// What the PC gives for Alt and a key that a terminal sends as Esc and the
+// key's own byte: 0 and the key's scan code; 0 when Alt does not change it.
+int alt_scan(uint8_t byte) {
+    static const char top[] = "qwertyuiop";  // scan codes 16..25
+    static const char middle[] = "asdfghjkl";  // 30..38
+    static const char bottom[] = "zxcvbnm";  // 44..50
+    char c = char(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+    for (int i = 0; top[i]; ++i)
+        if (c == top[i]) return 16 + i;
+    for (int i = 0; middle[i]; ++i)
+        if (c == middle[i]) return 30 + i;
+    for (int i = 0; bottom[i]; ++i)
+        if (c == bottom[i]) return 44 + i;
+    if (c >= '1' && c <= '9') return 120 + (c - '1');
+    switch (c) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    case '\r': return 28;   // Alt+Enter
+    case '\x7f': return 14;  // Alt+Backspace
+    case '\b': return 14;
+    case '\t': return 165;  // Alt+Tab
+    default: return 0;
+    }
+}
+
+// Esc and a byte that arrived with it: Alt and that key, or, where Alt
+// means nothing for the key, the two keys one after the other.
+DecodedKey decode_alt(std::string_view bytes) {
+    uint8_t next = uint8_t(bytes[1]);
+    if (int scan = alt_scan(next)) return extended(2, scan);
+    return one(1, pc::k_key_esc);
+}
+
+// The numbers of a sequence's parameters, "1;5" -> {1, 5}; an empty one is 0.
+void parameters(std::string_view text, int out[2]) {
+    out[0] = out[1] = 0;
+    int index = 0;
+    for (char c : text) {
+        if (c == ';') {
+            if (++index > 1) return;
+            continue;
+        }
+        if (c < '0' || c > '9') return;
+        if (out[index] < 10000) out[index] = out[index] * 10 + (c - '0');
+    }
+}
+
 // ESC [ parameters intermediates final.
 DecodedKey decode_csi(std::string_view bytes, bool final) {
+    // Esc and '[' alone, after the delay, is what Alt+[ sends.
+    if (bytes.size() == 2) return final ? decode_alt(bytes) : nothing(0);
     // The Linux console's F1 to F5: ESC [ [ A to E.
-    if (bytes.size() >= 3 && bytes[2] == '[') {
-        if (bytes.size() < 4) return final ? one(1, pc::k_key_esc) : nothing(0);
+    if (bytes[2] == '[') {
+        if (bytes.size() < 4) return final ? nothing(3) : nothing(0);
         char letter = bytes[3];
         if (letter >= 'A' && letter <= 'E') return extended(4, pc::k_scan_f1 + (letter - 'A'));
         return nothing(4);
     }
     size_t i = 2;
     while (i < bytes.size() && uint8_t(bytes[i]) >= 0x20 && uint8_t(bytes[i]) <= 0x3F) ++i;
-    if (i >= bytes.size()) return final ? one(1, pc::k_key_esc) : nothing(0);
+    // Cut off part way: no key a DOS program knows, and not bytes to type.
+    if (i >= bytes.size()) return final ? nothing(bytes.size()) : nothing(0);
     char last = bytes[i];
-    if (uint8_t(last) < 0x40 || uint8_t(last) > 0x7E) return one(1, pc::k_key_esc);  // not a sequence after all
+    if (uint8_t(last) < 0x40 || uint8_t(last) > 0x7E) return nothing(i);  // not a sequence after all
     size_t used = i + 1;
-    if (last == '~') {
-        int code = std::atoi(std::string(bytes.substr(2, i - 2)).c_str());
-        int scan = scan_of_tilde(code);
-        return scan ? extended(used, scan) : nothing(used);
+    int params[2];
+    parameters(bytes.substr(2, i - 2), params);
+    // rxvt ends a function key with ^ for Ctrl instead of a modifier parameter.
+    if (last == '~' || last == '^') {
+        int scan = scan_of_tilde(params[0]);
+        Modifier m = last == '^' ? k_ctrl : modifier_of(params[1]);
+        return scan ? extended(used, modified_scan(scan, m)) : nothing(used);
     }
     int scan = scan_of_letter(last);
-    return scan ? extended(used, scan) : nothing(used);
+    if (scan == k_scan_shift_tab) return extended(used, scan);
+    return scan ? extended(used, modified_scan(scan, modifier_of(params[1]))) : nothing(used);
 }
 
 // ESC O final: cursor keys in application mode, F1 to F4, and the keypad
 // in application keypad mode.
 DecodedKey decode_ss3(std::string_view bytes, bool final) {
+    if (bytes.size() == 2) return final ? decode_alt(bytes) : nothing(0);  // Alt+O
     size_t i = 2;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') ++i;  // old modifier digits
-    if (i >= bytes.size()) return final ? one(1, pc::k_key_esc) : nothing(0);
+    int modifier = 0;  // old terminals put it here: ESC O 5 P
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') modifier = modifier * 10 + (bytes[i++] - '0');
+    if (i >= bytes.size()) return final ? nothing(bytes.size()) : nothing(0);
     char last = bytes[i];
     size_t used = i + 1;
     if (last >= 'p' && last <= 'y') return one(used, '0' + (last - 'p'));
@@ -117,14 +226,14 @@ DecodedKey decode_ss3(std::string_view bytes, bool final) {
     default: break;
     }
     int scan = scan_of_letter(last);
-    return scan ? extended(used, scan) : nothing(used);
+    return scan ? extended(used, modified_scan(scan, modifier_of(modifier))) : nothing(used);
 }
 
 DecodedKey decode_escape(std::string_view bytes, bool final) {
     if (bytes.size() == 1) return final ? one(1, pc::k_key_esc) : nothing(0);
     if (bytes[1] == '[') return decode_csi(bytes, final);
     if (bytes[1] == 'O') return decode_ss3(bytes, final);
-    return one(1, pc::k_key_esc);  // Esc, then whatever was typed after it
+    return decode_alt(bytes);
 }
 
 }  // namespace
