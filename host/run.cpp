@@ -1,6 +1,9 @@
 #include "host/run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <exception>
@@ -49,9 +52,25 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
     return none;
 }
 
+// A program started with standard input, output or error closed would
+// otherwise get its own files (a pipe, a sound file) as that number, and
+// read keys from them or write text into them. /dev/null in its place: the
+// input then ends at once, which is Ctrl-C, and output goes nowhere.
+void open_missing_standard_files() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 }  // namespace
 
 int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) {
+    open_missing_standard_files();  // before anything here opens a file
     std::string cwd = working_directory();
     Profile profile;
     std::string error;

@@ -1,5 +1,6 @@
 // The host's keyboard as a terminal user meets it: Alt keys, Esc alone and
-// cut-off sequences in listen.
+// cut-off sequences in listen; each program started with standard input,
+// output or error closed or on /dev/null.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,6 +43,44 @@ TEST(TerminalKeys, AltKeysAndBrokenSequencesDoWhatThePcKeysWould) {
     ASSERT_TRUE(p.wait_exit());
     EXPECT_EQ(p.exit_code(), 0);
     EXPECT_EQ(p.unrestored(), "");
+}
+
+// Started from a shell with one of the standard files closed or on
+// /dev/null. Input that ends is Ctrl-C: listen and the volume slider leave
+// through their shutdown with 0, install through DOS's break handling with
+// 1. With output gone the keys still come from the terminal.
+TEST(TerminalKeys, ClosedOrEmptyStandardFilesEndWithTheDocumentedCode) {
+    const fs::path distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution" / "DISK1";
+    struct Case {
+        const char* program;
+        const char* argument;  // empty: none
+        const char* redirect;
+        const char* keys;      // typed once it runs
+        int code;
+    } cases[] = {
+        {"listen", "'C:\\'", "<&-", "", 0},       {"listen", "'C:\\'", "</dev/null", "", 0},
+        {"listen", "'C:\\'", ">/dev/null", "\x1b", 0}, {"listen", "'C:\\'", ">&-", "\x1b", 0},
+        {"listen", "'C:\\'", "2>&-", "\x1b", 0},
+        {"volume", "", "<&-", "", 0},             {"volume", "", "</dev/null", "", 0},
+        {"volume", "", ">/dev/null", "\x1b", 0}, {"volume", "", ">&-", "\x1b", 0},
+        {"install", "", "<&-", "", 1},            {"install", "", "</dev/null", "", 1},
+        {"install", "", ">/dev/null", "\x03", 1}, {"install", "", ">&-", "\x03", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.redirect);
+        std::string command = "exec " + harness::program_path(c.program) + " " + c.argument + " " + c.redirect;
+        Program p("/bin/bash", {.args = {"--norc", "-c", command},
+                                .env = {{"QUAVOX_DRIVE_C", k_demo.string()},
+                                        {"QUAVOX_DRIVE_A", distribution.string()},
+                                        {"QUAVOX_DEFAULT_DRIVE", c.program == std::string("install") ? "A" : "C"}}});
+        if (*c.keys) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            p.send(c.keys);
+        }
+        ASSERT_TRUE(p.wait_exit(5)) << p.screen_text() << p.errors();
+        EXPECT_EQ(p.exit_code(), c.code) << p.screen_text() << p.errors();
+        EXPECT_EQ(p.unrestored(), "");
+    }
 }
 
 }  // namespace
