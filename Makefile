@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PROGRAMS = listen_program volume_program install_program qvconvert demo_sounds demo_distribution
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build demo try-install check test asan tsan fuzz clean
+.PHONY: deps build demo try-install check test asan tsan fuzz install deb package-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -27,7 +27,7 @@ try-install: deps
 	@scripts/try-install.sh $(BUILD)
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
-check: build asan tsan fuzz test
+check: build asan tsan fuzz package-check test
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
@@ -51,5 +51,31 @@ fuzz: deps
 	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# Installs the commands, demo material, manual pages and completion under
+# $(DESTDIR)$(PREFIX), as any Linux program: make install PREFIX=~/.local
+PREFIX ?= /usr/local
+install: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package, in a build folder of its own (prefix /usr, Debian's
+# hardening flags, no tests): $(BUILD)-deb/package/quavox_VERSION_ARCH.deb
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+DEB_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DQUAVOX_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) --get CPPFLAGS) $$($(DEB_BUILDFLAGS) --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) --get LDFLAGS)"
+deb: deps
+	@cmake -S . -B $(BUILD)-deb $(DEB_FLAGS) >/dev/null
+	@cmake --build $(BUILD)-deb -j$(JOBS)
+	@rm -rf $(BUILD)-deb/package
+	@cd $(BUILD)-deb && cpack -G DEB >/dev/null
+	@ls $(BUILD)-deb/package/*.deb
+
+# The package as lintian sees it, and as a user finds it once unpacked.
+package-check: deb build
+	lintian --fail-on error --tag-display-limit 0 $(BUILD)-deb/package/*.deb
+	QUAVOX_DEB=$$(ls $(BUILD)-deb/package/*.deb) $(BUILD)/tests/package_tests
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
   libvterm-dev
   clang libclang-rt-14-dev
+  dpkg-dev lintian man-db groff-base mandoc gzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,166 @@
+// quavox: the front command. The three programs keep their DOS command lines
+// untouched, so help, version and the demo runs live here; each subcommand
+// runs the program installed beside this one with its arguments as given.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/install_layout.h"
+
+namespace {
+
+constexpr int k_exit_usage = 2;
+constexpr int k_exit_cannot_run = 127;
+
+const char* const k_usage =
+    "Usage: quavox COMMAND [ARGUMENTS]\n"
+    "\n"
+    "The Quavox Stereo programs on an emulated PC.\n"
+    "\n"
+    "Commands:\n"
+    "  listen [DIRECTORY]   browse and play sound files (quavox-listen)\n"
+    "  volume [0-15]        set the master volume, or a slider without a level (quavox-volume)\n"
+    "  install              the installer, with drives as the machine profile says (quavox-install)\n"
+    "  convert ARGS...      sound files from and to WAV, FLAC, Ogg ... (qvconvert)\n"
+    "  demo                 listen on the demo sounds\n"
+    "  try-install          the installer from the demo diskettes onto an empty C: in a new\n"
+    "                       temporary folder, which is kept for a look afterwards\n"
+    "\n"
+    "Options:\n"
+    "  --help               this text\n"
+    "  --version            the version\n"
+    "\n"
+    "The machine (drives, processor, printer ports, driver, audio) comes from the\n"
+    "QUAVOX_* variables of the environment: see quavox(1).\n";
+
+[[noreturn]] void exec_or_die(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    std::fprintf(stderr, "quavox: cannot run %s: %s\n", path.c_str(), std::strerror(errno));
+    std::exit(k_exit_cannot_run);
+}
+
+// The program for COMMAND beside this one, or an empty string after saying
+// what is missing.
+std::string find_program(const host::InstallLayout& layout, const char* program) {
+    std::string path = host::program_path(layout, program);
+    if (path.empty()) std::fprintf(stderr, "quavox: %s is not installed beside %s\n", program, layout.bin_dir.c_str());
+    return path;
+}
+
+std::vector<std::string> with_rest(const std::string& path, int argc, char** argv, int first) {
+    std::vector<std::string> args{path};
+    for (int i = first; i < argc; ++i) args.emplace_back(argv[i]);
+    return args;
+}
+
+int run_demo(const host::InstallLayout& layout, int argc) {
+    if (argc > 2) {
+        std::fprintf(stderr, "quavox: demo takes no arguments\n");
+        return k_exit_usage;
+    }
+    std::string sounds = host::data_path(layout, "sounds");
+    if (sounds.empty()) {
+        std::fprintf(stderr, "quavox: the demo sounds are not installed (looked in %s)\n", layout.data_dir.c_str());
+        return 1;
+    }
+    std::string listen = find_program(layout, "listen");
+    if (listen.empty()) return k_exit_cannot_run;
+    exec_or_die(listen, {listen, sounds});
+}
+
+int wait_child(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return k_exit_cannot_run;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+}
+
+int run_try_install(const host::InstallLayout& layout, int argc) {
+    if (argc > 2) {
+        std::fprintf(stderr, "quavox: try-install takes no arguments\n");
+        return k_exit_usage;
+    }
+    std::string distribution = host::data_path(layout, "distribution");
+    if (distribution.empty()) {
+        std::fprintf(stderr, "quavox: the demo diskettes are not installed (looked in %s)\n", layout.data_dir.c_str());
+        return 1;
+    }
+    std::string install = find_program(layout, "install");
+    if (install.empty()) return k_exit_cannot_run;
+
+    std::string work = host::make_try_install_folder();
+    if (work.empty()) {
+        std::fprintf(stderr, "quavox: cannot make a temporary folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::string drive_c = work + "/C";
+    std::printf("Drive A: holds the first demo diskette; Ctrl-F4 puts the next one in.\n"
+                "Drive C: is the empty folder %s\n\n",
+                drive_c.c_str());
+    std::fflush(stdout);
+
+    pid_t child = fork();
+    if (child < 0) {
+        std::fprintf(stderr, "quavox: cannot start the installer: %s\n", std::strerror(errno));
+        return k_exit_cannot_run;
+    }
+    if (child == 0) {
+        host::set_try_install_profile(distribution, drive_c);
+        exec_or_die(install, {install});
+    }
+    int status = wait_child(child);
+    std::printf("\ninstall ended with exit code %d. What it wrote to drive C: is in\n  %s\n"
+                "To run listen on that disk as the PC would after a reboot:\n"
+                "  QUAVOX_DRIVE_C=%s quavox listen 'C:\\QUAVOX\\SOUNDS'\n",
+                status, drive_c.c_str(), drive_c.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(k_usage, stderr);
+        return k_exit_usage;
+    }
+    std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(k_usage, stdout);
+        return 0;
+    }
+    if (command == "--version" || command == "-V") {
+        std::printf("quavox %s\n", QUAVOX_VERSION);
+        return 0;
+    }
+
+    host::InstallLayout layout = host::find_install_layout();
+    if (layout.bin_dir.empty()) {
+        std::fprintf(stderr, "quavox: cannot tell where quavox is installed\n");
+        return k_exit_cannot_run;
+    }
+    if (command == "demo") return run_demo(layout, argc);
+    if (command == "try-install") return run_try_install(layout, argc);
+
+    const char* program = nullptr;
+    if (command == "listen" || command == "volume" || command == "install") program = argv[1];
+    if (command == "convert") program = "qvconvert";
+    if (!program) {
+        std::fprintf(stderr, "quavox: unknown command '%s'; 'quavox --help' lists them\n", command.c_str());
+        return k_exit_usage;
+    }
+    std::string path = find_program(layout, program);
+    if (path.empty()) return k_exit_cannot_run;
+    exec_or_die(path, with_rest(path, argc, argv, 2));
+}
