@@ -75,7 +75,9 @@ void Terminal::flush_output() {
 }
 
 void Terminal::console_output(char c) {
-    if (curses_.active()) return;  // it is in video memory, which is what is drawn
+    // On the full screen it is in video memory, which is what is drawn, or
+    // with no screen to draw on, what nobody sees: never a stream of it.
+    if (full_screen_) return;
     output_ += c;
     if (c == '\n' || output_.size() >= k_output_flush_bytes) flush_output();
 }
@@ -84,43 +86,49 @@ void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
     screen_ = &screen;
     switch (event) {
     case pc::ScreenEvent::video_mode_set:
-        if (!curses_.active()) {
+        if (!full_screen_) {
             enter_full_screen();
         } else if (screen.video_mode() == start_video_mode_) {
             leave_full_screen();
         }
         return;
     case pc::ScreenEvent::text_written:
-        if (!curses_.active()) enter_full_screen();
+        if (!full_screen_) enter_full_screen();
         return;
     case pc::ScreenEvent::cleared:
-        if (!curses_.active()) clear_stream_terminal();
+        if (!full_screen_) clear_stream_terminal();
         return;
     case pc::ScreenEvent::console_output:
         return;
     }
 }
 
+// Without a screen to draw on, the screen stays in video memory and the
+// program goes on, its keys still read, so that a script can drive it.
 void Terminal::enter_full_screen() {
-    if (!stdout_tty_ || told_cannot_draw_) return;  // the screen stays in video memory
+    full_screen_ = true;
     flush_output();
-    bool entered = false;
-    if (terminal_understands_escapes()) {
+    if (told_cannot_draw_) return;
+    if (stdout_tty_ && terminal_understands_escapes()) {
         input_.original_mode();
-        entered = curses_.enter();
+        if (curses_.enter()) {
+            drawn_changes_ = UINT64_MAX;
+            return;
+        }
     }
-    if (entered) {
-        drawn_changes_ = UINT64_MAX;
-        return;
+    std::string line = program_name_ + ": cannot draw the screen ";
+    if (!stdout_tty_) {
+        line += "as standard output is not a terminal";
+    } else {
+        const char* term = std::getenv("TERM");
+        line += "on this terminal (TERM=" + printable(term ? term : "") + ")";
     }
-    const char* term = std::getenv("TERM");
-    std::string line = program_name_ + ": cannot draw the screen on this terminal (TERM=" +
-                       printable(term ? term : "") + "); carrying on without it\n";
-    write_all(STDERR_FILENO, line);
+    write_all(STDERR_FILENO, line + "; carrying on without it\n");
     told_cannot_draw_ = true;
 }
 
 void Terminal::leave_full_screen() {
+    full_screen_ = false;
     if (!curses_.active()) return;
     curses_.leave();
 }
@@ -146,6 +154,10 @@ void Terminal::before_wait() {
     drawn_row_ = screen_->cursor_row();
     drawn_col_ = screen_->cursor_col();
 }
+
+// A terminal too small for the screen shows a request for room instead:
+// keys wait until the user can see what they act on.
+bool Terminal::screen_hidden() const { return curses_.active() && !curses_.shows_screen(); }
 
 void Terminal::handle_wake_ups() {
     bool resized = signals::take_resize();
@@ -220,6 +232,12 @@ int Terminal::poll_key() {
         return key;
     }
     if (!input_.is_tty()) return poll_piped_key();
+    if (screen_hidden()) {
+        input_.wait_for_wake_up(k_idle_wait_ms);
+        handle_wake_ups();
+        if (int b = signals::take_break()) return b;
+        return pc::k_key_none;
+    }
     if (!curses_.active()) input_.key_mode();
     input_.read_available();
     if (next_decoded_key(key)) return key_found(key);
@@ -273,6 +291,10 @@ int Terminal::wait_key() {
         before_wait();
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
+        if (screen_hidden()) {
+            input_.wait_for_wake_up(-1);
+            continue;
+        }
         int key;
         if (next_decoded_key(key)) return key;
         if (input_.at_end()) return end_of_input();

@@ -46,6 +46,7 @@ private:
     void before_wait();
     void flush_output();
     void handle_wake_ups();
+    bool screen_hidden() const;
     bool next_decoded_key(int& key);
     int poll_piped_key();
     int key_found(int key);
@@ -73,6 +74,7 @@ private:
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
     bool told_cannot_draw_ = false;
+    bool full_screen_ = false;  // the program is on the full screen, drawn or not
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/cp437.h"
@@ -55,7 +56,11 @@ bool CursesScreen::enter() {
             return false;
         }
         del_curterm(cur_term);
-        use_env(FALSE);  // the terminal's own size, not a LINES or COLUMNS left in the environment
+        // The terminal's own size, not a LINES or COLUMNS left in the
+        // environment. Not use_env(FALSE): that takes the size from the
+        // terminal's description, and those of the Linux console and its
+        // kind give none, so that curses refuses them.
+        use_tioctl(TRUE);
         SCREEN* s = newterm(nullptr, stdout, stdin);
         if (!s) {
             signals::set_modes_changed(false);
@@ -114,6 +119,44 @@ void CursesScreen::set_up_colours() {
 
 bool CursesScreen::fits() const { return LINES >= pc::k_screen_rows && COLS >= pc::k_screen_cols; }
 
+// The commonest terminal size, 80x24, is one row short: the screen is shown
+// without one of its rows.
+bool CursesScreen::fits_but_a_row() const {
+    return !fits() && LINES >= pc::k_screen_rows - 1 && COLS >= pc::k_screen_cols;
+}
+
+bool CursesScreen::shows_screen() const { return active_ && (fits() || fits_but_a_row()); }
+
+namespace {
+
+bool row_is_blank(const pc::Screen& screen, int row) {
+    for (int c = 1; c <= pc::k_screen_cols; ++c) {
+        uint8_t ch = screen.char_at(row, c);
+        bool blank_char = ch == 0x00 || ch == 0x20 || ch == 0xFF;
+        if (!blank_char || (screen.attr_at(row, c) & 0x70) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A row with nothing on it, so that nothing is lost; the one left out before
+// while it stays blank, so that the screen does not shift back and forth;
+// with no blank row, the top one.
+int CursesScreen::row_to_leave_out(const pc::Screen& screen) const {
+    if (left_out_ != 0 && row_is_blank(screen, left_out_)) return left_out_;
+    for (int r = 1; r <= pc::k_screen_rows; ++r)
+        if (row_is_blank(screen, r)) return r;
+    return 1;
+}
+
+// The terminal row a screen row is shown on: those below the row left out
+// move up one. The row left out itself gives the place of the one after it.
+int CursesScreen::terminal_row(int row) const {
+    int shown = left_out_ != 0 && row > left_out_ ? row - 1 : row;
+    return top_ + std::min(shown, LINES) - 1;
+}
+
 void CursesScreen::invalidate() {
     for (Cell& c : shown_) c.valid = false;
 }
@@ -123,7 +166,8 @@ void CursesScreen::resized() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         resize_term(ws.ws_row, ws.ws_col);
     top_ = fits() ? (LINES - pc::k_screen_rows) / 2 : 0;
-    left_ = fits() ? (COLS - pc::k_screen_cols) / 2 : 0;
+    left_ = fits() || fits_but_a_row() ? (COLS - pc::k_screen_cols) / 2 : 0;
+    left_out_ = 0;
     invalidate();
     message_shown_ = false;
     clearok(curscr, TRUE);
@@ -158,16 +202,22 @@ void CursesScreen::put_cell(int row, int col, uint8_t ch, uint8_t attr) {
     wchar_t text[2] = {wchar_t(cp437_to_unicode(ch)), 0};
     cchar_t cell;
     setcchar(&cell, text, a, pair, nullptr);
-    mvadd_wch(top_ + row - 1, left_ + col - 1, &cell);
+    mvadd_wch(terminal_row(row), left_ + col - 1, &cell);
 }
 
 void CursesScreen::draw(const pc::Screen& screen) {
     if (!active_) return;
-    if (!fits()) {
+    if (!shows_screen()) {
         show_size_message();
         return;
     }
+    int left_out = fits() ? 0 : row_to_leave_out(screen);
+    if (left_out != left_out_) {
+        left_out_ = left_out;
+        invalidate();  // rows move: every one is drawn at its new place
+    }
     for (int r = 1; r <= pc::k_screen_rows; ++r) {
+        if (r == left_out_) continue;
         for (int c = 1; c <= pc::k_screen_cols; ++c) {
             Cell& shown = shown_[size_t((r - 1) * pc::k_screen_cols + (c - 1))];
             uint8_t ch = screen.char_at(r, c);
@@ -179,12 +229,12 @@ void CursesScreen::draw(const pc::Screen& screen) {
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
     if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)
-        move(top_ + row - 1, left_ + col - 1);
+        move(terminal_row(row), left_ + col - 1);
     refresh();
 }
 
 void CursesScreen::draw_typed_line(const pc::Screen& screen, const std::string& typed) {
-    if (!active_ || !fits()) return;
+    if (!shows_screen()) return;
     draw(screen);
     int row = screen.cursor_row();
     int col = screen.cursor_col();
@@ -198,7 +248,7 @@ void CursesScreen::draw_typed_line(const pc::Screen& screen, const std::string& 
         Cell& after = shown_[size_t((row - 1) * pc::k_screen_cols + (end - 1))];
         put_cell(row, end, screen.char_at(row, end), screen.attr_at(row, end));
         after.valid = false;
-        move(top_ + row - 1, left_ + end - 1);
+        move(terminal_row(row), left_ + end - 1);
     }
     refresh();
 }

@@ -20,6 +20,9 @@ public:
     bool enter();
     void leave();
     bool active() const { return active_; }
+    // Active, and the terminal has room for the screen (all of it, or all
+    // but one blank row); otherwise it shows a request for more room.
+    bool shows_screen() const;
 
     // Draws the cells that differ from what is on the terminal, and the cursor.
     void draw(const pc::Screen& screen);
@@ -41,6 +44,9 @@ private:
     void set_up_colours();
     void put_cell(int row, int col, uint8_t ch, uint8_t attr);
     bool fits() const;
+    bool fits_but_a_row() const;
+    int row_to_leave_out(const pc::Screen& screen) const;
+    int terminal_row(int row) const;
     void show_size_message();
     void invalidate();
 
@@ -49,6 +55,7 @@ private:
     bool colour16_ = false;
     bool colour8_ = false;
     int top_ = 0, left_ = 0;
+    int left_out_ = 0;  // the screen row not shown on a terminal one row short; 0: none
     bool message_shown_ = false;
     std::array<Cell, pc::k_screen_rows * pc::k_screen_cols> shown_{};
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev googletest libgmock-dev libbenchmark-dev
-  libncurses-dev ncurses-term
+  libncurses-dev ncurses-term foot-terminfo kitty-terminfo
   libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
   libvterm-dev
   clang libclang-rt-14-dev
