@@ -46,6 +46,13 @@ std::string differences(const Program& full, const Program& small, int left_out)
 
 std::string whole_differences(const Program& a, const Program& b) { return differences(a, b, 26); }
 
+void quit(Program& p) {
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 bool highlighted(const Program& p, int screen_row) {
     return p.cell(screen_row, 16).cp437 == '>' && p.colours(screen_row, 16, 23, 0, 3);
 }
@@ -77,12 +84,8 @@ TEST(SmallTerminal, ListenOn80x24LeavesOutItsBlankThirdRow) {
     ASSERT_TRUE(small.wait_until([&] { return highlighted(small, 9); })) << small.screen_text();
     EXPECT_EQ(differences(full, small, 3), "");
 
-    for (Program* p : {&full, &small}) {
-        p->send(Key::esc);
-        ASSERT_TRUE(p->wait_exit());
-        EXPECT_EQ(p->exit_code(), 0);
-        EXPECT_EQ(p->unrestored(), "");
-    }
+    quit(full);
+    quit(small);
 }
 
 bool knob_at(const Program& p, int volume, int row_offset) {
@@ -116,12 +119,8 @@ TEST(SmallTerminal, SliderOn80x24LeavesOutTheTopRow) {
     ASSERT_TRUE(small.wait_until([&] { return knob_at(small, 11, 1); })) << small.screen_text();
     EXPECT_EQ(differences(full, small, 1), "");
 
-    for (Program* p : {&full, &small}) {
-        p->send(Key::esc);
-        ASSERT_TRUE(p->wait_exit());
-        EXPECT_EQ(p->exit_code(), 0);
-        EXPECT_EQ(p->unrestored(), "");
-    }
+    quit(full);
+    quit(small);
 }
 
 // Keys typed while the screen cannot be seen are not taken until it can.
