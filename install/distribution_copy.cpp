@@ -13,7 +13,7 @@ char start_letter(const Install& in) { return char('A' + in.state.start_drive); 
 
 [[noreturn]] void fail(Install& in, const char* message) {
     in.machine.console.write_text(message);
-    pc::exit_program(1);
+    fail_install(in);
 }
 
 void ask_for_diskette(Install& in, const char* line) {

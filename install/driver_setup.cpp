@@ -19,9 +19,12 @@ std::string load_line(const Install& in, int config) {
     return line;
 }
 
+// A load line that names a driver file which is not there loads nothing:
+// the set-up has failed, and the run will leave the start-up file as it was.
 void copy_driver_files(Install& in) {
-    copy_file(in, "QUAVOX.SYS", in.state.dest_dir);
-    copy_file(in, "QUAVOX.COM", in.state.dest_dir);
+    int sys = copy_file(in, "QUAVOX.SYS", in.state.dest_dir);
+    int com = copy_file(in, "QUAVOX.COM", in.state.dest_dir);
+    if (!sys || !com) in.setup_failed = 1;
 }
 
 // An error stays on the screen, without the "modified" message after it;
@@ -51,7 +54,7 @@ char* read_whole_file(Install& in, pc::Stream* file, long length, long* size) {
     if (!content) {
         io.fclose(file);
         in.machine.console.write_text("\nERROR: not enough memory to run install\n");
-        pc::exit_program(1);
+        fail_install(in);
     }
     // Only the whole file is edited: a part of it written back would lose the rest.
     long got = long(io.fread(content, 1, size_t(length), file));
@@ -78,7 +81,7 @@ int write_edited(Install& in, const char* file_name, const char* content, long s
     const char* last_kept = end < size ? content + size - 1 : start > 0 ? content + start - 1 : nullptr;
     if (last_kept && !is_line_end(*last_kept)) pieces[count++] = {"\r\n", 2};
     pieces[count++] = {line.data(), long(line.size())};
-    return replace_file(in, file_name, 0, pieces, count);
+    return stage_file(in, file_name, 0, pieces, count);
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ void edit_startup_file(Install& in, int config) {
         con.print("\n\n File %s does not exist, create one? [y/n]: ", file_name);
         if (!ask_yes_no(in)) return;
         FilePiece only = {line.data(), long(line.size())};
-        finish(in, replace_file(in, file_name, 0, &only, 1), file_name);
+        finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
         return;
     }
     long length = in.machine.stdio.filelength(file);
@@ -102,7 +105,7 @@ void edit_startup_file(Install& in, int config) {
         // An empty file is taken as a new one: the load line becomes its content.
         in.machine.stdio.fclose(file);
         FilePiece only = {line.data(), long(line.size())};
-        finish(in, replace_file(in, file_name, 0, &only, 1), file_name);
+        finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
         return;
     }
     long size = 0;
@@ -131,9 +134,9 @@ void write_batch_file(Install& in) {
     // batch file has always been written.
     std::string text = std::string("QUAVOX.COM ") + in.state.driver_options;
     FilePiece only = {text.data(), long(text.size())};
-    int result = replace_file(in, name.c_str(), 1, &only, 1);
+    int result = stage_file(in, name.c_str(), 1, &only, 1);
     if (result == k_replace_cannot_open) in.machine.console.print("\nERROR: cannot open file %s\n", name.c_str());
     if (result == k_replace_cannot_write) in.machine.console.print("\nERROR: cannot write file %s\n", name.c_str());
     if (result == k_replace_cannot_open || result == k_replace_cannot_write) in.setup_failed = 1;
-    if (is_hard_disk_destination(in)) copy_file(in, "QUAVOX.COM", in.state.dest_dir);
+    if (is_hard_disk_destination(in) && !copy_file(in, "QUAVOX.COM", in.state.dest_dir)) in.setup_failed = 1;
 }

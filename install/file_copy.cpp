@@ -28,7 +28,7 @@ void destination_path(const char* dest_dir, const char* name, char* out) {
     dos.close(source);
     dos.delete_file(dest_path);
     in.machine.console.write_text("\n\nERROR - Insufficient disk space!\n");
-    pc::exit_program(1);
+    fail_install(in);
 }
 
 int enter_or_make_directory(Install& in, const char* dir) {
@@ -40,22 +40,22 @@ int enter_or_make_directory(Install& in, const char* dir) {
 
 }  // namespace
 
-void copy_file(Install& in, const char* name, const char* dest_dir) {
+int copy_file(Install& in, const char* name, const char* dest_dir) {
     pc::Console& con = in.machine.console;
     pc::Dos& dos = in.machine.dos;
     if (!name_stays_inside(name)) {
         con.print("\n File %s leads out of the destination directory: not copied\n", name);
-        return;
+        return 0;
     }
     // Paths that do not fit their buffers could name no file DOS would open.
     size_t name_chars = std::strlen(name);
     if (name_chars + 2 >= size_t(k_path_bytes)) {
         con.print("\n File %c:%s not found\n", char('A' + in.state.start_drive), name);
-        return;
+        return 0;
     }
     if (std::strlen(dest_dir) + name_chars + 2 >= size_t(k_path_bytes)) {
         con.print("\n Cannot open file %s\\%s\n", dest_dir, name);
-        return;
+        return 0;
     }
     char source_path[k_path_bytes];
     char dest_path[k_path_bytes];
@@ -68,35 +68,46 @@ void copy_file(Install& in, const char* name, const char* dest_dir) {
     directory_part(dest_path, dir);
     if (!enter_or_make_directory(in, dir)) {
         con.print("\n Unable to create directory %s\n", dir);
-        return;
+        return 0;
     }
     int source = dos.open(source_path, pc::k_open_read);
     if (source < 0) {
         con.print("\n File %s not found\n", source_path);
-        return;
+        return 0;
+    }
+    // The size when opened: a source that gives fewer bytes than that has
+    // shrunk under the copy, and what arrived is not the file.
+    long size = dos.seek(source, 0, pc::k_seek_end);
+    if (size < 0 || dos.seek(source, 0, pc::k_seek_set) != 0) {
+        dos.close(source);
+        con.print("\n File %s not found\n", source_path);
+        return 0;
     }
     int dest = dos.create(dest_path);
     if (dest < 0) {
         con.print("\n Cannot open file %s\n", dest_path);
         dos.close(source);
-        return;
+        return 0;
     }
     char* buffer = in.state.copy_buffer;
+    long total = 0;
     for (;;) {
         long got = dos.read(source, buffer, k_copy_buffer_bytes);
-        if (got < 0) {
-            // A source that fails half way is not installed as if it were whole.
+        if (got < 0 || (got == 0 && total < size)) {
+            // A source that fails or shrinks half way is not installed as if it were whole.
             dos.close(dest);
             dos.close(source);
             dos.delete_file(dest_path);
             con.print("\n File %s not found\n", source_path);
-            return;
+            return 0;
         }
         if (got == 0) break;
+        total += got;
         if (dos.write(dest, buffer, got) < got) out_of_space(in, source, dest, dest_path);
     }
     dos.close(source);
     dos.close(dest);
+    return 1;
 }
 
 void directory_part(const char* path, char* out) {

@@ -30,7 +30,10 @@ int run_install(Install& in) {
     install_full_system(in);
     // Without the line that loads the driver nothing installed would run:
     // neither "complete" nor the notes on how to start it would be true.
-    if (in.setup_failed) return 1;
+    if (in.setup_failed) {
+        drop_staged_file(in);
+        return 1;
+    }
     show_closing_notes(in);
     return 0;
 }
@@ -121,20 +124,29 @@ void run_driver_setup(Install& in) {
 }
 
 void install_full_system(Install& in) {
-    if (!is_hard_disk_destination(in)) {
-        if (!in.setup_failed) write(in, "\n\nInstallation complete.\n");
-        return;
+    int copied = 1;
+    if (is_hard_disk_destination(in)) {
+        write(in, "\n\nDo you wish to install the entire QUAVOX system? [y/n]: ");
+        copied = ask_yes_no(in);
+        if (copied && !enough_space_for_full_system(in)) {
+            write(in, "\nERROR - Insufficient disk space for full system!");
+            write(in, "\n        730 Kbytes are required\n");
+            write(in, "\nInstallation aborted.\n");
+            fail_install(in);
+        }
+        if (copied) copy_distribution(in);
     }
-    write(in, "\n\nDo you wish to install the entire QUAVOX system? [y/n]: ");
-    if (!ask_yes_no(in)) return;
-    if (!enough_space_for_full_system(in)) {
-        write(in, "\nERROR - Insufficient disk space for full system!");
-        write(in, "\n        730 Kbytes are required\n");
-        write(in, "\nInstallation aborted.\n");
-        pc::exit_program(1);
+    // Everything else is in place: now the start-up file may change.
+    if (!in.setup_failed && !place_staged_file(in)) {
+        in.machine.console.print("\nERROR: cannot write file %s\n", in.staged.path);
+        in.setup_failed = 1;
     }
-    copy_distribution(in);
-    if (!in.setup_failed) write(in, "\n\nInstallation complete.\n");
+    if (copied && !in.setup_failed) write(in, "\n\nInstallation complete.\n");
+}
+
+void fail_install(Install& in) {
+    drop_staged_file(in);
+    pc::exit_program(1);
 }
 
 int enough_space_for_full_system(Install& in) {

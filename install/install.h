@@ -65,6 +65,19 @@ struct InstallState {
     char driver_options[k_driver_options_chars + 1] = "LPTN IRQN VOICESN   PITCH  ";
 };
 
+// A start-up file or QVOX.BAT written whole beside the file it replaces,
+// waiting for the run to succeed: only then does it take that file's place,
+// so that a run that fails leaves the old file as it was.
+struct StagedFile {
+    int16_t active = 0;
+    char path[k_path_bytes] = {};    // as the user is told it ("C:\CONFIG.SYS")
+    char target[k_path_bytes] = {};  // the file it names (a link's target)
+    char temp[k_path_bytes] = {};
+    // Ctrl-C while a file is staged drops it first: the vector it replaced.
+    pc::FarPtr saved_break{};
+    pc::FarPtr break_handler{};
+};
+
 struct Install {
     explicit Install(pc::Machine& m) : machine(m) {}
     Install(const Install&) = delete;
@@ -76,9 +89,10 @@ struct Install {
     // The flow's own.
     char reply[k_reply_bytes] = {};  // the destination prompt's reply
     int16_t load_method = 0;
-    // Set when the driver set-up could not write its file: the run then
-    // cannot be called complete.
+    // Set when the driver set-up could not write its file or copy a driver
+    // file: the run then cannot be called complete.
     int16_t setup_failed = 0;
+    StagedFile staged;
     // What the temporary critical-error handler of test_drive stores: the
     // error type and drive with bit 15 set, so that it is never 0 once set.
     uint16_t drive_error = 0;
@@ -95,6 +109,9 @@ inline bool is_hard_disk_destination(const Install& in) { return in.state.dest_d
 // flow.cpp: the run from start to end. Gives the exit code; fatal failures
 // end the program through pc::exit_program.
 int run_install(Install& in);
+// A fatal failure: a staged start-up file is dropped (saying so), then the
+// program ends with exit code 1.
+[[noreturn]] void fail_install(Install& in);
 // The hard-disk refusal: 1 when the program must not go on.
 int refuse_hard_disk_start(Install& in);
 void show_introduction(Install& in);
@@ -167,7 +184,8 @@ void read_install_list(Install& in);
 
 // file_copy.cpp
 // Copies name from the start drive into dest_dir (creating its directory).
-void copy_file(Install& in, const char* name, const char* dest_dir);
+// 1 when the file was copied whole; 0 after its message.
+int copy_file(Install& in, const char* name, const char* dest_dir);
 // The directory part of path into out (k_path_bytes): "\" for a name at the root.
 void directory_part(const char* path, char* out);
 // 0 when a listed name would lead out of the destination directory: a ".."
@@ -184,8 +202,10 @@ void write_batch_file(Install& in);
 // after it); 0 when every line stays.
 int find_removable_line(const char* content, long n, int config, long* start, long* end);
 
-// file_replace.cpp: a file written whole or not at all, through a temporary
-// file beside it; the old file is replaced only once the new one is complete.
+// file_replace.cpp: a file written whole or not at all. The new content is
+// staged in a temporary file beside the file it replaces (a link's target,
+// when the name is a link); place_staged_file puts it in that file's place
+// once the run has succeeded, drop_staged_file removes it after a failure.
 struct FilePiece {
     const char* bytes;
     long size;
@@ -194,4 +214,9 @@ constexpr int k_replace_done = 0;
 constexpr int k_replace_cannot_open = 1;   // the file cannot be written at all
 constexpr int k_replace_cannot_write = 2;  // the new content could not be written whole
 // text_mode 1 writes each line feed as CR LF, as the C library's text mode does.
-int replace_file(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count);
+int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count);
+// 1 when the staged file took its place (or none was staged); 0 when it could
+// not, which leaves the old file as it was.
+int place_staged_file(Install& in);
+// Removes the staged file and says in one line that the old one stays.
+void drop_staged_file(Install& in);

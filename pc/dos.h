@@ -117,6 +117,10 @@ public:
     int delete_file(const char* path);                       // 41h
     int rename_file(const char* from, const char* to);       // 56h
     int get_attributes(const char* path, int& attrib);       // 43h
+    // 60h: the full path of the file a path names ("C:\SUB\FILE.TXT"), into
+    // out of out_bytes (DOS gives 128). A host link to a file inside the
+    // drive names that file, so a program can replace it where it lies.
+    int true_name(const char* path, char* out, size_t out_bytes);
 
     void time_of_day(int& hours, int& minutes, int& seconds, int& hundredths);  // 2Ch
     long time_of_day_seconds();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "pc/dos_state.h"
 #include "pc/machine.h"
@@ -224,6 +225,46 @@ int Dos::get_attributes(const char* path, int& attrib) {
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return failed(k_err_file_not_found);
     attrib = host_attributes(st, r.host.filename().string());
+    return 1;
+}
+
+namespace {
+
+// The DOS names from the drive's root to a host entry inside it.
+bool dos_parts_of(const fs::path& root, const fs::path& entry, std::vector<std::string>& parts) {
+    std::error_code ec;
+    fs::path folder = fs::canonical(root, ec);
+    if (ec) return false;
+    parts.clear();
+    for (const fs::path& host_name : entry.lexically_relative(folder)) {
+        const FolderName* found = nullptr;
+        std::vector<FolderName> names = list_folder_names(folder);
+        for (const FolderName& n : names)
+            if (n.host == host_name.string()) found = &n;
+        if (!found) return false;
+        parts.push_back(found->dos);
+        folder /= host_name;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Dos::true_name(const char* path, char* out, size_t out_bytes) {
+    std::string p = path ? path : "";
+    Resolved r;
+    if (int e = resolve_path(*state_, p, r)) return failed(e);
+    std::vector<std::string> parts = r.dos_parts;
+    std::error_code ec;
+    if (r.kind == HostKind::file && fs::is_symlink(r.host, ec)) {
+        // resolve_path has made sure that the link stays inside the drive.
+        fs::path target = fs::canonical(r.host, ec);
+        if (ec || !dos_parts_of(state_->drives[size_t(r.drive)].config.host_folder, target, parts))
+            return failed(k_err_path_not_found);
+    }
+    std::string text = std::string(1, char('A' + r.drive)) + ":\\" + dos_dir_text(parts);
+    if (text.size() + 1 > out_bytes || text.size() > k_dos_path_input_max) return failed(k_err_path_not_found);
+    std::memcpy(out, text.c_str(), text.size() + 1);
     return 1;
 }
 

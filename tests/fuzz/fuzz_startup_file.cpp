@@ -22,6 +22,7 @@ int edit_main(pc::Machine& machine, const std::vector<std::string>&) {
     split_destination(in, in.state.dest_path);
     machine.dos.select_drive(2);
     edit_startup_file(in, g_config);
+    place_staged_file(in);
     return 0;
 }
 

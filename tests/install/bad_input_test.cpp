@@ -165,7 +165,10 @@ TEST(BadConfigSys, EditedWholeOrLeftAsItWas) {
         m.a.write_file("QUAVOX.SYS", "sys");
         m.a.write_file("QUAVOX.COM", "com");
         m.c.write_file("CONFIG.SYS", c.before);
-        int code = run_part(m, "C:\\QUAVOX", "1\r", [](Install& in) { edit_startup_file(in, 1); });
+        int code = run_part(m, "C:\\QUAVOX", "1\r", [](Install& in) {
+            edit_startup_file(in, 1);
+            place_staged_file(in);
+        });
         EXPECT_EQ(code, c.exit_code) << c.what;
         EXPECT_EQ(m.c.read_file("CONFIG.SYS"), c.after) << c.what;
         if (c.exit_code == 0) {

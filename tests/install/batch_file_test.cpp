@@ -84,7 +84,12 @@ TEST_P(BatchFile, WrittenWhereAndAsExpected) {
     InstallMachine m;
     support::TempFolder& b = m.t.mount_temp(1);
     prepare(m, c);
-    EXPECT_EQ(run_part(m, c.destination, c.dialogue_keys + c.more_keys, write_batch_file), 0);
+    EXPECT_EQ(run_part(m, c.destination, c.dialogue_keys + c.more_keys,
+                       [](Install& in) {
+                           write_batch_file(in);
+                           place_staged_file(in);
+                       }),
+              0);
 
     EXPECT_EQ(m.output(), dialogue_only.output() + c.said);
     support::TempFolder& bat_drive = c.bat_drive == 'A' ? m.a : c.bat_drive == 'B' ? b : m.c;

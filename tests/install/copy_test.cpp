@@ -255,6 +255,23 @@ TEST(CopyFile, DestinationIsTakenFromTheRootOfTheDestinationDrive) {
     }
 }
 
+// A copy onto its own source (the diskette's folder is the destination)
+// empties the source as the destination is made: fewer bytes come than the
+// file had when it was opened. No empty file is left as if installed.
+TEST(CopyFile, SourceThatShrinksDuringTheCopyIsAFailedCopy) {
+    InstallMachine m;
+    m.c.write_file("QUAVOX/BIG.BIN", bytes_of(40000, 5));
+    pc::DriveConfig a;
+    a.host_folder = m.c.at("QUAVOX").string();
+    m.t.machine.dos.mount(0, a);
+    int copied = -1;
+    EXPECT_EQ(run_part(m, "C:\\QUAVOX", "", [&](Install& in) { copied = copy_file(in, "BIG.BIN", in.state.dest_dir); }),
+              0);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(m.output(), "\n File A:BIG.BIN not found\n");
+    EXPECT_FALSE(m.c.exists("QUAVOX/BIG.BIN"));
+}
+
 TEST(CopyFile, CarriesAFileOfSeveralPiecesThroughTheCopyBufferAlone) {
     InstallMachine m;
     m.a.write_file("BIG.BIN", bytes_of(3 * 16386 + 5, 7));

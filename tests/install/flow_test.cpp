@@ -212,6 +212,9 @@ class Flow : public ::testing::TestWithParam<FlowCase> {};
 TEST_P(Flow, ScriptedRun) {
     const FlowCase& c = GetParam();
     InstallMachine m;
+    // Empty driver files: copied without taking any of a limited drive's room.
+    m.a.write_file("QUAVOX.SYS", "");
+    m.a.write_file("QUAVOX.COM", "");
     if (c.setup) c.setup(m);
     EXPECT_EQ(m.run(c.typed), c.exit_code);
     EXPECT_EQ(first_missing_in_order(m.output(), c.in_order), "");

@@ -118,7 +118,10 @@ TEST_P(StartupFile, BeforeAndAfter) {
     if (c.before) m.c.write_file(host_name, *c.before);
     if (c.setup) c.setup(m);
 
-    int code = run_part(m, c.destination, "1\r" + c.answer, [&](Install& in) { edit_startup_file(in, c.config); });
+    int code = run_part(m, c.destination, "1\r" + c.answer, [&](Install& in) {
+        edit_startup_file(in, c.config);
+        place_staged_file(in);
+    });
 
     EXPECT_EQ(code, c.outcome == Outcome::no_memory ? 1 : 0);
     EXPECT_TRUE(ends_with(m.output(), ending_of(c, file))) << m.output();
@@ -142,6 +145,52 @@ TEST_P(StartupFile, BeforeAndAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFile, ::testing::ValuesIn(startup_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A start-up file that is a host link: the file it points at is edited, and
+// the link stays. A link that leads out of the drive is refused.
+TEST(StartupFileLink, TheFileItPointsAtIsReplaced) {
+    struct Case {
+        const char* name;
+        const char* link_to;  // from C:'s folder; an absolute path lies outside it
+        const char* target;   // the file it points at, from C:'s folder
+        std::string said;
+        std::string after;  // of the target
+    };
+    const support::TempFolder outside;
+    const std::string outside_file = outside.str() + "/CONFIG.SYS";
+    const Case cases[] = {
+        {"link inside the drive", "BOOT/REAL.SYS", "BOOT/REAL.SYS", "\n\n\n  File C:\\CONFIG.SYS was modified\n",
+         k_config_before + k_device_line},
+        {"link to a link inside the drive", "LINK2.SYS", "BOOT/REAL.SYS",
+         "\n\n\n  File C:\\CONFIG.SYS was modified\n", k_config_before + k_device_line},
+        {"link leading out of the drive", outside_file.c_str(), "", "\nERROR: cannot open file C:\\CONFIG.SYS\n",
+         k_config_before},
+    };
+    for (const Case& c : cases) {
+        InstallMachine m;
+        m.a.write_file("QUAVOX.SYS", "sys");
+        m.a.write_file("QUAVOX.COM", "com");
+        m.c.write_file("BOOT/REAL.SYS", k_config_before);
+        outside.write_file("CONFIG.SYS", k_config_before);
+        std::filesystem::create_symlink("BOOT/REAL.SYS", m.c.at("LINK2.SYS"));
+        std::filesystem::create_symlink(c.link_to, m.c.at("CONFIG.SYS"));
+
+        run_part(m, "C:\\QUAVOX", "1\ry", [](Install& in) {
+            edit_startup_file(in, 1);
+            place_staged_file(in);
+        });
+
+        EXPECT_TRUE(ends_with(m.output(), c.said)) << c.name << ": " << m.output();
+        EXPECT_TRUE(std::filesystem::is_symlink(m.c.at("CONFIG.SYS"))) << c.name;
+        EXPECT_EQ(std::filesystem::read_symlink(m.c.at("CONFIG.SYS")), c.link_to) << c.name;
+        if (c.target[0]) {
+            EXPECT_EQ(m.c.read_file(c.target), c.after) << c.name;
+        }
+        EXPECT_EQ(outside.read_file("CONFIG.SYS"), k_config_before) << c.name;
+        EXPECT_EQ(m.c.names("BOOT"), (std::vector<std::string>{"REAL.SYS"})) << c.name;
+        EXPECT_EQ(m.c.names(), (std::vector<std::string>{"BOOT", "CONFIG.SYS", "LINK2.SYS", "QUAVOX"})) << c.name;
+    }
+}
 
 TEST(FindRemovableLine, SpanRunsOverTheLineEndsAfterIt) {
     const std::string text = "A\r\nB QUAVOX\r\n\n\r\nC\r\n";

@@ -153,4 +153,41 @@ TEST_F(Files, StandardOutputHandleGoesToTheConsole) {
     EXPECT_EQ(t.frontend.output, "hi");
 }
 
+TEST_F(Files, TrueNameIsTheFullPathOfTheFileNamed) {
+    const TempFolder outside;
+    outside.write_file("x.txt", "x");
+    c_.write_file("boot/real.sys", "files=20");
+    c_.write_file("PLAIN.TXT", "p");
+    std::filesystem::create_symlink("boot/real.sys", c_.at("CONFIG.SYS"));
+    std::filesystem::create_symlink(outside.str() + "/x.txt", c_.at("OUT.TXT"));
+    ASSERT_TRUE(dos.change_directory("\\BOOT"));
+    struct Case {
+        const char* path;
+        const char* true_name;  // null: fails with the error
+        int error;
+    };
+    const Case cases[] = {
+        {"C:\\PLAIN.TXT", "C:\\PLAIN.TXT", 0},
+        {"..\\plain.txt", "C:\\PLAIN.TXT", 0},
+        {"NEW.TXT", "C:\\BOOT\\NEW.TXT", 0},  // a file that is not there yet
+        {"C:\\", "C:\\", 0},
+        {"\\CONFIG.SYS", "C:\\BOOT\\REAL.SYS", 0},  // a link names its target, by its DOS name
+        {"\\OUT.TXT", nullptr, pc::k_err_path_not_found},
+        {"\\NOWHERE\\A.TXT", nullptr, pc::k_err_path_not_found},
+    };
+    for (const Case& c : cases) {
+        char out[128] = "unchanged";
+        int ok = dos.true_name(c.path, out, sizeof out);
+        if (c.true_name) {
+            EXPECT_EQ(ok, 1) << c.path;
+            EXPECT_STREQ(out, c.true_name) << c.path;
+        } else {
+            EXPECT_EQ(ok, 0) << c.path;
+            EXPECT_EQ(dos.last_error(), c.error) << c.path;
+        }
+    }
+    char small[8];
+    EXPECT_EQ(dos.true_name("C:\\PLAIN.TXT", small, sizeof small), 0);
+}
+
 }  // namespace
