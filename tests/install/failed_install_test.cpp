@@ -37,6 +37,14 @@ void limit_c(InstallMachine& m, int64_t free_bytes) {
     m.t.machine.dos.mount(2, c);
 }
 
+void write_diskette_and_config(InstallMachine& m) {
+    m.a.write_file("QUAVOX.SYS", k_driver);
+    m.a.write_file("QUAVOX.COM", k_driver);
+    m.a.write_file("INSTALL.DAT", "[Disk 1]\r\nREADME\r\n");
+    m.a.write_file("README", "read me");
+    m.c.write_file("CONFIG.SYS", k_old_config);
+}
+
 const char* const k_no_room = "\n\nERROR - Insufficient disk space!\n";
 const char* const k_config = "C:\\CONFIG.SYS";
 
@@ -75,11 +83,7 @@ class FailedInstall : public ::testing::TestWithParam<FailedCase> {};
 TEST_P(FailedInstall, LeavesTheStartupFilesAsTheyWere) {
     const FailedCase& c = GetParam();
     InstallMachine m;
-    m.a.write_file("QUAVOX.SYS", k_driver);
-    m.a.write_file("QUAVOX.COM", k_driver);
-    m.a.write_file("INSTALL.DAT", "[Disk 1]\r\nREADME\r\n");
-    m.a.write_file("README", "read me");
-    m.c.write_file("CONFIG.SYS", k_old_config);
+    write_diskette_and_config(m);
     m.c.write_file("AUTOEXEC.BAT", k_old_autoexec);
     m.c.write_file("OLD/QUAVOX.SYS", "old driver");
     m.c.write_file("OLD/QUAVOX.COM", "old driver");
@@ -109,11 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedInstall, ::testing::ValuesIn(failed_cases(
 // and the messages come in their usual order.
 TEST(FailedInstall, SucceedingRunReplacesTheFileAtItsEnd) {
     InstallMachine m;
-    m.a.write_file("QUAVOX.SYS", k_driver);
-    m.a.write_file("QUAVOX.COM", k_driver);
-    m.a.write_file("INSTALL.DAT", "[Disk 1]\r\nREADME\r\n");
-    m.a.write_file("README", "read me");
-    m.c.write_file("CONFIG.SYS", k_old_config);
+    write_diskette_and_config(m);
     m.c.make_folder("QUAVOX");
 
     EXPECT_EQ(m.run("\rx1\r1\ry\r"), 0);
