@@ -70,7 +70,8 @@ int Dos::create(const char* path, int attrib) {
     if (int e = check_disk(*state_, drive, true)) return long_failed(e);
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return long_failed(e);
-    if (r.kind == HostKind::folder || r.kind == HostKind::special) return long_failed(k_err_access_denied);
+    if (r.kind == HostKind::folder || r.kind == HostKind::special || r.kind == HostKind::too_large)
+        return long_failed(k_err_access_denied);
     if (r.kind == HostKind::missing && !is_valid_new_name(r.dos_parts.back())) return long_failed(k_err_path_not_found);
     if (r.kind == HostKind::file && !host_writable(r.host)) return long_failed(k_err_access_denied);
     int handle = free_handle(*state_);
@@ -93,7 +94,7 @@ int Dos::open(const char* path, int mode) {
     if (int e = check_disk(*state_, drive, write)) return long_failed(e);
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return long_failed(e);
-    if (r.kind == HostKind::missing) return long_failed(k_err_file_not_found);
+    if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return long_failed(k_err_file_not_found);
     if (r.kind != HostKind::file) return long_failed(k_err_access_denied);
     if (write && !host_writable(r.host)) return long_failed(k_err_access_denied);
     int handle = free_handle(*state_);
@@ -189,7 +190,7 @@ int Dos::delete_file(const char* path) {
     if (int e = check_disk(*state_, drive, true)) return failed(e);
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return failed(e);
-    if (r.kind == HostKind::missing) return failed(k_err_file_not_found);
+    if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return failed(k_err_file_not_found);
     if (r.kind != HostKind::file || !host_writable(r.host)) return failed(k_err_access_denied);
     int64_t size = host_file_size(r.host);
     if (::unlink(r.host.c_str()) != 0) return failed(k_err_access_denied);
@@ -205,7 +206,7 @@ int Dos::rename_file(const char* from, const char* to) {
     if (int e = check_disk(*state_, drive, true)) return failed(e);
     Resolved rf, rt;
     if (int e = resolve_path(*state_, f, rf)) return failed(e);
-    if (rf.kind == HostKind::missing) return failed(k_err_file_not_found);
+    if (rf.kind == HostKind::missing || rf.kind == HostKind::too_large) return failed(k_err_file_not_found);
     if (rf.kind == HostKind::special || rf.dos_parts.empty()) return failed(k_err_access_denied);
     if (int e = resolve_path(*state_, t, rt)) return failed(e);
     if (rt.kind != HostKind::missing) return failed(k_err_access_denied);
@@ -220,7 +221,8 @@ int Dos::get_attributes(const char* path, int& attrib) {
     if (int e = check_disk(*state_, drive, false)) return failed(e);
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return failed(e);
-    if (r.kind == HostKind::missing || r.kind == HostKind::special) return failed(k_err_file_not_found);
+    if (r.kind == HostKind::missing || r.kind == HostKind::special || r.kind == HostKind::too_large)
+        return failed(k_err_file_not_found);
     if (r.dos_parts.empty()) return failed(k_err_path_not_found);
     struct stat st;
     if (stat(r.host.c_str(), &st) != 0) return failed(k_err_file_not_found);

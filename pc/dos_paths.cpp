@@ -55,7 +55,7 @@ HostKind host_kind(const fs::path& p) {
         // A link to nowhere must not be written through: it is not missing.
         return lstat(p.c_str(), &st) == 0 ? HostKind::special : HostKind::missing;
     }
-    if (S_ISREG(st.st_mode)) return HostKind::file;
+    if (S_ISREG(st.st_mode)) return st.st_size > k_dos_file_max_bytes ? HostKind::too_large : HostKind::file;
     if (S_ISDIR(st.st_mode)) return HostKind::folder;
     return HostKind::special;
 }

@@ -47,14 +47,15 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
     name = pattern.substr(cut + 1);
 }
 
-// An entry that a search may show: a file or a folder inside the drive.
+// An entry that a search may show: a file DOS can describe or a folder,
+// inside the drive.
 bool visible_entry(int folder_fd, const fs::path& root, const fs::path& folder, const std::string& name,
                    struct stat& st) {
     if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (S_ISLNK(st.st_mode)) {
         if (fstatat(folder_fd, name.c_str(), &st, 0) != 0 || !inside_root(root, folder / name)) return false;
     }
-    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
+    return (S_ISREG(st.st_mode) && st.st_size <= k_dos_file_max_bytes) || S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ bool fcb_matches(const std::string& fcb, const std::string& dos_name);
 
 // ---- paths (dos_paths.cpp) ----
 
-enum class HostKind { missing, file, folder, special };
+// too_large: a host file over 2 GiB - 1, larger than any DOS file can be,
+// which DOS neither lists nor opens, and which is never written over.
+enum class HostKind { missing, file, folder, special, too_large };
+constexpr int64_t k_dos_file_max_bytes = 0x7FFFFFFF;
 
 struct Resolved {
     int drive = 0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "pc/dos_state.h"
@@ -164,6 +165,44 @@ TEST(SearchMany, AThousandFilesAreAllFoundOnce) {
     EXPECT_EQ(found.size(), 1000u);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 1000u);
     EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+}
+
+// A host file larger than DOS can describe is not on the disk at all: no
+// search shows it, opening it fails as for a missing file, and nothing DOS
+// does writes over it. Sparse files, so no disk space is used.
+TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
+    struct Case {
+        int64_t size;
+        bool seen;
+    };
+    const Case cases[] = {{0x7FFFFFFF, true}, {0x80000000LL, false}, {0x100000000LL + 5, false}};
+    for (const Case& c : cases) {
+        TestMachine t;
+        TempFolder& c_ = t.mount_temp(2);
+        c_.write_file("small.txt", "s");
+        std::filesystem::resize_file(c_.write_file("BIG.DAT", ""), uintmax_t(c.size));
+        pc::Dos& dos = t.machine.dos;
+        EXPECT_EQ(find_all(dos, "C:\\*.*"), c.seen ? Names({"BIG.DAT", "SMALL.TXT"}) : Names({"SMALL.TXT"})) << c.size;
+        pc::FindData dta;
+        EXPECT_EQ(dos.find_first("C:\\BIG.DAT", 0, dta), c.seen ? 1 : 0) << c.size;
+        if (c.seen) {
+            EXPECT_EQ(dta.size, 0x7FFFFFFFu);
+        }
+        int h = dos.open("C:\\BIG.DAT", pc::k_open_read);
+        EXPECT_EQ(h >= 0, c.seen) << c.size;
+        if (h >= 0) {
+            dos.close(h);
+            continue;
+        }
+        EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found) << c.size;
+        int attrib = 0;
+        EXPECT_EQ(dos.get_attributes("C:\\BIG.DAT", attrib), 0) << c.size;
+        EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found) << c.size;
+        EXPECT_LT(dos.create("C:\\BIG.DAT"), 0) << c.size;
+        EXPECT_EQ(dos.delete_file("C:\\BIG.DAT"), 0) << c.size;
+        EXPECT_EQ(dos.rename_file("C:\\BIG.DAT", "C:\\OTHER.DAT"), 0) << c.size;
+        EXPECT_EQ(std::filesystem::file_size(c_.at("BIG.DAT")), uintmax_t(c.size));
+    }
 }
 
 }  // namespace
