@@ -19,7 +19,7 @@ bool OutputLock::try_acquire() {
     // Only another holder makes the output engaged: a folder that cannot
     // hold the lock file tells of nobody else.
     int fd = -1;
-    if (make_state_folder(dir_)) fd = open((dir_ + k_lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (make_state_folder(dir_)) fd = open_regular_file(dir_ + k_lock_file, O_RDWR | O_CREAT);
     if (fd < 0) {
         unshared_ = true;
         return true;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace soundunit {
@@ -46,13 +45,32 @@ bool make_state_folder(const std::string& dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int open_regular_file(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 int load_level(const std::string& dir) {
     if (dir.empty()) return -1;
-    std::ifstream in(level_file_path(dir), std::ios::binary);
-    if (!in) return -1;
+    int fd = open_regular_file(level_file_path(dir), O_RDONLY);
+    if (fd < 0) return -1;
     std::string text(k_max_state_bytes + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    close(fd);
+    text.resize(got);
     if (text.size() > k_max_state_bytes) return -1;
     if (!text.empty() && text.back() == '\n') text.pop_back();
 
@@ -72,6 +90,12 @@ std::string save_level(const std::string& dir, int level) {
     if (dir.empty()) return "";
     if (!make_state_folder(dir)) return failure("cannot make the state folder", dir);
     std::string path = level_file_path(dir);
+    // Something else by that name (a FIFO, a device, a folder) is not ours to replace.
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = EINVAL;
+        return "cannot write " + path + ": not a regular file";
+    }
     std::string temp = dir + "/." + k_level_file + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return failure("cannot write", temp);

@@ -15,6 +15,10 @@ std::string save_level(const std::string& dir, int level);
 
 std::string level_file_path(const std::string& dir);
 
+// Opens a file of the state folder only when it is a regular file, never
+// waiting on a FIFO or a device: -1 otherwise. flags as for open(2).
+int open_regular_file(const std::string& path, int flags);
+
 // mkdir -p of the state folder, private to the user.
 bool make_state_folder(const std::string& dir);
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,48 @@ TEST(State, FolderThatCannotBeMadeIsReportedAndTheUnitPlaysOn) {
     EXPECT_EQ(b.status().level(), 30);
     b.unit->flush_state();
     EXPECT_NE(b.unit->last_error().find("state folder"), std::string::npos);
+}
+
+// A FIFO or a device in the state folder is never opened to wait on: the
+// unit starts with no level kept, plays on, and leaves the thing as it was.
+TEST(State, FilesThatAreNotRegularFilesAreLeftAlone) {
+    struct Case {
+        const char* name;  // in the state folder
+        bool fifo;         // else a link to a device
+        const char* error;  // what the next save says; empty: nothing
+    };
+    const Case cases[] = {
+        {"level", true, "not a regular file"},
+        {"output.lock", true, ""},
+        {"level", false, ""},  // the link itself is replaced, not the device
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file(c.name);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_symlink("/dev/zero", path);
+        }
+        EXPECT_EQ(soundunit::load_level(dir.path()), -1) << c.name;
+        UnitBench b(kept_in(dir.path()));
+        EXPECT_EQ(b.status().level(), 127) << c.name;
+        b.call(k_fn_set_level, 30);
+        EXPECT_EQ(b.status().level(), 30) << c.name;
+        b.unit->flush_state();
+        if (c.error[0]) {
+            EXPECT_NE(b.unit->last_error().find(c.error), std::string::npos) << c.name << ": " << b.unit->last_error();
+        } else {
+            EXPECT_EQ(b.unit->last_error(), "") << c.name;
+        }
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (c.fifo) {
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
+        } else {
+            EXPECT_EQ(soundunit::load_level(dir.path()), 30) << c.name;
+        }
+    }
 }
 
 TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
