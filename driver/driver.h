@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/far_ptr.h"
-#include "pc/machine.h"
+#include "machine/far_ptr.h"
+#include "machine/machine.h"
 
 // The client side of the resident sound driver behind interrupt 65h, shared
 // by listen and volume.
@@ -41,18 +41,18 @@ constexpr uint16_t k_status_rate_factor = 15;
 
 class DriverStatus {
 public:
-    DriverStatus(pc::Memory& memory, pc::FarPtr block) : memory_(memory), block_(block) {}
-    uint8_t playing() const { return memory_.read8(at(k_status_playing)); }
-    uint8_t level() const { return memory_.read8(at(k_status_level)); }
-    uint8_t engaged() const { return memory_.read8(at(k_status_engaged)); }
-    uint16_t rate() const { return memory_.read16(at(k_status_rate)); }
-    void set_rate(uint16_t rate_hz) { memory_.write16(at(k_status_rate), rate_hz); }
-    uint8_t timer_value() const { return memory_.read8(at(k_status_timer_value)); }
-    uint8_t rate_factor() const { return memory_.read8(at(k_status_rate_factor)); }
+    DriverStatus(pc::Machine& machine, pc::FarPtr block) : machine_(machine), block_(block) {}
+    uint8_t playing() const { return pc::far_read8(machine_, at(k_status_playing)); }
+    uint8_t level() const { return pc::far_read8(machine_, at(k_status_level)); }
+    uint8_t engaged() const { return pc::far_read8(machine_, at(k_status_engaged)); }
+    uint16_t rate() const { return pc::far_read16(machine_, at(k_status_rate)); }
+    void set_rate(uint16_t rate_hz) { pc::far_write16(machine_, at(k_status_rate), rate_hz); }
+    uint8_t timer_value() const { return pc::far_read8(machine_, at(k_status_timer_value)); }
+    uint8_t rate_factor() const { return pc::far_read8(machine_, at(k_status_rate_factor)); }
 
 private:
     pc::FarPtr at(uint16_t offset) const { return pc::far_add(block_, offset); }
-    pc::Memory& memory_;
+    pc::Machine& machine_;
     pc::FarPtr block_;
 };
 
@@ -74,13 +74,13 @@ struct SoundHeader {
 
 SoundHeader sound_header_from_bytes(const uint8_t bytes[k_sound_header_bytes]);
 void sound_header_to_bytes(const SoundHeader& header, uint8_t bytes[k_sound_header_bytes]);
-SoundHeader read_sound_header(const pc::Memory& memory, pc::FarPtr block);
-void write_sound_header(pc::Memory& memory, pc::FarPtr block, const SoundHeader& header);
+SoundHeader read_sound_header(pc::Machine& machine, pc::FarPtr block);
+void write_sound_header(pc::Machine& machine, pc::FarPtr block, const SoundHeader& header);
 
 // User volume 0..15 to driver level.
 constexpr int16_t VolumeTable[16] = {0, 3, 7, 11, 15, 20, 25, 30, 36, 43, 51, 60, 71, 84, 102, 127};
 
-int find_driver(const pc::Memory& memory, DriverInfo& info);
+int find_driver(pc::Machine& machine, DriverInfo& info);
 void driver_call(pc::Machine& machine, int function, uint8_t al, uint8_t bl, uint8_t bh);
 void driver_set_sound(pc::Machine& machine, pc::FarPtr sound);
 int level_to_volume(int level);

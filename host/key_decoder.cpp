@@ -4,7 +4,8 @@
 #include <string>
 
 #include "host/cp437.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
+#include "pc/frontend.h"
 
 namespace host {
 

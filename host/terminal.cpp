@@ -14,7 +14,7 @@
 #include "host/key_decoder.h"
 #include "host/profile.h"
 #include "host/terminal_signals.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "pc/screen.h"
 
 namespace host {

@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
+#include "pc/frontend.h"
 
 namespace host::signals {
 

@@ -1,10 +1,9 @@
 // The installer's console: replies typed as lines, single keys, the keyboard
 // buffer, and a keyword search over text.
 #include <cstring>
-#include <string>
 
 #include "install/install.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -12,14 +11,9 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 
-void clear_screen(Install& in) { in.machine.screen.clear_window(); }
+void clear_screen(Install& in) { pc::screen_clear_window(in.machine); }
 
-void read_reply(Install& in, char* buffer) {
-    std::string line = in.machine.console.read_line();
-    size_t n = line.size() < size_t(k_reply_bytes - 1) ? line.size() : size_t(k_reply_bytes - 1);
-    std::memcpy(buffer, line.data(), n);
-    buffer[n] = 0;
-}
+void read_reply(Install& in, char* buffer) { pc::console_read_line(in.machine, buffer, k_reply_bytes); }
 
 int read_menu_choice(Install& in) {
     char reply[k_reply_bytes];
@@ -35,12 +29,12 @@ int read_menu_choice(Install& in) {
 int ask_yes_no(Install& in) {
     flush_keyboard(in);
     for (;;) {
-        char key = upper(char(in.machine.console.read_key_echo()));
+        char key = upper(char(pc::console_read_key_echo(in.machine)));
         if (key == 'Y' || key == 'N') {
-            in.machine.console.write_text("\n");
+            pc::console_write(in.machine, "\n");
             return key == 'Y';
         }
-        in.machine.console.write_text("\n   please enter 'y' or 'n': ");
+        pc::console_write(in.machine, "\n   please enter 'y' or 'n': ");
     }
 }
 
@@ -54,13 +48,13 @@ void normalize_reply(char* text) {
 }
 
 void flush_keyboard(Install& in) {
-    while (in.machine.console.key_waiting()) in.machine.console.read_key();
+    while (pc::console_key_waiting(in.machine)) pc::console_read_key(in.machine);
 }
 
 void wait_for_enter(Install& in, const char* label) {
-    in.machine.console.print("%s \n . . . press <ENTER> when ready", label);
+    pc::console_print(in.machine, "%s \n . . . press <ENTER> when ready", label);
     flush_keyboard(in);
-    while (in.machine.console.read_key() != pc::k_key_enter) {
+    while (pc::console_read_key(in.machine) != pc::k_key_enter) {
     }
 }
 

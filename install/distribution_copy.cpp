@@ -12,7 +12,7 @@ constexpr const char* k_copying = "\n\nCopying files . . . please wait";
 char start_letter(const Install& in) { return char('A' + in.state.start_drive); }
 
 [[noreturn]] void fail(Install& in, const char* message) {
-    in.machine.console.write_text(message);
+    pc::console_write(in.machine, message);
     fail_install(in);
 }
 
@@ -24,18 +24,18 @@ void ask_for_diskette(Install& in, const char* line) {
     size_t label_chars = n >= 2 ? n - 2 : 0;
     std::memcpy(label, line + 1, label_chars);
     label[label_chars] = 0;
-    in.machine.console.print("\n\nPlease insert in drive %c: diskette with label ", start_letter(in));
+    pc::console_print(in.machine, "\n\nPlease insert in drive %c: diskette with label ", start_letter(in));
     wait_for_enter(in, label);
-    in.machine.console.write_text(k_copying);
+    pc::console_write(in.machine, k_copying);
 }
 
 }  // namespace
 
 void copy_distribution(Install& in) {
-    in.file_list = static_cast<char*>(in.machine.heap.malloc(k_file_list_bytes));
+    in.file_list = static_cast<char*>(pc::malloc(in.machine, k_file_list_bytes));
     if (!in.file_list) fail(in, "\nERROR: not enough memory to run install\n");
     read_install_list(in);
-    in.machine.console.write_text(k_copying);
+    pc::console_write(in.machine, k_copying);
     const char* entry = in.file_list;
     for (; in.entry_count > 0; --in.entry_count) {
         if (entry[0] == '[')
@@ -44,32 +44,31 @@ void copy_distribution(Install& in) {
             copy_file(in, entry, in.state.dest_dir);
         entry += std::strlen(entry) + 1;
     }
-    in.machine.heap.free(in.file_list);
+    pc::free(in.machine, in.file_list);
     in.file_list = nullptr;
 }
 
 void read_install_list(Install& in) {
     char path[] = "A:INSTALL.DAT";
     path[0] = start_letter(in);
-    pc::Stdio& io = in.machine.stdio;
     // Text mode: the list ends at a Ctrl-Z, and CR LF comes in as one line feed.
-    pc::Stream* list = io.fopen(path, "rt");
+    pc::Stream* list = pc::fopen(in.machine, path, "rt");
     if (!list) fail(in, "\n File INSTALL.DAT not found . . .");
 
     in.entry_count = 0;
     long used = 0;
     char line[k_list_piece_chars + 1];
-    while (io.fgets(line, sizeof line, list)) {
+    while (pc::fgets(in.machine, line, sizeof line, list)) {
         normalize_reply(line);
         long chars = long(std::strlen(line));
         if (chars == 0) continue;
         used += chars + 1;
         if (used >= k_file_list_bytes) {
-            io.fclose(list);
+            pc::fclose(in.machine, list);
             fail(in, "\n INSTALL.DAT too large . . .");
         }
         std::memcpy(in.file_list + used - chars - 1, line, size_t(chars) + 1);
         ++in.entry_count;
     }
-    io.fclose(list);
+    pc::fclose(in.machine, list);
 }

@@ -2,7 +2,7 @@
 
 #include "install/install.h"
 
-int install_main(pc::Machine& machine, const std::vector<std::string>&) {
+int install_main(pc::Machine& machine, int, char**) {
     // The state lives here, for the whole run.
     Install in(machine);
     return run_install(in);

@@ -1,9 +1,5 @@
 #pragma once
-#include <string>
-#include <vector>
+#include "machine/machine.h"
 
-#include "pc/machine.h"
-
-// The program's entry, as DOS starts it: args are the command-line arguments
-// after the program's name. Run it through pc::run_program.
-int install_main(pc::Machine& machine, const std::vector<std::string>& args);
+// The program's entry, as the machine starts it (see pc::ProgramMain).
+int install_main(pc::Machine& machine, int argc, char** argv);

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/machine.h"
+#include "machine/machine.h"
 
 // The installer: its one state record and every operation, grouped by the
 // source file that holds them.

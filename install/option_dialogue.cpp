@@ -6,7 +6,7 @@
 
 namespace {
 
-void write(Install& in, const char* text) { in.machine.console.write_text(text); }
+void write(Install& in, const char* text) { pc::console_write(in.machine, text); }
 
 void choose_options_until_confirmed(Install& in) {
     for (;;) {
@@ -39,10 +39,10 @@ void option_dialogue(Install& in) {
 
 void show_options(Install& in) {
     const InstallOptions& o = in.state.options;
-    in.machine.console.print("\n    Parallel port:    LPT%d", o.port);
-    in.machine.console.print("\n    Interrupt:        IRQ%d", o.irq);
-    in.machine.console.print("\n    Number of voices: %d", o.voices);
-    in.machine.console.print("\n    Pitch shift:      %s\n", o.pitch);
+    pc::console_print(in.machine, "\n    Parallel port:    LPT%d", o.port);
+    pc::console_print(in.machine, "\n    Interrupt:        IRQ%d", o.irq);
+    pc::console_print(in.machine, "\n    Number of voices: %d", o.voices);
+    pc::console_print(in.machine, "\n    Pitch shift:      %s\n", o.pitch);
 }
 
 int choose_proceed(Install& in) {

@@ -19,8 +19,9 @@ bool begins_with(const char* content, long n, long start, const char* keyword) {
 
 bool is_removable(const char* content, long n, long start, int config) {
     if (config && begins_with(content, n, start, "DEVICE")) return true;
-    for (const char* kept : {"SET", "CD", "REM", "PATH"})
-        if (begins_with(content, n, start, kept)) return false;
+    static const char* const kept[] = {"SET", "CD", "REM", "PATH"};
+    for (const char* keyword : kept)
+        if (begins_with(content, n, start, keyword)) return false;
     return true;
 }
 

@@ -10,39 +10,39 @@ constexpr uint8_t k_answer_ignore = 0;
 constexpr uint16_t k_error_noted = 0x8000;
 
 void swap_vector(Install& in, pc::FarPtr handler) {
-    in.machine.interrupts.disable();
-    in.machine.interrupts.set_vector(k_critical_error, handler);
-    in.machine.interrupts.enable();
+    pc::disable_interrupts(in.machine);
+    pc::set_vector(in.machine, k_critical_error, handler);
+    pc::enable_interrupts(in.machine);
 }
 
 int drive_usable(Install& in, int drive) {
-    pc::Dos& dos = in.machine.dos;
-    int remembered = dos.default_drive();
+    int remembered = pc::dos_default_drive(in.machine);
     in.drive_error = 0;
     pc::DiskFree space;
-    int answered = dos.free_space(drive + 1, space);
+    int answered = pc::dos_free_space(in.machine, drive + 1, space);
     if (in.drive_error) return in.drive_error;
     if (!answered) return 0xFFFF;  // no such drive
-    dos.select_drive(drive);
-    if (in.drive_error || dos.default_drive() != drive) {
-        dos.select_drive(remembered);
+    pc::dos_select_drive(in.machine, drive);
+    if (in.drive_error || pc::dos_default_drive(in.machine) != drive) {
+        pc::dos_select_drive(in.machine, remembered);
         return in.drive_error ? in.drive_error : 0xFFFF;
     }
     return 0;
 }
 
+void note_drive_error(void* context, pc::Regs& regs) {
+    static_cast<Install*>(context)->drive_error = uint16_t(regs.ax | k_error_noted);
+    regs.set_al(k_answer_ignore);
+}
+
 }  // namespace
 
 int test_drive(Install& in, int drive) {
-    pc::Interrupts& ints = in.machine.interrupts;
-    pc::FarPtr saved = ints.get_vector(k_critical_error);
-    pc::FarPtr handler = ints.add_handler([&in](pc::Regs& regs) {
-        in.drive_error = uint16_t(regs.ax | k_error_noted);
-        regs.set_al(k_answer_ignore);
-    });
+    pc::FarPtr saved = pc::get_vector(in.machine, k_critical_error);
+    pc::FarPtr handler = pc::add_handler(in.machine, note_drive_error, &in);
     swap_vector(in, handler);
     int result = drive_usable(in, drive);
     swap_vector(in, saved);
-    ints.remove_handler(handler);
+    pc::remove_handler(in.machine, handler);
     return result;
 }

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "listen/listen.h"
 
@@ -38,9 +37,15 @@ void swap_contents(SoundEntry* a, SoundEntry* b) {
     std::memcpy(name, a->name, sizeof name);
     std::memcpy(a->name, b->name, sizeof name);
     std::memcpy(b->name, name, sizeof name);
-    std::swap(a->size, b->size);
-    std::swap(a->rate, b->rate);
-    std::swap(a->type_flags, b->type_flags);
+    int32_t size = a->size;
+    a->size = b->size;
+    b->size = size;
+    uint16_t rate = a->rate;
+    a->rate = b->rate;
+    b->rate = rate;
+    uint8_t flags = a->type_flags;
+    a->type_flags = b->type_flags;
+    b->type_flags = flags;
 }
 
 void write_totals_line(Listen& l) {
@@ -68,7 +73,7 @@ void stop_sound_of_empty_entry(Listen& l, SoundEntry* head) {
 }  // namespace
 
 SoundEntry* allocate_entry(Listen& l) {
-    return static_cast<SoundEntry*>(l.machine.heap.calloc(1, sizeof(SoundEntry)));
+    return static_cast<SoundEntry*>(pc::calloc(l.machine, 1, sizeof(SoundEntry)));
 }
 
 const char* file_name_of(const char* path) {
@@ -90,7 +95,7 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
     show_directory(l, l.current_dir);
 
     pc::FindData found;
-    if (!l.machine.dos.find_first(pattern, k_search_attributes, found)) {
+    if (!pc::dos_find_first(l.machine, pattern, k_search_attributes, found)) {
         l.error_shown = int16_t(show_status(l, k_code_no_files));
         return nullptr;
     }
@@ -104,7 +109,7 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
         if (l.info_view && l.error_shown == 0) show_status(l, k_code_wait);
         SoundEntry* last = first;
         while (l.error_shown == 0) {
-            if (!l.machine.dos.find_next(found)) break;
+            if (!pc::dos_find_next(l.machine, found)) break;
             SoundEntry* e = allocate_entry(l);
             if (!e) {
                 report_no_memory(l);
@@ -125,8 +130,7 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
 }
 
 int read_header_info(Listen& l, const char* path, SoundEntry* entry) {
-    pc::Dos& dos = l.machine.dos;
-    int handle = dos.open(path, pc::k_open_read);
+    int handle = pc::dos_open(l.machine, path, pc::k_open_read);
     if (handle < 0) {
         if (l.critical_error) l.error_shown = int16_t(show_status(l, l.critical_error));
         else l.error_shown = int16_t(show_status(l, k_code_cannot_open, file_name_of(path)));
@@ -134,8 +138,8 @@ int read_header_info(Listen& l, const char* path, SoundEntry* entry) {
     }
     // A file shorter than its header reads the bytes it lacks as 0.
     uint8_t header[k_sound_header_bytes] = {};
-    dos.read(handle, header, sizeof header);
-    dos.close(handle);
+    pc::dos_read(l.machine, handle, header, sizeof header);
+    pc::dos_close(l.machine, handle);
     if (header[0] != k_sound_kind) return 0;
     entry->type_flags = header[1];
     entry->rate = uint16_t(header[2] | (header[3] << 8));
@@ -194,7 +198,7 @@ SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
         if (e == l.playing_entry) l.playing_entry = nullptr;
         if (e->prev) e->prev->next = next;
         if (next) next->prev = e->prev;
-        l.machine.heap.free(e);
+        pc::free(l.machine, e);
         e = next;
     }
     if (window_removed && !l.window_top && last_kept) l.window_top = window_ending_with(last_kept);
@@ -205,7 +209,7 @@ SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
 void free_catalogue(Listen& l, SoundEntry* head) {
     for (SoundEntry* e = head; e;) {
         SoundEntry* next = e->next;
-        l.machine.heap.free(e);
+        pc::free(l.machine, e);
         e = next;
     }
     l.total_bytes = 0;

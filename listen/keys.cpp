@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "listen/listen.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ void toggle_information(Listen& l) {
 void change_directory(Listen& l) {
     stop_sound(l);
     put_text(l, 5, 20, k_light_red, k_black, "Enter new directory path:");
-    l.machine.screen.set_text_color(k_light_grey);
-    l.machine.screen.set_text_background(k_black);
+    pc::screen_set_text_color(l.machine, k_light_grey);
+    pc::screen_set_text_background(l.machine, k_black);
     char dir[k_dir_bytes];
     if (read_path(l, 31, 20, dir)) {
         SoundEntry* top = scan_directory(l, dir);
@@ -165,13 +165,13 @@ void handle_extended_key(Listen& l, int scan) {
 }  // namespace
 
 void handle_key(Listen& l) {
-    int key = l.machine.console.read_key();
+    int key = pc::console_read_key(l.machine);
     if (key != pc::k_key_extended) {
         l.last_key = int16_t(key);
         handle_plain_key(l, key);
         return;
     }
-    int scan = l.machine.console.read_key();
+    int scan = pc::console_read_key(l.machine);
     l.last_key = int16_t(scan);
     handle_extended_key(l, scan);
 }

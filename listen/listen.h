@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "driver/driver.h"
-#include "pc/far_ptr.h"
-#include "pc/machine.h"
+#include "machine/far_ptr.h"
+#include "machine/machine.h"
 
 // The listen utility: its one state record and every operation, grouped by
 // the source file that holds them.
@@ -94,15 +92,16 @@ struct Listen {
     uint16_t programmed_rate = 0;
     int16_t loop_count = k_repeat_once;
 
-    DriverStatus status() const { return DriverStatus(machine.memory, driver_status); }
+    DriverStatus status() const { return DriverStatus(machine, driver_status); }
 };
 
 // ---------------------------------------------------------------------------
 // startup.cpp: the program's run, its handlers and the drive and path helpers.
 
 // Start-up, main loop and shutdown; never returns (ends through quit_program).
-[[noreturn]] void run_listen(Listen& l, const std::vector<std::string>& args);
-void start_up(Listen& l, const std::vector<std::string>& args);
+// directory: the command line's first argument, null when there is none.
+[[noreturn]] void run_listen(Listen& l, const char* directory);
+void start_up(Listen& l, const char* directory);
 void main_loop(Listen& l);
 [[noreturn]] void shut_down(Listen& l);
 // Puts back interrupts 23h and 1Bh and ends the program.

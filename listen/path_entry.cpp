@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "listen/listen.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -21,16 +21,15 @@ bool is_accepted(int c) {
 // a write there would land on the status line below.
 void blank_cell(Listen& l, int col, int row) {
     if (col > pc::k_screen_cols) return;
-    pc::Screen& screen = l.machine.screen;
-    screen.goto_xy(col, row);
-    screen.write_text(" ");
-    screen.goto_xy(col, row);
+    pc::screen_goto_xy(l.machine, col, row);
+    pc::screen_write(l.machine, " ");
+    pc::screen_goto_xy(l.machine, col, row);
 }
 
 // DOS character output keeps the colour of the cell, which blank_cell set.
 void echo(Listen& l, int col, char c) {
     if (col > pc::k_screen_cols) return;
-    l.machine.console.write_char(c);
+    pc::console_write_char(l.machine, c);
 }
 
 // Gives the number of characters typed, or 0 when the entry was abandoned.
@@ -38,7 +37,7 @@ int type_text(Listen& l, int col, int row, char* text) {
     int n = 0;
     blank_cell(l, col, row);
     while (n <= k_max_typed) {
-        int key = l.machine.console.read_key();
+        int key = pc::console_read_key(l.machine);
         if (key == pc::k_key_backspace) {
             if (n == 0) continue;
             --n;
@@ -57,7 +56,7 @@ int type_text(Listen& l, int col, int row, char* text) {
         } else if (key == pc::k_key_esc) {
             return 0;
         } else if (key == pc::k_key_extended) {
-            l.machine.console.read_key();
+            pc::console_read_key(l.machine);
         }
     }
     return 0;  // a 51st character drops the text
@@ -68,12 +67,12 @@ void report_change_failure(Listen& l) {
         // A letter with no drive behind it left DOS where it was; keep
         // current_drive true to DOS, so that a later failure goes back to a
         // drive that exists.
-        l.current_drive = int16_t(l.machine.dos.default_drive() + 1);
+        l.current_drive = int16_t(pc::dos_default_drive(l.machine) + 1);
         l.error_shown = int16_t(show_status(l, k_code_no_directory));
         return;
     }
     l.current_drive = l.previous_drive;
-    l.machine.dos.select_drive(l.current_drive - 1);
+    pc::dos_select_drive(l.machine, l.current_drive - 1);
     l.error_shown = int16_t(show_status(l, l.critical_error));
 }
 
@@ -84,7 +83,7 @@ int read_path(Listen& l, int col, int row, char* out) {
     if (!type_text(l, col, row, text)) return 0;
     normalize_path(text);
     select_drive(l, text);
-    if (!l.machine.dos.change_directory(text)) {
+    if (!pc::dos_change_directory(l.machine, text)) {
         report_change_failure(l);
         return 0;
     }

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 
 #include "listen/listen.h"
@@ -33,7 +32,7 @@ void report_open_failure(Listen& l, const char* path) {
 // frames never writes past it, even for a file shorter than its header.
 uint32_t image_bytes(long file_bytes) {
     uint32_t even = (uint32_t(file_bytes) + 1) & ~1u;
-    return std::max<uint32_t>(even, k_sound_header_bytes);
+    return even > uint32_t(k_sound_header_bytes) ? even : uint32_t(k_sound_header_bytes);
 }
 
 // A segment of a zero-filled DOS block for the file, or 0 when DOS cannot
@@ -44,22 +43,24 @@ uint16_t allocate_image(Listen& l, long file_bytes, uint32_t& capacity) {
     capacity = image_bytes(file_bytes);
     uint32_t paragraphs = (capacity + k_paragraph_bytes - 1) / k_paragraph_bytes;
     if (paragraphs > k_max_paragraphs) return 0;
-    uint16_t segment = l.machine.blocks.allocate(uint16_t(paragraphs));
+    uint16_t segment = pc::dos_allocate_memory(l.machine, uint16_t(paragraphs));
     if (segment == 0) return 0;
-    l.machine.memory.fill(pc::linear(pc::FarPtr{segment, 0}), 0, paragraphs * k_paragraph_bytes);
+    pc::far_fill(l.machine, pc::FarPtr{segment, 0}, 0, paragraphs * k_paragraph_bytes);
     return segment;
 }
 
-// Copies the file behind the block's start through the buffer; linear
-// addresses let the copy run past 64 KB. Gives the bytes read.
+// Copies the file behind the block's start through the buffer; each piece
+// goes to a far address of its own, so the copy runs past 64 KB. Gives the
+// bytes read.
 int32_t read_into_image(Listen& l, pc::Stream* file, uint8_t* buffer, uint16_t segment, uint32_t capacity) {
-    uint32_t base = pc::linear(pc::FarPtr{segment, 0});
     uint32_t count = 0;
     while (count < capacity) {
-        size_t want = std::min<size_t>(k_read_buffer_bytes, capacity - count);
-        size_t got = l.machine.stdio.fread(buffer, 1, want, file);
+        size_t left = capacity - count;
+        size_t want = left < k_read_buffer_bytes ? left : k_read_buffer_bytes;
+        size_t got = pc::fread(l.machine, buffer, 1, want, file);
         if (got == 0) break;
-        l.machine.memory.write_block(base + count, buffer, got);
+        pc::FarPtr at{uint16_t(segment + count / k_paragraph_bytes), uint16_t(count % k_paragraph_bytes)};
+        pc::far_write_block(l.machine, at, buffer, uint16_t(got));
         count += uint32_t(got);
     }
     return int32_t(count);
@@ -68,7 +69,7 @@ int32_t read_into_image(Listen& l, pc::Stream* file, uint8_t* buffer, uint16_t s
 // The driver plays from the header's data pointer and never past the data
 // the file really holds.
 void prepare_header(Listen& l, pc::FarPtr image, int32_t bytes_read) {
-    SoundHeader header = read_sound_header(l.machine.memory, image);
+    SoundHeader header = read_sound_header(l.machine, image);
     header.data = pc::far_add(image, k_sound_header_bytes);
     int32_t data_bytes = bytes_read - k_sound_header_bytes;
     if (header.length > data_bytes) header.length = data_bytes;
@@ -76,7 +77,7 @@ void prepare_header(Listen& l, pc::FarPtr image, int32_t bytes_read) {
     if (header.flags & k_flag_stereo) frames /= 2;
     if (header.flags & k_flag_halve_frames) frames /= 2;
     if (header.frames > frames) header.frames = frames;
-    write_sound_header(l.machine.memory, image, header);
+    write_sound_header(l.machine, image, header);
 }
 
 void silence_voices(Listen& l) {
@@ -89,7 +90,7 @@ void silence_voices(Listen& l) {
 void release_loaded_sound(Listen& l) {
     if (pc::is_null(l.loaded_sound)) return;
     if (l.status().playing()) silence_voices(l);
-    l.machine.blocks.release(l.loaded_sound.seg);
+    pc::dos_free_memory(l.machine, l.loaded_sound.seg);
     l.loaded_sound = pc::FarPtr{};
 }
 
@@ -127,29 +128,28 @@ void play_selected(Listen& l, SoundEntry* top) {
 }
 
 pc::FarPtr load_sound(Listen& l, const char* path) {
-    pc::Stdio& stdio = l.machine.stdio;
-    pc::Stream* file = stdio.fopen(path, "rb");
+    pc::Stream* file = pc::fopen(l.machine, path, "rb");
     if (!file) {
         report_open_failure(l, path);
         return pc::FarPtr{};
     }
-    auto* buffer = static_cast<uint8_t*>(l.machine.heap.malloc(k_read_buffer_bytes));
+    auto* buffer = static_cast<uint8_t*>(pc::malloc(l.machine, k_read_buffer_bytes));
     if (!buffer) {
         report(l, k_code_no_memory);
-        stdio.fclose(file);
+        pc::fclose(l.machine, file);
         return pc::FarPtr{};
     }
     uint32_t capacity = 0;
-    uint16_t segment = allocate_image(l, stdio.filelength(file), capacity);
+    uint16_t segment = allocate_image(l, pc::filelength(l.machine, file), capacity);
     if (segment == 0) {
         report(l, k_code_no_memory);
-        l.machine.heap.free(buffer);
-        stdio.fclose(file);
+        pc::free(l.machine, buffer);
+        pc::fclose(l.machine, file);
         return pc::FarPtr{};
     }
     int32_t bytes_read = read_into_image(l, file, buffer, segment, capacity);
-    l.machine.heap.free(buffer);
-    stdio.fclose(file);
+    pc::free(l.machine, buffer);
+    pc::fclose(l.machine, file);
 
     pc::FarPtr image{segment, 0};
     prepare_header(l, image, bytes_read);
@@ -158,7 +158,7 @@ pc::FarPtr load_sound(Listen& l, const char* path) {
 
 int start_sound(Listen& l, int voice, pc::FarPtr image) {
     if (pc::is_null(image)) return 0;
-    SoundHeader header = read_sound_header(l.machine.memory, image);
+    SoundHeader header = read_sound_header(l.machine, image);
     if (l.status().rate() != header.rate || l.programmed_rate == 0) {
         l.programmed_rate = header.rate;
         int timer = rate_to_timer(l, header.rate);

@@ -28,17 +28,16 @@ constexpr FixedText k_fixed_text[] = {
 }  // namespace
 
 void put_text(Listen& l, int col, int row, int color, int background, const char* text) {
-    pc::Screen& screen = l.machine.screen;
-    screen.set_text_color(color);
-    screen.set_text_background(background);
-    screen.goto_xy(col, row);
-    screen.write_text(text);
+    pc::screen_set_text_color(l.machine, color);
+    pc::screen_set_text_background(l.machine, background);
+    pc::screen_goto_xy(l.machine, col, row);
+    pc::screen_write(l.machine, text);
     // Park the cursor in a black corner so that it does not blink over the
     // text just written.
-    screen.set_text_color(k_black);
-    screen.set_text_background(k_black);
-    screen.goto_xy(77, 24);
-    screen.write_text("  ");
+    pc::screen_set_text_color(l.machine, k_black);
+    pc::screen_set_text_background(l.machine, k_black);
+    pc::screen_goto_xy(l.machine, 77, 24);
+    pc::screen_write(l.machine, "  ");
 }
 
 void show_directory(Listen& l, const char* dir) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "listen/listen.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace {
 
@@ -16,49 +16,52 @@ constexpr size_t k_max_dir_chars = k_dir_bytes - 1;
 constexpr const char* k_not_ready_message = "\n\nERROR - Disk drive not ready\n";
 constexpr const char* k_illegal_path_message = "\n\nERROR - Illegal directory path specified!\n";
 
+void quit_interrupt(void* context, pc::Regs& regs) { on_quit_interrupt(*static_cast<Listen*>(context), regs); }
+void critical_error_interrupt(void* context, pc::Regs& regs) {
+    on_critical_error(*static_cast<Listen*>(context), regs);
+}
+
 void hook_break_vectors(Listen& l) {
-    pc::Interrupts& ints = l.machine.interrupts;
-    l.quit_handler = ints.add_handler([&l](pc::Regs& regs) { on_quit_interrupt(l, regs); });
-    ints.disable();
-    l.saved_ctrl_c = ints.get_vector(k_ctrl_c_vector);
-    l.saved_ctrl_break = ints.get_vector(k_ctrl_break_vector);
-    ints.set_vector(k_ctrl_c_vector, l.quit_handler);
-    ints.set_vector(k_ctrl_break_vector, l.quit_handler);
-    ints.enable();
+    l.quit_handler = pc::add_handler(l.machine, quit_interrupt, &l);
+    pc::disable_interrupts(l.machine);
+    l.saved_ctrl_c = pc::get_vector(l.machine, k_ctrl_c_vector);
+    l.saved_ctrl_break = pc::get_vector(l.machine, k_ctrl_break_vector);
+    pc::set_vector(l.machine, k_ctrl_c_vector, l.quit_handler);
+    pc::set_vector(l.machine, k_ctrl_break_vector, l.quit_handler);
+    pc::enable_interrupts(l.machine);
 }
 
 void hook_critical_error(Listen& l) {
-    pc::Interrupts& ints = l.machine.interrupts;
-    l.critical_error_handler = ints.add_handler([&l](pc::Regs& regs) { on_critical_error(l, regs); });
-    ints.disable();
-    l.saved_critical_error = ints.get_vector(k_critical_error_vector);
-    ints.set_vector(k_critical_error_vector, l.critical_error_handler);
-    ints.enable();
+    l.critical_error_handler = pc::add_handler(l.machine, critical_error_interrupt, &l);
+    pc::disable_interrupts(l.machine);
+    l.saved_critical_error = pc::get_vector(l.machine, k_critical_error_vector);
+    pc::set_vector(l.machine, k_critical_error_vector, l.critical_error_handler);
+    pc::enable_interrupts(l.machine);
 }
 
 void unhook_critical_error(Listen& l) {
-    pc::Interrupts& ints = l.machine.interrupts;
-    ints.disable();
-    ints.set_vector(k_critical_error_vector, l.saved_critical_error);
-    ints.enable();
+    pc::disable_interrupts(l.machine);
+    pc::set_vector(l.machine, k_critical_error_vector, l.saved_critical_error);
+    pc::enable_interrupts(l.machine);
 }
 
 [[noreturn]] void refuse_directory(Listen& l, const char* message) {
-    l.machine.console.write_text(message);
+    pc::console_write(l.machine, message);
     unhook_critical_error(l);
     quit_program(l, 1);
 }
 
 // Makes the directory argument current and takes its full path, or ends the
 // program with exit code 1.
-void enter_argument_directory(Listen& l, const std::string& arg) {
-    if (arg.size() > k_max_dir_chars) refuse_directory(l, k_illegal_path_message);
-    std::memcpy(l.current_dir, arg.c_str(), arg.size() + 1);
+void enter_argument_directory(Listen& l, const char* arg) {
+    size_t n = std::strlen(arg);
+    if (n > k_max_dir_chars) refuse_directory(l, k_illegal_path_message);
+    std::memcpy(l.current_dir, arg, n + 1);
     normalize_path(l.current_dir);
     select_drive(l, l.current_dir);
-    if (!l.machine.dos.change_directory(l.current_dir)) {
+    if (!pc::dos_change_directory(l.machine, l.current_dir)) {
         if (l.critical_error) {
-            l.machine.dos.select_drive(l.startup_drive - 1);
+            pc::dos_select_drive(l.machine, l.startup_drive - 1);
             refuse_directory(l, k_not_ready_message);
         }
         refuse_directory(l, k_illegal_path_message);
@@ -72,8 +75,8 @@ void on_quit_interrupt(Listen& l, pc::Regs&) { l.quit_requested = 1; }
 
 void read_current_directory(Listen& l, char* out, size_t out_bytes) {
     char path[64] = {};
-    int drive = l.machine.dos.default_drive();
-    if (!l.machine.dos.current_directory(0, path)) path[0] = 0;
+    int drive = pc::dos_default_drive(l.machine);
+    if (!pc::dos_current_directory(l.machine, 0, path)) path[0] = 0;
     std::snprintf(out, out_bytes, "%c:\\%s", 'A' + drive, path);
 }
 
@@ -93,17 +96,17 @@ void on_critical_error(Listen& l, pc::Regs& regs) {
     }
     l.critical_error = k_code_read_error;
     // Chain to the handler found at start-up; its answer goes back to DOS.
-    l.machine.interrupts.call(l.saved_critical_error, regs);
+    pc::call_handler(l.machine, l.saved_critical_error, regs);
 }
 
 int select_drive(Listen& l, const char* path) {
     if (path[0] != 0 && path[1] == ':') {
         l.previous_drive = l.current_drive;
         l.current_drive = int16_t(std::toupper(uint8_t(path[0])) - 64);
-        l.machine.dos.select_drive(l.current_drive - 1);
+        pc::dos_select_drive(l.machine, l.current_drive - 1);
         return 1;
     }
-    l.current_drive = int16_t(l.machine.dos.default_drive() + 1);
+    l.current_drive = int16_t(pc::dos_default_drive(l.machine) + 1);
     l.previous_drive = l.current_drive;
     return 1;
 }
@@ -120,37 +123,36 @@ void normalize_path(char* text) {
 }
 
 void quit_program(Listen& l, int exit_code) {
-    pc::Interrupts& ints = l.machine.interrupts;
-    ints.disable();
-    ints.set_vector(k_ctrl_c_vector, l.saved_ctrl_c);
-    ints.set_vector(k_ctrl_break_vector, l.saved_ctrl_break);
-    ints.enable();
+    pc::disable_interrupts(l.machine);
+    pc::set_vector(l.machine, k_ctrl_c_vector, l.saved_ctrl_c);
+    pc::set_vector(l.machine, k_ctrl_break_vector, l.saved_ctrl_break);
+    pc::enable_interrupts(l.machine);
     pc::exit_program(exit_code);
 }
 
-void start_up(Listen& l, const std::vector<std::string>& args) {
+void start_up(Listen& l, const char* directory) {
     pc::Machine& m = l.machine;
     DriverInfo info;
-    if (!find_driver(m.memory, info)) {
-        m.console.write_text(k_driver_not_loaded_message);
+    if (!find_driver(m, info)) {
+        pc::console_write(m, k_driver_not_loaded_message);
         pc::exit_program(1);
     }
     l.driver_status = info.status;
     if (l.status().playing()) driver_call(m, k_fn_stop_all, 0, 0, 0);
 
     hook_break_vectors(l);
-    l.startup_video_mode = m.screen.video_mode();
-    m.screen.clear_window();
+    l.startup_video_mode = pc::screen_video_mode(m);
+    pc::screen_clear_window(m);
     l.user_volume = int16_t(level_to_volume(l.status().level()));
     hook_critical_error(l);
 
     read_current_directory(l, l.startup_dir, sizeof l.startup_dir);
-    l.startup_drive = int16_t(m.dos.default_drive() + 1);
+    l.startup_drive = int16_t(pc::dos_default_drive(m) + 1);
     l.current_drive = l.startup_drive;
     l.previous_drive = l.startup_drive;
 
-    if (!args.empty()) {
-        enter_argument_directory(l, args[0]);
+    if (directory) {
+        enter_argument_directory(l, directory);
     } else {
         std::memcpy(l.current_dir, l.startup_dir, sizeof l.startup_dir);
         select_drive(l, l.current_dir);
@@ -158,7 +160,7 @@ void start_up(Listen& l, const std::vector<std::string>& args) {
     append_backslash(l.current_dir);
 
     driver_call(m, k_fn_enable_output, 1, 0, 0);
-    m.screen.set_video_mode(k_text_mode);
+    pc::screen_set_video_mode(m, k_text_mode);
     draw_fixed_text(l);
     show_volume(l);
     draw_list_frame(l);
@@ -170,7 +172,7 @@ void main_loop(Listen& l) {
     for (;;) {
         if (l.quit_requested) return;
         // The host makes this test wait a little for input, so the loop idles.
-        if (l.machine.console.key_waiting()) {
+        if (pc::console_key_waiting(l.machine)) {
             if (l.error_shown) l.error_shown = int16_t(show_status(l, k_code_blank));
             handle_key(l);
         }
@@ -183,14 +185,14 @@ void shut_down(Listen& l) {
     pc::Machine& m = l.machine;
     unhook_critical_error(l);
     driver_call(m, k_fn_enable_output, 0, 0, 0);
-    m.dos.select_drive(l.startup_drive - 1);
-    m.dos.change_directory(l.startup_dir);
-    m.screen.set_video_mode(l.startup_video_mode);
+    pc::dos_select_drive(m, l.startup_drive - 1);
+    pc::dos_change_directory(m, l.startup_dir);
+    pc::screen_set_video_mode(m, l.startup_video_mode);
     quit_program(l, 0);
 }
 
-void run_listen(Listen& l, const std::vector<std::string>& args) {
-    start_up(l, args);
+void run_listen(Listen& l, const char* directory) {
+    start_up(l, directory);
     main_loop(l);
     shut_down(l);
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -4,42 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/dos.h"
+
 namespace pc {
 
 class Machine;
-
-// DOS error codes that the services give (last_error()).
-constexpr int k_err_none = 0;
-constexpr int k_err_invalid_function = 1;
-constexpr int k_err_file_not_found = 2;
-constexpr int k_err_path_not_found = 3;
-constexpr int k_err_too_many_files = 4;
-constexpr int k_err_access_denied = 5;
-constexpr int k_err_invalid_handle = 6;
-constexpr int k_err_insufficient_memory = 8;
-constexpr int k_err_invalid_drive = 15;
-constexpr int k_err_no_more_files = 18;
-constexpr int k_err_write_protect = 19;
-constexpr int k_err_not_ready = 21;
-constexpr int k_err_disk_full = 39;
-
-// Directory entry attributes.
-constexpr int k_attr_read_only = 0x01;
-constexpr int k_attr_hidden = 0x02;
-constexpr int k_attr_system = 0x04;
-constexpr int k_attr_volume = 0x08;
-constexpr int k_attr_directory = 0x10;
-constexpr int k_attr_archive = 0x20;
-
-// Open modes of function 3Dh.
-constexpr int k_open_read = 0;
-constexpr int k_open_write = 1;
-constexpr int k_open_read_write = 2;
-
-// Seek origins of function 42h.
-constexpr int k_seek_set = 0;
-constexpr int k_seek_cur = 1;
-constexpr int k_seek_end = 2;
 
 // A host folder mounted as a drive. A folder that does not exist is a drive
 // with no disk in it.
@@ -48,34 +17,6 @@ struct DriveConfig {
     bool read_only = false;
     int64_t free_bytes = -1;  // negative: what the host disk has (capped as DOS caps it)
     std::string start_dir;    // current directory at start, as a DOS path ("\\SOUNDS"); empty is the root
-};
-
-// Function 36h's answer. Free bytes = avail_clusters * sectors_per_cluster * bytes_per_sector.
-struct DiskFree {
-    uint16_t avail_clusters = 0;
-    uint16_t sectors_per_cluster = 0;
-    uint16_t bytes_per_sector = 0;
-    uint16_t total_clusters = 0;
-};
-
-// The disk transfer area of a directory search: the entry found, and the
-// state of the search, which DOS keeps there too.
-struct FindData {
-    uint8_t attrib = 0;
-    uint16_t time = 0;
-    uint16_t date = 0;
-    uint32_t size = 0;
-    char name[13] = {};  // 8.3, upper case, with its dot
-
-    // Search state: the matches read from the folder when the search began.
-    struct Match {
-        std::string name;
-        uint8_t attrib;
-        uint16_t time, date;
-        uint32_t size;
-    };
-    std::vector<Match> matches;
-    size_t next = 0;
 };
 
 // DOS services over host folders, one per drive letter (0 = A).

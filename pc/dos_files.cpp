@@ -273,6 +273,7 @@ int Dos::true_name(const char* path, char* out, size_t out_bytes) {
 void Dos::close_all_files() {
     for (auto& [handle, file] : state_->files) ::close(file.fd);
     state_->files.clear();
+    state_->searches.clear();  // DOS forgets a program's searches with it
 }
 
 }  // namespace pc

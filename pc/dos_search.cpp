@@ -1,6 +1,6 @@
 // Directory search (functions 4Eh and 4Fh). The folder is read once when a
-// search begins and the matches are kept in the search's own record, as DOS
-// keeps its state in the disk transfer area.
+// search begins; the matches are kept by the services under a number that
+// the disk transfer area holds, where DOS keeps its search state.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,8 +27,8 @@ void dos_time_date(time_t t, uint16_t& time, uint16_t& date) {
     date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-FindData::Match make_match(const std::string& name, const struct stat& st, uint8_t attrib) {
-    FindData::Match m{name, attrib, 0, 0, 0};
+SearchMatch make_match(const std::string& name, const struct stat& st, uint8_t attrib) {
+    SearchMatch m{name, attrib, 0, 0, 0};
     dos_time_date(st.st_mtime, m.time, m.date);
     if (!S_ISDIR(st.st_mode)) m.size = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFFu));
     return m;
@@ -58,11 +58,21 @@ bool visible_entry(int folder_fd, const fs::path& root, const fs::path& folder, 
     return (S_ISREG(st.st_mode) && st.st_size <= k_dos_file_max_bytes) || S_ISDIR(st.st_mode);
 }
 
+uint32_t search_number(const FindData& dta) {
+    uint32_t n = 0;
+    std::memcpy(&n, dta.search_state, sizeof n);
+    return n;
+}
+
+void set_search_number(FindData& dta, uint32_t n) { std::memcpy(dta.search_state, &n, sizeof n); }
+
 }  // namespace
 
 int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
-    dta.matches.clear();
-    dta.next = 0;
+    // A search begun again in the same area replaces the one it held.
+    state_->searches.erase(search_number(dta));
+    set_search_number(dta, 0);
+    Search search;
     std::string p = pattern ? pattern : "";
     int drive = path_drive(*state_, p);
     if (int e = check_disk(*state_, drive, false)) return failed(e);
@@ -83,7 +93,7 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     if (!r.dos_parts.empty() && !(excluded & k_attr_directory) && stat(r.host.c_str(), &folder_st) == 0) {
         for (const char* dots : {".", ".."}) {
             if (!fcb_matches(fcb, dots)) continue;
-            dta.matches.push_back(make_match(dots, folder_st, k_attr_directory));
+            search.matches.push_back(make_match(dots, folder_st, k_attr_directory));
             ++dot_entries;
         }
     }
@@ -95,18 +105,28 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
         if (!visible_entry(folder_fd, root, r.host, entry.host, st)) continue;
         uint8_t a = host_attributes(st, entry.host);
         if (a & excluded) continue;
-        dta.matches.push_back(make_match(entry.dos, st, a));
+        search.matches.push_back(make_match(entry.dos, st, a));
     }
     ::close(folder_fd);
-    std::sort(dta.matches.begin() + long(dot_entries), dta.matches.end(),
-              [](const FindData::Match& a, const FindData::Match& b) { return a.name < b.name; });
-    if (dta.matches.empty()) return failed(k_err_no_more_files);
+    std::sort(search.matches.begin() + long(dot_entries), search.matches.end(),
+              [](const SearchMatch& a, const SearchMatch& b) { return a.name < b.name; });
+    if (search.matches.empty()) return failed(k_err_no_more_files);
+    uint32_t number = state_->next_search++;
+    if (number == 0) number = state_->next_search++;  // 0 is no search
+    state_->searches[number] = std::move(search);
+    set_search_number(dta, number);
     return find_next(dta);
 }
 
 int Dos::find_next(FindData& dta) {
-    if (dta.next >= dta.matches.size()) return failed(k_err_no_more_files);
-    const FindData::Match& m = dta.matches[dta.next++];
+    auto found = state_->searches.find(search_number(dta));
+    if (found == state_->searches.end()) return failed(k_err_no_more_files);
+    Search& search = found->second;
+    if (search.next >= search.matches.size()) {
+        state_->searches.erase(found);
+        return failed(k_err_no_more_files);
+    }
+    const SearchMatch& m = search.matches[search.next++];
     dta.attrib = m.attrib;
     dta.time = m.time;
     dta.date = m.date;

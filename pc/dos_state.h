@@ -39,12 +39,27 @@ struct OpenFile {
     int mode = k_open_read;
 };
 
+// A directory search in progress: the matches read from the folder when it
+// began. The disk transfer area holds only the search's number.
+struct SearchMatch {
+    std::string name;
+    uint8_t attrib;
+    uint16_t time, date;
+    uint32_t size;
+};
+struct Search {
+    std::vector<SearchMatch> matches;
+    size_t next = 0;
+};
+
 struct Dos::State {
     explicit State(Machine& m) : machine(m) {}
     Machine& machine;
     std::array<Drive, k_drive_count> drives;
     int default_drive = 2;
     std::map<int, OpenFile> files;  // by handle
+    std::map<uint32_t, Search> searches;  // by number; a finished search is dropped
+    uint32_t next_search = 1;
 };
 
 // ---- 8.3 names (dos_names.cpp) ----

@@ -1,9 +1,16 @@
 #pragma once
 #include <string>
 
+#include "machine/keys.h"
+
 namespace pc {
 
 class Screen;
+
+// Not bytes: what a front end hands the console besides key bytes.
+constexpr int k_key_none = -1;          // nothing typed
+constexpr int k_key_end_of_input = -2;  // nothing will ever be typed again
+constexpr int k_key_ctrl_break = 0x100; // raises interrupt 1Bh, then 23h
 
 enum class ScreenEvent {
     video_mode_set,   // a program set a video mode

@@ -19,7 +19,7 @@ void Interrupts::set_vector(int number, FarPtr address) {
     memory_.write_far(uint32_t(number & 0xFF) * 4, address);
 }
 
-FarPtr Interrupts::add_handler(InterruptHandler handler) {
+FarPtr Interrupts::add_handler(HandlerFunction handler) {
     // Offsets wrap after some thousands of handlers (many programs run on one
     // machine); an address still in use is never handed out twice.
     FarPtr address{k_handler_segment, next_offset_};
@@ -32,7 +32,7 @@ FarPtr Interrupts::add_handler(InterruptHandler handler) {
     return address;
 }
 
-void Interrupts::add_handler_at(FarPtr address, InterruptHandler handler) {
+void Interrupts::add_handler_at(FarPtr address, HandlerFunction handler) {
     handlers_[linear(address)] = Entry{std::move(handler), next_serial_++};
     // An IRET in the handler's first byte, so that the code bytes at the
     // address look like a real entry point to anything that dumps them.
@@ -51,7 +51,7 @@ void Interrupts::call(FarPtr address, Regs& regs) {
     auto it = handlers_.find(linear(address));
     if (it == handlers_.end()) return;
     // Copy: a handler may replace itself (or end the program) while it runs.
-    InterruptHandler handler = it->second.handler;
+    HandlerFunction handler = it->second.handler;
     handler(regs);
 }
 

@@ -3,13 +3,13 @@
 #include <functional>
 #include <map>
 
-#include "pc/far_ptr.h"
+#include "machine/far_ptr.h"
 #include "pc/memory.h"
-#include "pc/regs.h"
+#include "machine/regs.h"
 
 namespace pc {
 
-using InterruptHandler = std::function<void(Regs&)>;
+using HandlerFunction = std::function<void(Regs&)>;
 
 // Vectors live in the table at linear 0, as on the real machine: saving and
 // restoring a vector is reading and writing four bytes there. Handlers written
@@ -23,9 +23,9 @@ public:
     void set_vector(int number, FarPtr address);  // DOS function 25h
 
     // A handler at a fresh address in the handler area (segment F000).
-    FarPtr add_handler(InterruptHandler handler);
+    FarPtr add_handler(HandlerFunction handler);
     // A handler at a given address, as a resident program places its entry.
-    void add_handler_at(FarPtr address, InterruptHandler handler);
+    void add_handler_at(FarPtr address, HandlerFunction handler);
     void remove_handler(FarPtr address);
     bool has_handler(FarPtr address) const;
 
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Entry {
-        InterruptHandler handler;
+        HandlerFunction handler;
         uint64_t serial;
     };
     Memory& memory_;

@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include "machine/memory.h"
+
 namespace pc {
 
 namespace {
@@ -30,7 +32,7 @@ Machine::Machine(Frontend& frontend_in, TimeSource& time_in, const MachineConfig
       stdio(dos) {
     for (size_t i = 0; i < 3; ++i) {
         uint16_t port = i < config.printer_ports.size() ? config.printer_ports[i] : 0;
-        memory.write16(uint32_t(k_bios_printer_ports + 2 * i), port);
+        memory.write16(far_add(k_bios_printer_ports, uint16_t(2 * i)), port);
     }
     console.install_default_break_handler();
     dos.install_default_critical_error_handler();
@@ -48,6 +50,8 @@ FarPtr Machine::program_static(uint16_t bytes) {
 
 void exit_program(int code) { throw ProgramExit{code}; }
 
+FarPtr program_static(Machine& machine, uint16_t bytes) { return machine.program_static(bytes); }
+
 int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& args) {
     // DOS keeps the program's 22h-24h vectors in its PSP and puts them back.
     FarPtr saved23 = m.interrupts.get_vector(0x23);
@@ -58,9 +62,17 @@ int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& ar
     m.program_segment = m.blocks.allocate(k_program_image_paragraphs);
     m.program_static_used = 0;
 
+    // C's argument list: the name first (this machine loads no file, so it
+    // has none), a null at the end.
+    std::vector<std::string> strings{std::string()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
     int code = 0;
     try {
-        code = main(m, args);
+        code = main(m, int(strings.size()), argv.data());
     } catch (const ProgramExit& e) {
         code = e.code;
     }

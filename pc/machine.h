@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/program.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -26,9 +27,6 @@ struct MachineConfig {
     int start_video_mode = 3;
     size_t heap_limit_bytes = 256 * 1024;
 };
-
-// BIOS data area words.
-constexpr uint32_t k_bios_printer_ports = 0x408;  // 40:0008, three words
 
 // The whole emulated PC. Members are built in the order listed, each from
 // those before it.
@@ -67,17 +65,14 @@ public:
     uint16_t program_static_used = 0;
 };
 
-using ProgramMain = int (*)(Machine& machine, const std::vector<std::string>& args);
-
-// Runs a program as DOS would: it gets its own image and heap; when it ends
-// (by returning or by exit_program) DOS takes back its memory, closes its
-// files and puts back the Ctrl-C and critical-error vectors it keeps.
+// Runs a program as DOS would: it gets its own image and heap and args as
+// its arguments after the program's name; when it ends (by returning or by
+// exit_program) DOS takes back its memory, closes its files and puts back
+// the Ctrl-C and critical-error vectors it keeps.
 int run_program(Machine& machine, ProgramMain main, const std::vector<std::string>& args);
 
-// DOS function 4Ch: ends the running program with an exit code. Never
-// returns: it unwinds to run_program, the only place that catches it.
-[[noreturn]] void exit_program(int code);
-
+// What exit_program throws on this machine: it unwinds to run_program, the
+// only place that catches it, so program code never sees it.
 struct ProgramExit {
     int code;
 };

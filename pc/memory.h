@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "pc/far_ptr.h"
+#include "machine/far_ptr.h"
 
 namespace pc {
 

@@ -2,13 +2,12 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/console.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
 
 namespace pc {
 
-constexpr int k_screen_cols = 80;
-constexpr int k_screen_rows = 25;
 constexpr uint32_t k_video_memory = 0xB8000;
 
 // The 80x25 text screen: cells of character and attribute in video memory at

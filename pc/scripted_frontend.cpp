@@ -1,6 +1,6 @@
 #include "pc/scripted_frontend.h"
 
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace pc {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/far_ptr.h"
+#include "machine/far_ptr.h"
 #include "pc/memory.h"
 #include "soundunit/layout.h"
 #include "soundunit/sound_view.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "pc/far_ptr.h"
+#include "machine/far_ptr.h"
 #include "pc/memory.h"
 
 // A sound block read in place: the header lies in the program's memory and

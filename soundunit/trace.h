@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "pc/regs.h"
+#include "machine/regs.h"
 
 // A file to which every call of the unit is appended as one line, before
 // the call takes effect, so that whoever reads it while the program runs

@@ -1,21 +1,22 @@
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "volume/volume.h"
 
 namespace {
 
+void break_interrupt(void* context, pc::Regs& regs) { break_handler(*static_cast<Volume*>(context), regs); }
+
 void hook_break(Volume& v) {
-    pc::Interrupts& interrupts = v.machine.interrupts;
-    pc::FarPtr handler = interrupts.add_handler([&v](pc::Regs& regs) { break_handler(v, regs); });
-    interrupts.disable();
-    v.saved_break_vector = interrupts.get_vector(k_break_interrupt);
-    interrupts.set_vector(k_break_interrupt, handler);
-    interrupts.enable();
+    pc::FarPtr handler = pc::add_handler(v.machine, break_interrupt, &v);
+    pc::disable_interrupts(v.machine);
+    v.saved_break_vector = pc::get_vector(v.machine, k_break_interrupt);
+    pc::set_vector(v.machine, k_break_interrupt, handler);
+    pc::enable_interrupts(v.machine);
 }
 
 void unhook_break(Volume& v) {
-    v.machine.interrupts.disable();
-    v.machine.interrupts.set_vector(k_break_interrupt, v.saved_break_vector);
-    v.machine.interrupts.enable();
+    pc::disable_interrupts(v.machine);
+    pc::set_vector(v.machine, k_break_interrupt, v.saved_break_vector);
+    pc::enable_interrupts(v.machine);
 }
 
 // While another program has the output, the volume only follows the keys;
@@ -55,7 +56,7 @@ void change_volume(Volume& v, int new_volume) {
 
 void key_loop(Volume& v) {
     for (;;) {
-        int key = v.machine.console.read_key();
+        int key = pc::console_read_key(v.machine);
         if (key == pc::k_key_esc) return;
         if (key == pc::k_key_enter) {
             play_test_tone(v);
@@ -63,7 +64,7 @@ void key_loop(Volume& v) {
         }
         if (key != pc::k_key_extended) continue;
         recheck_engaged(v);
-        int scan = v.machine.console.read_key();
+        int scan = pc::console_read_key(v.machine);
         change_volume(v, volume_for_scan_code(v.current_volume, scan));
     }
 }
@@ -73,8 +74,8 @@ int run_interactive(Volume& v) {
     if (!v.driver_engaged) prepare_test_tone(v);
     v.current_volume = int16_t(level_to_volume(v.status().level()));
 
-    v.startup_video_mode = v.machine.screen.video_mode();
-    v.machine.screen.set_video_mode(3);
+    v.startup_video_mode = pc::screen_video_mode(v.machine);
+    pc::screen_set_video_mode(v.machine, 3);
     draw_volume_screen(v);
     if (v.current_volume != 0) move_slider(v, v.current_volume - 1, v.current_volume);
     else move_slider(v, 1, 0);
@@ -92,10 +93,9 @@ void shut_down(Volume& v) {
     }
     unhook_break(v);
 
-    pc::Screen& screen = v.machine.screen;
-    screen.set_window(1, 1, pc::k_screen_cols, pc::k_screen_rows);
-    screen.clear_window();
-    screen.set_video_mode(v.startup_video_mode);
+    pc::screen_set_window(v.machine, 1, 1, pc::k_screen_cols, pc::k_screen_rows);
+    pc::screen_clear_window(v.machine);
+    pc::screen_set_video_mode(v.machine, v.startup_video_mode);
 }
 
 void break_handler(Volume& v, pc::Regs&) {

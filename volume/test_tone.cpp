@@ -39,10 +39,10 @@ void prepare_test_tone(Volume& v) {
     header.data = v.tone_samples;
     header.aux = 0;
     header.frames = k_tone_frames;
-    write_sound_header(v.machine.memory, v.tone_block, header);
+    write_sound_header(v.machine, v.tone_block, header);
     for (int p = 0; p < k_tone_periods; ++p)
         for (int s = 0; s < k_tone_period_samples; ++s)
-            v.machine.memory.write8(pc::far_add(v.tone_samples, uint16_t(p * k_tone_period_samples + s)),
+            pc::far_write8(v.machine, pc::far_add(v.tone_samples, uint16_t(p * k_tone_period_samples + s)),
                                     tone_sample(p, s));
 }
 

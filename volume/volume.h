@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "driver/driver.h"
-#include "pc/far_ptr.h"
-#include "pc/machine.h"
+#include "machine/far_ptr.h"
+#include "machine/machine.h"
 
 // The volume utility: its one state record and every operation, grouped by
 // the source file that holds them.
@@ -56,7 +54,7 @@ struct Volume {
 
     int startup_video_mode = 3;
 
-    DriverStatus status() const { return DriverStatus(machine.memory, driver_status); }
+    DriverStatus status() const { return DriverStatus(machine, driver_status); }
 };
 
 // ---------------------------------------------------------------------------

@@ -39,8 +39,8 @@ constexpr int k_tick_column = 9;
 int row_of(int level) { return 19 - level; }
 
 void put(Volume& v, int col, int row, const char* text) {
-    v.machine.screen.goto_xy(col, row);
-    v.machine.screen.write_text(text);
+    pc::screen_goto_xy(v.machine, col, row);
+    pc::screen_write(v.machine, text);
 }
 
 void put_char(Volume& v, int col, int row, char c) {
@@ -71,55 +71,54 @@ void draw_margins(Volume& v) {
 }
 
 void draw_track_cell(Volume& v, int level, int filled) {
-    v.machine.screen.set_text_background(filled ? k_light_grey : k_cyan);
+    pc::screen_set_text_background(v.machine, filled ? k_light_grey : k_cyan);
     put(v, k_track_column, row_of(level), filled ? k_track_filled : k_track_empty);
 }
 
 }  // namespace
 
 void draw_volume_screen(Volume& v) {
-    pc::Screen& screen = v.machine.screen;
-    screen.set_window(1, 1, pc::k_screen_cols, pc::k_screen_rows);
-    screen.clear_window();
+    pc::screen_set_window(v.machine, 1, 1, pc::k_screen_cols, pc::k_screen_rows);
+    pc::screen_clear_window(v.machine);
 
-    screen.set_window(k_panel_left, 1, k_panel_right, k_panel_bottom);
-    screen.set_text_color(k_blue);
-    screen.set_text_background(k_blue);
-    screen.clear_window();
-    screen.set_window(k_panel_left, 1, k_window_right, k_panel_bottom);
+    pc::screen_set_window(v.machine, k_panel_left, 1, k_panel_right, k_panel_bottom);
+    pc::screen_set_text_color(v.machine, k_blue);
+    pc::screen_set_text_background(v.machine, k_blue);
+    pc::screen_clear_window(v.machine);
+    pc::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
 
-    screen.set_text_color(k_white);
+    pc::screen_set_text_color(v.machine, k_white);
     draw_box(v);
     put(v, 3, 2, " MASTER  VOLUME");
     put(v, 3, 21, " UP ARROW    +1");
     put(v, 3, 22, " DOWN ARROW  -1");
     put(v, 3, 23, " ESCAPE    exit");
 
-    screen.set_text_color(k_black);
+    pc::screen_set_text_color(v.machine, k_black);
     draw_margins(v);
 
     for (int i = 0; i <= k_max_volume; ++i) draw_scale_mark(v, i, k_white);
 
     // The cell of the current volume itself is drawn on light grey; the knob
     // covers it.
-    screen.set_text_color(k_black);
-    screen.set_text_background(k_light_grey);
+    pc::screen_set_text_color(v.machine, k_black);
+    pc::screen_set_text_background(v.machine, k_light_grey);
     for (int i = 0; i <= k_max_volume; ++i) {
         put(v, k_track_column, row_of(i), i < v.current_volume ? k_track_filled : k_track_empty);
-        if (i == v.current_volume) screen.set_text_background(k_cyan);
+        if (i == v.current_volume) pc::screen_set_text_background(v.machine, k_cyan);
     }
 
-    screen.set_window(1, k_notice_row, k_notice_right, k_notice_row);
-    screen.set_text_color(k_yellow);
-    screen.set_text_background(k_black);
+    pc::screen_set_window(v.machine, 1, k_notice_row, k_notice_right, k_notice_row);
+    pc::screen_set_text_color(v.machine, k_yellow);
+    pc::screen_set_text_background(v.machine, k_black);
     put(v, 1, 1, k_notice_text);
 
-    screen.set_window(k_panel_left, 1, k_window_right, k_panel_bottom);
+    pc::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
 }
 
 void draw_scale_mark(Volume& v, int level, int color) {
-    v.machine.screen.set_text_color(color);
-    v.machine.screen.set_text_background(k_blue);
+    pc::screen_set_text_color(v.machine, color);
+    pc::screen_set_text_background(v.machine, k_blue);
     char number[12];
     std::snprintf(number, sizeof number, "%d", level);
     put(v, level < 10 ? 6 : 5, row_of(level), number);
@@ -127,8 +126,7 @@ void draw_scale_mark(Volume& v, int level, int color) {
 }
 
 void move_slider(Volume& v, int old_volume, int new_volume) {
-    pc::Screen& screen = v.machine.screen;
-    screen.set_text_color(k_black);
+    pc::screen_set_text_color(v.machine, k_black);
     if (std::abs(old_volume - new_volume) <= 1) {
         draw_track_cell(v, old_volume, old_volume < new_volume);
     } else {
@@ -136,12 +134,12 @@ void move_slider(Volume& v, int old_volume, int new_volume) {
     }
 
     // Turns the ends of the old knob back into panel.
-    screen.set_text_color(k_blue);
+    pc::screen_set_text_color(v.machine, k_blue);
     put_char(v, k_knob_column, row_of(old_volume), k_full_block);
     put_char(v, k_knob_right_column, row_of(old_volume), k_full_block);
 
-    screen.set_text_color(k_white);
-    screen.set_text_background(k_black);
+    pc::screen_set_text_color(v.machine, k_white);
+    pc::screen_set_text_background(v.machine, k_black);
     put(v, k_knob_column, row_of(new_volume), k_knob);
-    screen.set_text_background(k_black);
+    pc::screen_set_text_background(v.machine, k_black);
 }

@@ -16,7 +16,7 @@ void scan(benchmark::State& state, int16_t info_view) {
     m.t.machine.screen.set_video_mode(3);
     Listen l(m.t.machine);
     DriverInfo info;
-    if (!find_driver(m.t.machine.memory, info)) {
+    if (!find_driver(m.t.machine, info)) {
         state.SkipWithError("no driver");
         return;
     }

@@ -20,16 +20,16 @@ uint32_t largest_fitting_file(const pc::Machine& m) {
     return bytes & ~1u;
 }
 
-int load_program(pc::Machine& machine, const std::vector<std::string>& args) {
+int load_program(pc::Machine& machine, int, char** argv) {
     benchmark::State& state = *g_state;
     Listen l(machine);
     DriverInfo info;
-    if (!find_driver(machine.memory, info)) {
+    if (!find_driver(machine, info)) {
         state.SkipWithError("no driver");
         return 1;
     }
     l.driver_status = info.status;
-    const char* path = args[0].c_str();
+    const char* path = argv[1];
     for (auto _ : state) {
         l.error_shown = 0;
         pc::FarPtr image = load_sound(l, path);
@@ -55,7 +55,7 @@ void run_load(benchmark::State& state, uint32_t file_bytes, bool expect_refusal)
 
 // Probes, in a program of its own, how much a program can still have.
 uint32_t g_probe = 0;
-int probe_program(pc::Machine& machine, const std::vector<std::string>&) {
+int probe_program(pc::Machine& machine, int, char**) {
     g_probe = largest_fitting_file(machine);
     return 0;
 }

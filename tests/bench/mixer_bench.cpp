@@ -19,10 +19,13 @@ pc::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint
     std::string bytes = bench::sound_file(rate, data_bytes, flags);
     pc::FarPtr image{segment, 0};
     memory.write_block(pc::linear(image), bytes.data(), bytes.size());
-    SoundHeader h = read_sound_header(memory, image);
+    uint8_t header_bytes[k_sound_header_bytes];
+    memory.read_block(pc::linear(image), header_bytes, sizeof header_bytes);
+    SoundHeader h = sound_header_from_bytes(header_bytes);
     h.data = pc::far_add(image, k_sound_header_bytes);
     if (flags & k_flag_halve_frames) h.frames /= 2;
-    write_sound_header(memory, image, h);
+    sound_header_to_bytes(h, header_bytes);
+    memory.write_block(pc::linear(image), header_bytes, sizeof header_bytes);
     return image;
 }
 
@@ -85,8 +88,8 @@ void BM_SoundUnitRenderFourVoices(benchmark::State& state) {
     pc::Machine& machine = m.t.machine;
     // The timer for 22,050 Hz, as listen sets it: the rate word, then the value.
     DriverInfo info;
-    find_driver(machine.memory, info);
-    DriverStatus(machine.memory, info.status).set_rate(22050);
+    find_driver(machine, info);
+    DriverStatus(machine, info.status).set_rate(22050);
     driver_call(machine, k_fn_set_timer, 23, 0, 0);
     for (int v = 0; v < 4; ++v) {
         pc::FarPtr s = place_sound(machine.memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "pc/machine.h"
 #include "pc/scripted_frontend.h"
 
 namespace {
@@ -35,7 +36,7 @@ TEST(FindDriver, SignatureCaseRule) {
         Bench b;
         b.place_signature(c.signature);
         DriverInfo info;
-        EXPECT_EQ(find_driver(b.machine.memory, info), c.found) << c.signature;
+        EXPECT_EQ(find_driver(b.machine, info), c.found) << c.signature;
         if (c.found) {
             EXPECT_EQ(info.status.seg, 0x2000);
             EXPECT_EQ(info.status.off, 0x0010 + 30);
@@ -48,7 +49,7 @@ TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
     b.machine.memory.write_far(0x194, pc::FarPtr{0, 0});
     DriverInfo info;
     info.values[0] = 99;
-    EXPECT_EQ(find_driver(b.machine.memory, info), 0);
+    EXPECT_EQ(find_driver(b.machine, info), 0);
     EXPECT_EQ(info.values[0], 99);  // untouched on failure
 }
 
@@ -58,7 +59,7 @@ TEST(FindDriver, ValuesAreLowBytesSignExtended) {
     b.machine.memory.write16(0x20010 + 18, 0x0102);
     b.machine.memory.write16(0x20010 + 20, 0x12FF);
     DriverInfo info;
-    ASSERT_EQ(find_driver(b.machine.memory, info), 1);
+    ASSERT_EQ(find_driver(b.machine, info), 1);
     EXPECT_EQ(info.values[0], 2);
     EXPECT_EQ(info.values[1], -1);
 }

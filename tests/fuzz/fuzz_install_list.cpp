@@ -11,7 +11,7 @@
 
 namespace {
 
-int read_list_main(pc::Machine& machine, const std::vector<std::string>&) {
+int read_list_main(pc::Machine& machine, int, char**) {
     Install in(machine);
     in.state.start_drive = 0;
     in.file_list = static_cast<char*>(machine.heap.malloc(k_file_list_bytes));

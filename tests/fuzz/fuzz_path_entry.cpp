@@ -14,7 +14,7 @@ namespace {
 
 const support::TempFolder* g_folder = nullptr;
 
-int path_entry_main(pc::Machine& machine, const std::vector<std::string>&) {
+int path_entry_main(pc::Machine& machine, int, char**) {
     Listen l(machine);
     // The handlers listen has while its screen is up: Ctrl-C and Ctrl-Break
     // only ask it to quit, critical errors become status codes.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/run.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "pc/machine.h"
 
 namespace {
@@ -124,23 +124,23 @@ int full_screen_line(pc::Machine& m) {
 }
 
 // What the machine looks like to a program: the driver, drive and directory, arguments.
-int machine(pc::Machine& m, const std::vector<std::string>& args) {
+int machine(pc::Machine& m, int argc, char** argv) {
     pc::FarPtr driver = m.interrupts.get_vector(0x65);
     m.console.print("driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
     char dir[64];
     m.dos.current_directory(0, dir);
     m.console.print("cwd=%c:\\%s\n", 'A' + m.dos.default_drive(), dir);
-    for (size_t i = 1; i < args.size(); ++i) m.console.print("arg=[%s]\n", args[i].c_str());
+    for (int i = 2; i < argc; ++i) m.console.print("arg=[%s]\n", argv[i]);
     return 0;
 }
 
-int probe_main(pc::Machine& m, const std::vector<std::string>& args) {
-    std::string what = args.empty() ? "colours" : args[0];
+int probe_main(pc::Machine& m, int argc, char** argv) {
+    std::string what = argc < 2 ? "colours" : argv[1];
     if (what == "colours") return colours(m);
     if (what == "quit-on-break") return quit_on_break(m, true);
     if (what == "stubborn") return quit_on_break(m, false);
     if (what == "stream") return stream(m);
-    if (what == "machine") return machine(m, args);
+    if (what == "machine") return machine(m, argc, argv);
     if (what == "key-then-lines") return key_then_lines(m);
     if (what == "poll-keys") return poll_keys(m);
     if (what == "line") return full_screen_line(m);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
+#include "pc/frontend.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "install_machine.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 
 namespace {
 

@@ -86,7 +86,7 @@ TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
 
         pc::FarPtr image = load_sound(b.l, "C:\\BAD.QV1");
         ASSERT_FALSE(pc::is_null(image)) << c.what;
-        SoundHeader h = read_sound_header(b.machine.memory, image);
+        SoundHeader h = read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
         EXPECT_TRUE(pc::same_address(h.data, pc::far_add(image, 20))) << c.what;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "player_bench.h"
 
 namespace {

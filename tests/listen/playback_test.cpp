@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "player_bench.h"
 
 namespace {
@@ -78,7 +78,7 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         pc::FarPtr image = load_sound(b.l, "C:\\A.QV1");
         ASSERT_FALSE(pc::is_null(image)) << c.what;
         EXPECT_EQ(image.off, 0) << c.what;
-        SoundHeader h = read_sound_header(b.machine.memory, image);
+        SoundHeader h = read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
         EXPECT_TRUE(pc::same_address(h.data, pc::far_add(image, 20))) << c.what;
@@ -107,7 +107,7 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
     std::string copied(bytes.size(), '\0');
     b.machine.memory.read_block(pc::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
     EXPECT_EQ(copied.substr(20), bytes.substr(20));
-    EXPECT_EQ(read_sound_header(b.machine.memory, image).length, 100000);
+    EXPECT_EQ(read_sound_header(b.machine, image).length, 100000);
 }
 
 // A file shorter than its header still gets the header's fields filled in,
@@ -120,7 +120,7 @@ TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
     uint16_t before = b.machine.blocks.largest_free();
     pc::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
     ASSERT_FALSE(pc::is_null(image));
-    SoundHeader h = read_sound_header(b.machine.memory, image);
+    SoundHeader h = read_sound_header(b.machine, image);
     EXPECT_EQ(h.length, -9);
     EXPECT_EQ(h.frames, -4);  // -9 / 2, toward zero
     EXPECT_GE(b.machine.blocks.block_paragraphs(image.seg) * 16, 20u);

@@ -83,7 +83,7 @@ struct Bench {
         machine.dos.mount(2, drive_at(folder.at("c").string()));
         machine.dos.select_drive(2);
         DriverInfo info;
-        if (find_driver(machine.memory, info)) l.driver_status = info.status;
+        if (find_driver(machine, info)) l.driver_status = info.status;
         driver_call(machine, k_fn_enable_output, 1, 0, 0);
         calls();
         l.current_drive = l.previous_drive = 3;

@@ -8,7 +8,7 @@
 
 #include "listen/entry.h"
 #include "listen_bench.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 

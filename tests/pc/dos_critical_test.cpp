@@ -108,16 +108,16 @@ TEST_F(NoDisk, RetryLooksAgainSoInsertingTheDiskLetsTheCallGoOn) {
     EXPECT_EQ(calls, 2);
 }
 
-int program_touching_a(pc::Machine& m, const std::vector<std::string>&) {
+int program_touching_a(pc::Machine& m, int, char**) {
     m.dos.change_directory("A:\\");
     return 0;  // not reached after an abort
 }
 
 TEST_F(NoDisk, AbortEndsTheProgram) {
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         pc::FarPtr h = m.interrupts.add_handler([](pc::Regs& r) { r.set_al(2); });
         m.interrupts.set_vector(0x24, h);
-        return program_touching_a(m, {}) + 5;
+        return program_touching_a(m, 0, nullptr) + 5;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 1);
 }
@@ -147,7 +147,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     for (const auto& c : cases) {
         t.frontend.output.clear();
         t.frontend.type_on_wait(c.keys);
-        auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+        auto program = [](pc::Machine& m, int, char**) {
             return m.dos.change_directory("A:\\") ? 0 : 9;
         };
         EXPECT_EQ(pc::run_program(t.machine, program, {}), c.exit_code) << c.keys;
@@ -158,7 +158,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     }
     t.frontend.output.clear();
     t.frontend.type_on_wait("f");
-    auto writer = [](pc::Machine& m, const std::vector<std::string>&) { return m.dos.create("A:X") < 0 ? 0 : 1; };
+    auto writer = [](pc::Machine& m, int, char**) { return m.dos.create("A:X") < 0 ? 0 : 1; };
     EXPECT_EQ(pc::run_program(t.machine, writer, {}), 0);
     EXPECT_EQ(t.frontend.output.rfind("\r\nNot ready writing drive A\r\n", 0), 0u);
 }
@@ -188,7 +188,7 @@ TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
 }
 
 TEST_F(NoDisk, WhenNoKeyWillEverComeTheDefaultHandlerFails) {
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));  // Ctrl-C ignored
         return m.dos.change_directory("A:\\") ? 0 : 9;
     };

@@ -111,7 +111,7 @@ TEST_F(Files, HandlesRunOutAndProgramEndClosesThem) {
 
     static int opened;
     opened = -1;
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         opened = m.dos.open("A.TXT", pc::k_open_read);
         return 0;
     };

@@ -45,7 +45,7 @@ TEST(Interrupts, CallReachesAHandlerByItsAddressWithoutAVector) {
     EXPECT_EQ(untouched.ax, 0x1234);
 }
 
-int program_that_hooks_and_leaves(pc::Machine& m, const std::vector<std::string>&) {
+int program_that_hooks_and_leaves(pc::Machine& m, int, char**) {
     m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));
     pc::exit_program(7);
 }

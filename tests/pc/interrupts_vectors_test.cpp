@@ -53,7 +53,7 @@ TEST(Vectors, DosPutsBackBreakAndCriticalVectorsAndDropsTheProgramsHandlers) {
     pc::Interrupts& ints = t.machine.interrupts;
     pc::FarPtr v23 = ints.get_vector(0x23), v24 = ints.get_vector(0x24), v1b = ints.get_vector(0x1B);
     size_t handlers = ints.handler_count();
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         m.interrupts.disable();
         m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));
         m.interrupts.set_vector(0x24, m.interrupts.add_handler([](pc::Regs&) {}));
@@ -72,7 +72,7 @@ TEST(Vectors, DosPutsBackBreakAndCriticalVectorsAndDropsTheProgramsHandlers) {
 TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
     TestMachine t;
     t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         m.console.read_key();
         return 0;
     };
@@ -83,7 +83,7 @@ TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
 TEST(Vectors, HandlerAddressesStayUniqueOverManyPrograms) {
     TestMachine t;
     pc::FarPtr break_handler = t.machine.interrupts.get_vector(0x23);
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         static int n;
         for (int i = 0; i < 10; ++i) m.interrupts.add_handler([](pc::Regs&) { ++n; });
         return 0;
@@ -91,7 +91,7 @@ TEST(Vectors, HandlerAddressesStayUniqueOverManyPrograms) {
     for (int i = 0; i < 500; ++i) pc::run_program(t.machine, program, {});
     EXPECT_TRUE(t.machine.interrupts.has_handler(break_handler));
     t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
-    auto reader = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto reader = [](pc::Machine& m, int, char**) {
         m.console.read_key();
         return 0;
     };

@@ -40,7 +40,7 @@ TEST(MemoryBlocks, AProgramsBlocksGoBackWhenItEnds) {
     TestMachine t;
     uint16_t before = t.machine.blocks.largest_free();
     static uint16_t seg;
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         seg = m.blocks.allocate(0x2000);  // 128 KB, more than one segment
         return seg ? 0 : 1;
     };
@@ -88,7 +88,7 @@ TEST(Heap, LimitAndFailureHook) {
 
 TEST(ProgramStatic, LivesInTheProgramsImage) {
     TestMachine t;
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         pc::FarPtr a = m.program_static(100);
         pc::FarPtr b = m.program_static(10);
         if (is_null(a) || is_null(b) || a.seg != m.program_segment) return 1;

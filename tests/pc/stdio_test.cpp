@@ -165,7 +165,7 @@ TEST_F(Streams, BadModesAndMissingFiles) {
 
 TEST_F(Streams, ProgramEndClosesStreams) {
     static pc::Stream* left_open;
-    auto program = [](pc::Machine& m, const std::vector<std::string>&) {
+    auto program = [](pc::Machine& m, int, char**) {
         left_open = m.stdio.fopen("KEEP.TXT", "w");
         m.stdio.fputs("kept\n", left_open);
         return 0;

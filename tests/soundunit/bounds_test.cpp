@@ -43,7 +43,7 @@ TEST(Bounds, OnlyWhatLiesInsideTheAddressSpaceIsPlayed) {
         h.length = c.length;
         h.frames = c.frames;
         h.data = c.data;
-        write_sound_header(b.machine.memory, k_sound_at, h);
+        write_sound_header(b.machine, k_sound_at, h);
         b.status().set_rate(44100);
         b.call(k_fn_set_timer, 9);
         driver_set_sound(b.machine, k_sound_at);

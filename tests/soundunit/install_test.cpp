@@ -26,7 +26,7 @@ TEST(Install, ClientFindsSignatureValuesAndStatusBehindVector65) {
         pc::FarPtr entry = b.unit->entry_point();
         EXPECT_TRUE(pc::same_address(b.machine.memory.read_far(k_driver_vector_address), entry));
         DriverInfo info;
-        ASSERT_EQ(find_driver(b.machine.memory, info), 1);
+        ASSERT_EQ(find_driver(b.machine, info), 1);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(info.values[i], c.values[i]) << "value " << i;
         EXPECT_TRUE(pc::same_address(info.status, pc::far_add(entry, 30)));
         char signature[17] = {};
@@ -84,9 +84,9 @@ TEST(Install, SoundFoundPlayingAtLoadIsSilentAndLastsUntilStopped) {
     }
 }
 
-int find_and_set_level(pc::Machine& m, const std::vector<std::string>&) {
+int find_and_set_level(pc::Machine& m, int, char**) {
     DriverInfo info;
-    if (!find_driver(m.memory, info)) return 1;
+    if (!find_driver(m, info)) return 1;
     driver_call(m, k_fn_set_level, 43, 0, 0);
     return 0;
 }
@@ -102,9 +102,9 @@ TEST(Install, UnitStaysResidentAcrossProgramsAndLeavesWhenDestroyed) {
     EXPECT_EQ(b.machine.blocks.block_paragraphs(entry.seg), 0u);
     EXPECT_FALSE(b.machine.interrupts.has_handler(entry));
     DriverInfo info;
-    EXPECT_EQ(find_driver(b.machine.memory, info), 0);
+    EXPECT_EQ(find_driver(b.machine, info), 0);
     b.machine.memory.write_far(k_driver_vector_address, entry);  // a stale vector finds nothing either
-    EXPECT_EQ(find_driver(b.machine.memory, info), 0);
+    EXPECT_EQ(find_driver(b.machine, info), 0);
 }
 
 }  // namespace

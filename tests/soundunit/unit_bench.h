@@ -59,10 +59,10 @@ struct UnitBench {
     void load(const soundunit::UnitOptions& options) {
         unit.reset();
         unit = std::make_unique<soundunit::SoundUnit>(machine, options);
-        find_driver(machine.memory, info);
+        find_driver(machine, info);
     }
 
-    DriverStatus status() { return DriverStatus(machine.memory, info.status); }
+    DriverStatus status() { return DriverStatus(machine, info.status); }
 
     void call(int function, uint8_t al, uint8_t bl = 0, uint8_t bh = 0) {
         driver_call(machine, function, al, bl, bh);
@@ -80,14 +80,14 @@ struct UnitBench {
         h.length = length >= 0 ? length : int32_t(bytes.size());
         h.frames = frames >= 0 ? frames : int32_t(bytes.size()) / frame_bytes;
         h.data = pc::far_add(at, k_sound_header_bytes);
-        write_sound_header(machine.memory, at, h);
+        write_sound_header(machine, at, h);
         machine.memory.write_block(pc::linear(h.data), bytes.data(), bytes.size());
         return at;
     }
 
     // As listen plays a sound: rate, timer, sound, start.
     void play(pc::FarPtr header, int repeat = k_repeat_once, int voice = 0) {
-        uint16_t rate = read_sound_header(machine.memory, header).rate;
+        uint16_t rate = read_sound_header(machine, header).rate;
         status().set_rate(rate);
         call(k_fn_set_timer, 45);
         driver_set_sound(machine, header);

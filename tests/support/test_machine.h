@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
 #include "support/temp_folder.h"

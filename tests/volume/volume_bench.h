@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "pc/keys.h"
+#include "machine/keys.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
 #include "soundunit/sound_unit.h"
@@ -89,7 +89,7 @@ public:
     void extended(int scan) { frontend.type_on_wait_extended(scan); }
 
     pc::FarPtr status_block() const { return pc::far_add(unit->entry_point(), 30); }
-    DriverStatus status() { return DriverStatus(machine.memory, status_block()); }
+    DriverStatus status() { return DriverStatus(machine, status_block()); }
 
     std::vector<std::string> calls() const {
         std::istringstream in(folder.read_file("trace.txt"));
@@ -108,7 +108,9 @@ public:
                 s.block = pc::FarPtr{uint16_t(seg), uint16_t(off)};
         }
         if (pc::is_null(s.block)) return s;
-        s.header = read_sound_header(machine.memory, s.block);
+        uint8_t header_bytes[k_sound_header_bytes];
+        machine.memory.read_block(pc::linear(s.block), header_bytes, sizeof header_bytes);
+        s.header = sound_header_from_bytes(header_bytes);
         s.samples.resize(k_tone_samples_bytes);
         machine.memory.read_block(pc::linear(s.header.data), s.samples.data(), s.samples.size());
         uint32_t image = uint32_t(machine.program_segment) * 16;

@@ -29,9 +29,4 @@ constexpr int k_scan_pgdn = 81;
 constexpr int k_scan_ins = 82;
 constexpr int k_scan_del = 83;
 
-// Not bytes: what a front end hands the console besides key bytes.
-constexpr int k_key_none = -1;          // nothing typed
-constexpr int k_key_end_of_input = -2;  // nothing will ever be typed again
-constexpr int k_key_ctrl_break = 0x100; // raises interrupt 1Bh, then 23h
-
 }  // namespace pc
