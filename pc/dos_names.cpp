@@ -124,6 +124,16 @@ bool fits_8_3(const std::string& name) {
 
 bool is_valid_new_name(const std::string& name) { return fits_8_3(name); }
 
+std::string cut_to_8_3(const std::string& typed) {
+    size_t dot = typed.find('.');
+    // Without a name before the dot, or with a second dot, it is no 8.3 name
+    // to cut: the name checks refuse it as it is.
+    if (dot == 0 || (dot != std::string::npos && typed.find('.', dot + 1) != std::string::npos)) return typed;
+    std::string stem = typed.substr(0, std::min(dot, k_stem_max));
+    if (dot == std::string::npos) return stem;
+    return stem + "." + typed.substr(dot + 1, k_ext_max);
+}
+
 std::string alias_for(const std::string& host_name, int salt) {
     std::string base = host_name;
     base.erase(0, base.find_first_not_of('.'));  // a dot-file's name is what follows its dot

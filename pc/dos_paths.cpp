@@ -126,6 +126,13 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
             names = list_folder_names(current);
             found = find_name(names, typed[i]);
         }
+        // A host spelling is found as typed; otherwise DOS cuts a part that
+        // is too long, and the cut name is the one it finds or makes.
+        if (!found && cut_to_8_3(typed[i]) != typed[i]) {
+            typed[i] = cut_to_8_3(typed[i]);
+            found = quick_find(current, typed[i], slot);
+            if (!found) found = find_name(names, typed[i]);
+        }
         out.parent_host = current;
         if (!found) {
             if (!last) return k_err_path_not_found;

@@ -74,6 +74,9 @@ std::string alias_for(const std::string& host_name, int salt);
 // A name as a DOS user may type it to create a file or folder: 8.3, valid
 // characters, no wildcards.
 bool is_valid_new_name(const std::string& name);
+// A typed name part as DOS takes it: the name cut to eight characters and
+// the extension to three ("ABCDEFGHIJK.TEXT" is "ABCDEFGH.TEX").
+std::string cut_to_8_3(const std::string& typed);
 
 struct FolderName {
     std::string host;  // as the host spells it

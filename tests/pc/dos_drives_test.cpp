@@ -108,8 +108,11 @@ TEST_F(Drives, MakeAndRemoveDirectory) {
     EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
     EXPECT_FALSE(dos.make_directory("\\MISSING\\CHILD"));  // only the last level is made
     EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
-    EXPECT_FALSE(dos.make_directory("\\TOOLONGNAME"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    ASSERT_TRUE(dos.make_directory("\\TOOLONGNAME"));  // cut to eight characters, as DOS does
+    EXPECT_TRUE(std::filesystem::is_directory(c_.at("TOOLONGN")));
+    ASSERT_TRUE(dos.change_directory("\\TOOLONGNAMEAGAIN"));
+    EXPECT_EQ(current_dir(dos), "TOOLONGN");
+    ASSERT_TRUE(dos.change_directory("\\"));
     ASSERT_TRUE(dos.make_directory("D:sub"));  // relative to D:'s current directory
     EXPECT_TRUE(std::filesystem::is_directory(d_.at("SUB")));
 

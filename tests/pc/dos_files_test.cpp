@@ -91,9 +91,64 @@ TEST_F(Files, OpenFailsCleanly) {
     EXPECT_EQ(dos.open("RO.TXT", pc::k_open_write), -1);
     EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
     EXPECT_EQ(dos.create("RO.TXT"), -1);
-    EXPECT_EQ(dos.create("\\TOOLONGNAME.TXT"), -1);
     EXPECT_EQ(dos.create("BAD NAME.TXT"), -1);
     EXPECT_GE(dos.open("RO.TXT", pc::k_open_read), 0);
+}
+
+// DOS cuts a name part past eight characters, and an extension past three,
+// in every part of a path it makes or opens.
+TEST_F(Files, LongNamePartsAreCutAsDosCutsThem) {
+    struct Case {
+        const char* typed;
+        const char* made;  // on the host
+    };
+    const Case cases[] = {
+        {"C:\\ABCDEFGHIJK", "ABCDEFGH"},
+        {"\\NAME.TEXT", "NAME.TEX"},
+        {"\\LONGERNAME.DATA", "LONGERNA.DAT"},
+        {"\\DIR\\INSIDEAFOLDER.TXT", "DIR/INSIDEAF.TXT"},
+        {"\\LONGFOLDERNAME\\IN.TXT", "LONGFOLD/IN.TXT"},
+    };
+    ASSERT_TRUE(dos.make_directory("\\DIR"));
+    ASSERT_TRUE(dos.make_directory("\\LONGFOLDERNAME"));
+    EXPECT_TRUE(std::filesystem::is_directory(c_.at("LONGFOLD")));
+    for (const Case& c : cases) {
+        int h = dos.create(c.typed);
+        ASSERT_GE(h, 0) << c.typed;
+        EXPECT_EQ(dos.write(h, c.typed, 2), 2);
+        dos.close(h);
+        EXPECT_EQ(c_.read_file(c.made), std::string(c.typed, 2)) << c.typed;
+    }
+    // The cut name finds what is there, whatever follows the eighth character.
+    int h = dos.open("ABCDEFGHXYZ", pc::k_open_read);
+    ASSERT_GE(h, 0);
+    char buf[4] = {};
+    EXPECT_EQ(dos.read(h, buf, 3), 2);
+    EXPECT_STREQ(buf, "C:");
+    dos.close(h);
+    EXPECT_TRUE(dos.rename_file("NAME.TEX", "RENAMEDFILE.TEXT"));
+    EXPECT_TRUE(c_.exists("RENAMEDF.TEX"));
+    EXPECT_TRUE(dos.delete_file("\\RENAMEDFILE.TEXTS"));
+    EXPECT_FALSE(c_.exists("RENAMEDF.TEX"));
+    // Not names to cut: they stay refused.
+    EXPECT_EQ(dos.create("A.B.C"), -1);
+    EXPECT_EQ(dos.create(".HIDDENNAME"), -1);
+}
+
+TEST_F(Files, AHostSpellingIsFoundAsTypedBeforeItIsCut) {
+    c_.write_file("abcdefghijk.txt", "host");
+    c_.write_file("ABCDEFGH.TXT", "dos");
+    char buf[8] = {};
+    int h = dos.open("abcdefghijk.txt", pc::k_open_read);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos.read(h, buf, 4), 4);
+    EXPECT_STREQ(buf, "host");
+    dos.close(h);
+    h = dos.open("ABCDEFGHIJ.TXT", pc::k_open_read);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(dos.read(h, buf, 4), 3);
+    EXPECT_EQ(std::string(buf, 3), "dos");
+    dos.close(h);
 }
 
 TEST_F(Files, HandlesRunOutAndProgramEndClosesThem) {
