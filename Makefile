@@ -5,7 +5,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PROGRAMS = listen_program volume_program install_program qvconvert demo_sounds demo_distribution
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build demo try-install check test asan tsan fuzz install deb package-check clean
+.PHONY: deps build dos demo try-install check test asan tsan fuzz install deb package-check clean
 
 deps:
 	@scripts/install-deps.sh
@@ -13,6 +13,12 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
+
+# The DOS executables (real mode, a 386 or later) in build-dos/bin.
+DOS_BUILD ?= build-dos
+dos: deps
+	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake >/dev/null
+	@cmake --build $(DOS_BUILD) -j$(JOBS)
 
 # listen on the bundled demo sounds: only the programs and samples are built
 demo: deps
@@ -29,14 +35,14 @@ try-install: deps
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
 check: build asan tsan fuzz package-check test
 
-test: build
+test: build dos
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
 asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^dos$$'
 
 # The threaded part: the sound unit and what drives it.
 tsan: deps
@@ -78,4 +84,4 @@ package-check: deb build
 	QUAVOX_DEB=$$(ls $(BUILD)-deb/package/*.deb) $(BUILD)/tests/package_tests
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb $(DOS_BUILD)

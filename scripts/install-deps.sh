@@ -9,6 +9,7 @@ packages=(
   libvterm-dev
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db groff-base mandoc gzip
+  lld llvm g++-multilib dosbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,151 @@
+#include "dosbox.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace dostest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The batch file that runs the program. The exit code goes to a file through
+// a falling chain of IF ERRORLEVEL ... GOTO: DOSBox opens a redirection even
+// on an IF that is false, so no IF line may redirect.
+std::string run_batch(const DosBoxRun& run) {
+    std::string b = "@echo off\r\n";
+    b += std::string(1, run.start_drive) + ":\r\n";
+    b += "D:\\PROGRAM.EXE";
+    if (!run.arguments.empty()) b += " " + run.arguments;
+    b += " < D:\\INPUT.TXT > D:\\OUTPUT.TXT\r\n";
+    for (int code = 255; code >= 0; --code) b += "if errorlevel " + std::to_string(code) + " goto e" + std::to_string(code) + "\r\n";
+    for (int code = 255; code >= 0; --code) {
+        b += ":e" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > D:\\EXIT.TXT\r\ngoto done\r\n";
+    }
+    b += ":done\r\necho done> D:\\DONE.TXT\r\n";
+    return b;
+}
+
+std::string config(const DosBoxRun& run, const fs::path& io) {
+    std::string c =
+        "[sdl]\noutput=surface\n"
+        "[dosbox]\nmemsize=16\n"
+        "[cpu]\ncore=normal\ncycles=max\n"
+        "[mixer]\nnosound=true\n"
+        "[speaker]\npcspeaker=false\n"
+        "[autoexec]\n";
+    if (!run.c_folder.empty()) {
+        c += "mount c \"" + run.c_folder + "\"";
+        if (run.c_free_megabytes >= 0) c += " -freesize " + std::to_string(run.c_free_megabytes);
+        c += "\n";
+    }
+    if (!run.a_folder.empty()) c += "mount a \"" + run.a_folder + "\" -t floppy\n";
+    c += "mount d \"" + io.string() + "\"\n";
+    c += "d:\ncall D:\\RUN.BAT\nexit\n";
+    return c;
+}
+
+// DOSBox with no display and no sound, ended after the time-out.
+bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds, std::string& problem) {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("HOME=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
+        env_strings.push_back(v);
+    }
+    // A home of its own: DOSBox writes its settings file there.
+    env_strings.push_back("HOME=" + home.string());
+    env_strings.push_back("SDL_VIDEODRIVER=dummy");
+    env_strings.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string conf_arg = conf.string();
+    std::vector<std::string> args = {"dosbox", "-conf", conf_arg, "-exit"};
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string log = (home / "dosbox.log").string();
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "dosbox", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        problem = "cannot start dosbox (scripts/install-deps.sh installs it)";
+        return false;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            problem = "DOSBox did not end within " + std::to_string(timeout_seconds) + " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+fs::path dos_bin_dir() { return QUAVOX_DOS_BIN_DIR; }
+
+DosBoxResult run_in_dosbox(const DosBoxRun& run) {
+    DosBoxResult result;
+    if (!fs::exists(run.program)) {
+        result.problem = run.program + " is missing: build it with make dos";
+        return result;
+    }
+    support::TempFolder temp;
+    fs::path io = temp.at("d");
+    fs::path home = temp.at("home");
+    fs::create_directories(io);
+    fs::create_directories(home);
+    fs::copy_file(run.program, io / "PROGRAM.EXE");
+    write_bytes(io / "INPUT.TXT", run.input);
+    write_bytes(io / "RUN.BAT", run_batch(run));
+    write_bytes(temp.at("dosbox.conf"), config(run, io));
+    result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.timeout_seconds, result.problem);
+    result.output = read_bytes(io / "OUTPUT.TXT");
+    if (fs::exists(io / "DONE.TXT")) {
+        std::string code = read_bytes(io / "EXIT.TXT");
+        result.exit_code = code.empty() ? -1 : std::stoi(code);
+    } else if (result.problem.empty()) {
+        result.problem = "the program did not end (see " + (home / "dosbox.log").string() + ")";
+        result.finished = false;
+    }
+    return result;
+}
+
+}  // namespace dostest

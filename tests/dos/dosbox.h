@@ -1,0 +1,34 @@
+#pragma once
+// Runs a DOS program in DOSBox, headless, and collects what it left: its
+// standard output and its exit code. Drives are host folders; the harness's
+// own files (the program, its input, its output) sit on a drive of their
+// own, D:, so that C: and A: hold only what a test put there.
+#include <filesystem>
+#include <string>
+
+namespace dostest {
+
+struct DosBoxRun {
+    std::string program;        // the executable's host path
+    std::string arguments;      // the command tail, as typed after the name
+    std::string input;          // standard input's bytes (redirected from a file)
+    std::string c_folder;       // mounted as C:; empty for none
+    std::string a_folder;       // mounted as A: (a diskette); empty for none
+    int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
+    char start_drive = 'C';     // the current drive when the program starts
+    int timeout_seconds = 30;
+};
+
+struct DosBoxResult {
+    bool finished = false;  // DOSBox ended by itself before the time-out
+    std::string output;     // standard output, byte for byte
+    int exit_code = -1;     // from IF ERRORLEVEL; -1 when the program never ended
+    std::string problem;    // why the run could not be made, for the test's message
+};
+
+DosBoxResult run_in_dosbox(const DosBoxRun& run);
+
+// Where the DOS build left its executables (make dos).
+std::filesystem::path dos_bin_dir();
+
+}  // namespace dostest
