@@ -22,7 +22,6 @@ namespace host {
 namespace {
 
 constexpr size_t k_output_flush_bytes = 4096;
-constexpr size_t k_typed_line_max = 127;  // what DOS's buffered input takes
 
 void write_all(int fd, const std::string& text) {
     size_t done = 0;
@@ -302,73 +301,16 @@ int Terminal::wait_key() {
     }
 }
 
-int Terminal::wait_line(std::string& line) {
-    line.clear();
-    polls_in_a_row_ = 0;
-    if (curses_.active() && screen_) return wait_line_full(line);
-    return wait_line_stream(line);
-}
-
-int Terminal::wait_line_stream(std::string& line) {
-    before_wait();
-    input_.line_mode();
-    queue_.clear();  // half a key has no place in a line
-    for (;;) {
-        handle_wake_ups();
-        if (signals::take_break()) return pc::k_line_break;
-        skip_line_feed_after_return();
-        std::string& bytes = input_.bytes();
-        // A return typed ahead while keys were read, unchanged by the terminal, ends the line too.
-        size_t end = bytes.find_first_of("\r\n");
-        if (end != std::string::npos || (input_.ended() && !bytes.empty()) || input_.full()) {
-            std::string raw = bytes.substr(0, end);
-            size_t taken = end == std::string::npos ? bytes.size() : end + 1;
-            if (end != std::string::npos && bytes[end] == '\r') {
-                if (taken < bytes.size() && bytes[taken] == '\n') {
-                    ++taken;
-                } else {
-                    after_return_ = true;
-                }
-            }
-            bytes.erase(0, taken);
-            line = utf8_to_cp437_text(raw);
-            return pc::k_line_ok;
-        }
-        if (input_.ended()) return pc::k_line_end_of_input;
-        input_.wait(-1);
+// The typist sees a line being typed on the terminal that is typing it;
+// on the full screen it is in video memory, drawn with the rest.
+void Terminal::line_echo(char c) {
+    if (curses_.active() || !input_.is_tty()) return;
+    if (stdout_tty_) {
+        console_output(c);
+        return;
     }
-}
-
-int Terminal::wait_line_full(std::string& line) {
-    std::string typed;
-    for (;;) {
-        before_wait();
-        curses_.draw_typed_line(*screen_, typed);
-        int key = wait_key();
-        if (key == pc::k_key_end_of_input) {
-            if (typed.empty()) return pc::k_line_end_of_input;
-            line = typed;
-            return pc::k_line_ok;
-        }
-        if (key == pc::k_key_ctrl_c || key == pc::k_key_ctrl_break) return pc::k_line_break;
-        if (key == pc::k_key_enter) {
-            line = typed;
-            return pc::k_line_ok;
-        }
-        if (key == pc::k_key_extended) {
-            wait_key();  // the scan code: editing keys are not offered here
-            continue;
-        }
-        if (key == pc::k_key_backspace) {
-            if (!typed.empty()) typed.pop_back();
-            continue;
-        }
-        if (key == pc::k_key_esc) {
-            typed.clear();
-            continue;
-        }
-        if (key >= 32 && key < 256 && typed.size() < k_typed_line_max) typed += char(key);
-    }
+    std::string text = cp437_text_to_utf8(std::string(1, c));
+    write_all(STDIN_FILENO, text);  // output goes elsewhere; the terminal is the input's
 }
 
 }  // namespace host

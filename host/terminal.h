@@ -36,8 +36,8 @@ public:
 
     int poll_key() override;
     int wait_key() override;
-    int wait_line(std::string& line) override;
     void console_output(char c) override;
+    void line_echo(char c) override;
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
 
     bool full_screen() const { return curses_.active(); }
@@ -54,8 +54,6 @@ private:
     bool decode_one(bool final);
     void skip_line_feed_after_return();
     int wait_key_full();
-    int wait_line_full(std::string& line);
-    int wait_line_stream(std::string& line);
     void enter_full_screen();
     void leave_full_screen();
     void clear_stream_terminal();

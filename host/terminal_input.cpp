@@ -34,15 +34,6 @@ void TerminalInput::key_mode() {
     mode_ = Mode::keys;
 }
 
-void TerminalInput::line_mode() {
-    if (!have_original_ || mode_ == Mode::lines) return;
-    termios t = original_;
-    t.c_lflag |= ICANON | ECHO | ISIG;
-    t.c_iflag |= ICRNL;
-    apply(t);
-    mode_ = Mode::lines;
-}
-
 void TerminalInput::original_mode() {
     if (!have_original_ || mode_ == Mode::original) return;
     apply(original_);
@@ -56,7 +47,6 @@ void TerminalInput::reapply_mode() {
     apply(original_);
     signals::set_modes_changed(false);
     if (wanted == Mode::keys) key_mode();
-    if (wanted == Mode::lines) line_mode();
 }
 
 bool TerminalInput::read_once() {

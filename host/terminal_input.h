@@ -26,10 +26,9 @@ public:
     // (yes | ...) cannot fill memory; a line longer is taken in pieces.
     bool full() const { return bytes_.size() >= k_most_buffered; }
 
-    // A terminal's modes: keys come one by one, unechoed, with Ctrl-C and
-    // Ctrl-\ as bytes; lines come with the terminal's own editing and echo.
+    // Keys come one by one, unechoed, with Ctrl-C, Ctrl-\ and Ctrl-Z as
+    // bytes; lines are read as keys too, and edited by DOS's console.
     void key_mode();
-    void line_mode();
     void original_mode();
     // After the process was stopped and continued: the shell may have changed them.
     void reapply_mode();
@@ -51,7 +50,7 @@ private:
     bool ended_ = false;
     bool have_original_ = false;
     termios original_{};
-    enum class Mode { original, keys, lines } mode_ = Mode::original;
+    enum class Mode { original, keys } mode_ = Mode::original;
     std::string bytes_;
 };
 

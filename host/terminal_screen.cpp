@@ -233,24 +233,4 @@ void CursesScreen::draw(const pc::Screen& screen) {
     refresh();
 }
 
-void CursesScreen::draw_typed_line(const pc::Screen& screen, const std::string& typed) {
-    if (!shows_screen()) return;
-    draw(screen);
-    int row = screen.cursor_row();
-    int col = screen.cursor_col();
-    uint8_t attr = screen.attr_at(row, col);
-    for (size_t i = 0; i < typed.size() && col + int(i) <= pc::k_screen_cols; ++i) {
-        put_cell(row, col + int(i), uint8_t(typed[i]), attr);
-        shown_[size_t((row - 1) * pc::k_screen_cols + (col + int(i) - 1))].valid = false;
-    }
-    int end = col + int(typed.size());
-    if (end <= pc::k_screen_cols) {
-        Cell& after = shown_[size_t((row - 1) * pc::k_screen_cols + (end - 1))];
-        put_cell(row, end, screen.char_at(row, end), screen.attr_at(row, end));
-        after.valid = false;
-        move(terminal_row(row), left_ + end - 1);
-    }
-    refresh();
-}
-
 }  // namespace host

@@ -31,9 +31,6 @@ public:
     // Continued after a stop, during which the shell had the terminal: its
     // screen and modes are the program's again at the next draw.
     void resume();
-    // What a line being typed looks like before the program has it: shown at
-    // the cursor over the screen's cells, in the colour of the cell there.
-    void draw_typed_line(const pc::Screen& screen, const std::string& typed);
 
 private:
     struct Cell {

@@ -91,45 +91,79 @@ bool Console::key_waiting() {
     }
 }
 
-std::string Console::read_line() {
-    // Keys the program has already seen waiting are the line's beginning.
-    std::string typed;
-    while (!pending_.empty()) {
+namespace {
+constexpr size_t k_line_most = 255;  // a typed line holds this many characters; more are not taken
+}  // namespace
+
+// The next key of a line: first those the key-waiting test has seen.
+int Console::line_key() {
+    if (!pending_.empty()) {
         int key = pending_.front();
         pending_.pop_front();
+        return key;
+    }
+    int key = frontend_.wait_key();
+    is_scan_code(key);  // read here as what follows its 0, whatever it is
+    return key;
+}
+
+std::string Console::read_line() {
+    std::string typed;
+    for (;;) {
+        int key = line_key();
+        if (key == k_key_extended) {
+            int scan = line_key();
+            if (scan == k_scan_left) erase_last(typed);
+            if (scan != k_key_end_of_input) continue;  // the other extended keys do nothing here
+            key = scan;
+        }
+        if (key == k_key_end_of_input) {
+            if (!typed.empty()) {  // a last line without its end
+                echo("\n");
+                return typed;
+            }
+            input_ended_ = true;
+            raise_break(k_key_ctrl_c);
+            return std::string();
+        }
+        if (key == k_key_ctrl_c || key == k_key_ctrl_break) {
+            raise_break(key);
+            typed.clear();  // a handler that returns: DOS takes the line again from the start
+            continue;
+        }
         if (key == k_key_enter) {
-            echo_to_screen(typed + "\n");
+            echo("\n");
             return typed;
         }
         if (key == k_key_backspace) {
-            if (!typed.empty()) typed.pop_back();
+            erase_last(typed);
             continue;
         }
+        if (key == k_key_esc) {
+            echo("\\\n");
+            typed.clear();
+            continue;
+        }
+        // Other control keys are not typed; a full line takes only its end.
+        if (key < 32 || key > 0xFF || typed.size() >= k_line_most) continue;
         typed += char(key);
-    }
-    for (;;) {
-        std::string line;
-        int result = frontend_.wait_line(line);
-        if (result == k_line_ok) {
-            typed += line;
-            echo_to_screen(typed + "\n");
-            return typed;
-        }
-        if (result == k_line_break) {
-            raise_break(k_key_ctrl_c);
-            continue;
-        }
-        input_ended_ = true;
-        raise_break(k_key_ctrl_c);
-        return std::string();
+        char text[2] = {char(key), 0};
+        echo(text);
     }
 }
 
-void Console::echo_to_screen(const std::string& text) {
-    // The terminal has echoed the line itself; only video memory needs it.
-    for (char c : text) {
-        if (c == '\n') screen_.write_console_char('\r');
-        screen_.write_console_char(c);
+void Console::erase_last(std::string& typed) {
+    if (typed.empty()) return;
+    typed.pop_back();
+    echo("\b \b");
+}
+
+// Typing shows on the screen, and to the typist; it is not the program's output.
+void Console::echo(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') screen_.write_console_char('\r');
+        screen_.write_console_char(*p);
+        frontend_.line_echo(*p);
     }
 }
 

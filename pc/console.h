@@ -19,8 +19,10 @@ public:
     int read_key();        // function 08h: no echo, checks Ctrl-C
     int read_key_echo();   // function 01h
     bool key_waiting();    // function 0Bh
-    // A line with echo and the console's editing; the line end is not kept.
-    // At end of input the program gets an empty line (after Ctrl-C handling).
+    // A line with echo and DOS's editing: Backspace (Ctrl-H) and Left take
+    // back the last character, Esc starts the line again, other extended
+    // keys are ignored. The line end is not kept. At end of input the
+    // program gets what was typed, or an empty line after Ctrl-C handling.
     std::string read_line();
 
     void write_char(char c);           // functions 02h and 06h: the byte as it is
@@ -36,15 +38,17 @@ public:
 
 private:
     void raise_break(int key);
-    void echo_to_screen(const std::string& text);
+    int line_key();
+    void echo(const char* text);
+    void erase_last(std::string& typed);
 
     Frontend& frontend_;
     Interrupts& interrupts_;
     Screen& screen_;
     bool is_scan_code(int key);
 
-    std::deque<int> pending_;
-    bool scan_next_ = false;  // the next key byte is an extended key's scan code  // keys that the key-waiting test has already seen
+    std::deque<int> pending_;  // keys that the key-waiting test has already seen
+    bool scan_next_ = false;  // the next key byte is an extended key's scan code
     bool input_ended_ = false;
 };
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <string>
 
 #include "machine/keys.h"
 
@@ -19,10 +18,6 @@ enum class ScreenEvent {
     console_output,   // DOS character output went into video memory
 };
 
-constexpr int k_line_end_of_input = 0;
-constexpr int k_line_ok = 1;
-constexpr int k_line_break = 2;  // Ctrl-C or Ctrl-Break while the line was typed
-
 // What the machine needs from whatever shows it and types into it: the host's
 // terminal, or a script in the tests. Keys are DOS key bytes (see keys.h).
 class Frontend {
@@ -34,12 +29,13 @@ public:
     virtual int poll_key() = 0;
     // Blocks until a key is typed; k_key_end_of_input when none will come.
     virtual int wait_key() = 0;
-    // One line, its end not kept; k_line_ok, k_line_break or k_line_end_of_input.
-    virtual int wait_line(std::string& line) = 0;
 
     // A byte of console output (code page 437), as a program on a DOS
     // machine would print it: a line feed ends a line.
     virtual void console_output(char c) = 0;
+    // The echo of a line being typed (code page 437), for the typist to see.
+    // It is not the program's output: with input from a file nothing is echoed.
+    virtual void line_echo(char c) = 0;
     virtual void screen_event(ScreenEvent event, const Screen& screen) = 0;
 };
 

@@ -55,20 +55,4 @@ int ScriptedFrontend::wait_key() {
     return key;
 }
 
-int ScriptedFrontend::wait_line(std::string& line) {
-    line.clear();
-    if (ahead_.empty() && on_wait_.empty()) return k_line_end_of_input;
-    for (;;) {
-        int key = wait_key();
-        if (key == k_key_end_of_input) return k_line_ok;  // a last line without its end
-        if (key == k_key_ctrl_c || key == k_key_ctrl_break) return k_line_break;
-        if (key == k_key_enter || key == '\n') return k_line_ok;
-        if (key == k_key_backspace) {
-            if (!line.empty()) line.pop_back();
-            continue;
-        }
-        if (key >= 0 && key < 256) line += char(key);
-    }
-}
-
 }  // namespace pc

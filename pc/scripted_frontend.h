@@ -24,8 +24,8 @@ public:
 
     int poll_key() override;
     int wait_key() override;
-    int wait_line(std::string& line) override;
     void console_output(char c) override { output += c; }
+    void line_echo(char c) override { echoed += c; }
     void screen_event(ScreenEvent event, const Screen&) override { events.push_back(event); }
 
     // Runs when the key-waiting test finds nothing typed ahead: tests move
@@ -33,6 +33,7 @@ public:
     std::function<void()> on_idle_poll;
 
     std::string output;
+    std::string echoed;  // what typing a line echoed
     std::vector<ScreenEvent> events;
     long idle_polls = 0;
 

@@ -1,13 +1,17 @@
 // The host's keyboard as a terminal user meets it: Alt keys, Esc alone and
-// cut-off sequences in listen; each program started with standard input,
-// output or error closed or on /dev/null.
+// cut-off sequences in listen; the line editing keys and Ctrl-C at an
+// install prompt; each program started with standard input, output or
+// error closed or on /dev/null.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "acceptance_support.h"
+#include "demo_diskettes.h"
 #include "harness.h"
 
 namespace {
@@ -42,6 +46,63 @@ TEST(TerminalKeys, AltKeysAndBrokenSequencesDoWhatThePcKeysWould) {
     p.send(Key::esc);
     ASSERT_TRUE(p.wait_exit());
     EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+class InstallPrompt : public demo::DemoDiskettes {
+protected:
+    harness::Options install_options() {
+        return {.env = {{"QUAVOX_DRIVE_A", work.at("A").string()},
+                        {"QUAVOX_DRIVE_C", work.at("C").string()},
+                        {"QUAVOX_DEFAULT_DRIVE", "A"}}};
+    }
+    static constexpr const char* k_prompt = "Destination path [ C:\\QUAVOX ]: ";
+};
+
+// Typed at the terminal, pieces apart by more than the Esc delay: the reply
+// install receives names the folder it creates. Esc shows "\" and starts
+// the line again below.
+TEST_F(InstallPrompt, LineEditingKeysGiveTheReplyDosWould) {
+    struct Case {
+        std::vector<const char*> pieces;
+        const char* folder;  // of the reply C:FOLDER
+        const char* shown;   // the prompt's line afterwards
+    } cases[] = {
+        {{"C:\\BACKX\x7f\r"}, "\\BACK", "C:\\BACK"},
+        {{"C:\\CTRLHX\b\r"}, "\\CTRLH", "C:\\CTRLH"},
+        {{"C:\\LEFTXY\x1b[D\x1b[D\r"}, "\\LEFT", "C:\\LEFT"},
+        {{"C:\\WRONG", "\x1b", "C:\\ESC\r"}, "\\ESC", "C:\\WRONG\\"},
+        {{"C:\\IGN\x1b[A\x1b[B\x1bOP\x1b[3~\x1b[H\x1b[F\x1b[15~\x1b[2~\x1b[6~ORED\r"}, "\\IGNORED", "C:\\IGNORED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Program p("install", install_options());
+        ASSERT_TRUE(p.wait_for_text(k_prompt)) << p.screen_text();
+        for (const char* piece : c.pieces) {
+            p.send(piece);
+            pause_past_esc_delay();
+        }
+        std::string created = std::string("Directory ") + c.folder + " has been created.";
+        ASSERT_TRUE(p.wait_for_text(created)) << p.screen_text();
+        EXPECT_NE(p.screen_text().find(std::string(k_prompt) + c.shown + " "), std::string::npos) << p.screen_text();
+        EXPECT_EQ(p.screen_text().find("[D"), std::string::npos) << p.screen_text();
+        p.send(Key::ctrl_c);
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 1);
+        EXPECT_EQ(p.unrestored(), "");
+    }
+}
+
+TEST_F(InstallPrompt, CtrlCIsEchoedOnce) {
+    Program p("install", install_options());
+    ASSERT_TRUE(p.wait_for_text(k_prompt)) << p.screen_text();
+    p.send("ab");
+    p.send(Key::ctrl_c);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);
+    EXPECT_EQ(acceptance::count_of(p.output(), "^C"), 1) << p.output();
+    EXPECT_NE(p.screen_text().find(std::string(k_prompt) + "ab^C"), std::string::npos) << p.screen_text();
+    EXPECT_TRUE(work.names("C").empty());
     EXPECT_EQ(p.unrestored(), "");
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/test_machine.h"
 
 namespace {
@@ -80,6 +83,65 @@ TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
     ASSERT_TRUE(con.key_waiting());
     t.frontend.type_line("z");
     EXPECT_EQ(con.read_line(), "xz");
+}
+
+// DOS's line editing, key by key: what the program receives and what the
+// typist saw echoed.
+TEST_F(ConsoleTest, LineEditingKeys) {
+    constexpr int X = pc::k_key_extended;
+    struct Case {
+        const char* name;
+        std::vector<int> keys;  // Enter follows
+        const char* reply;
+        const char* echoed;
+    } cases[] = {
+        {"backspace", {'a', 'b', 'c', 8, 'd'}, "abd", "abc\b \bd\n"},
+        {"backspace on nothing", {8, 8, 'a'}, "a", "a\n"},
+        {"left", {'a', 'b', X, pc::k_scan_left, X, pc::k_scan_left, 'z'}, "z", "ab\b \b\b \bz\n"},
+        {"esc starts again", {'b', 'a', 'd', 27, 'o', 'k'}, "ok", "bad\\\nok\n"},
+        {"other extended keys",
+         {'a', X, pc::k_scan_up, X, pc::k_scan_down, X, pc::k_scan_right, X, pc::k_scan_f1, X, pc::k_scan_del,
+          X, pc::k_scan_home, X, pc::k_scan_end, X, pc::k_scan_ins, X, 3, 'b'},
+         "ab", "ab\n"},
+        {"control keys", {'a', 1, 9, 26, 'b'}, "ab", "ab\n"},
+        {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.frontend.echoed.clear();
+        for (int key : c.keys) t.frontend.type_on_wait_key(key);
+        t.frontend.type_on_wait_key(pc::k_key_enter);
+        EXPECT_EQ(con.read_line(), c.reply);
+        EXPECT_EQ(t.frontend.echoed, c.echoed);
+        EXPECT_EQ(t.frontend.output, "");  // an echo is not the program's output
+    }
+}
+
+TEST_F(ConsoleTest, EditedLineOnTheScreen) {
+    t.frontend.type_on_wait("bad");
+    t.frontend.type_on_wait_key(pc::k_key_esc);
+    t.frontend.type_on_wait("gooX");
+    t.frontend.type_on_wait_key(pc::k_key_backspace);
+    t.frontend.type_line("d");
+    EXPECT_EQ(con.read_line(), "good");
+    EXPECT_EQ(t.machine.screen.text_at(1, 1, 4), "bad\\");
+    EXPECT_EQ(t.machine.screen.text_at(2, 1, 5), "good ");
+    EXPECT_EQ(t.machine.screen.cursor_row(), 3);
+    EXPECT_EQ(t.machine.screen.cursor_col(), 1);
+}
+
+TEST_F(ConsoleTest, AFullLineTakesOnlyItsEnd) {
+    t.frontend.type_line(std::string(300, 'a'));
+    EXPECT_EQ(con.read_line(), std::string(255, 'a'));
+}
+
+TEST_F(ConsoleTest, EndOfInputAfterSomeTypingGivesWhatWasTyped) {
+    count_breaks();
+    t.frontend.type_on_wait("last");
+    EXPECT_EQ(con.read_line(), "last");
+    EXPECT_EQ(order, "");
+    EXPECT_EQ(con.read_line(), "");
+    EXPECT_EQ(order, "23,");
 }
 
 TEST_F(ConsoleTest, CtrlCInALineRaisesTheInterruptAndTheLineGoesOn) {
