@@ -22,6 +22,7 @@ namespace host {
 namespace {
 
 constexpr size_t k_output_flush_bytes = 4096;
+constexpr int k_ctrl_z = 0x1A;
 
 void write_all(int fd, const std::string& text) {
     size_t done = 0;
@@ -194,6 +195,12 @@ bool Terminal::decode_one(bool final) {
         if (d.used == 0) return false;
         if (d.used == 1 && bytes[0] == '\r') after_return_ = true;
         bytes.erase(0, d.used);
+        // Ctrl-Z at a terminal suspends, as terminal programs do; DOS
+        // programs have no use for it in their key loops.
+        if (input_.is_tty() && d.count == 1 && d.keys[0] == k_ctrl_z) {
+            signals::suspend();
+            continue;
+        }
         for (int i = 0; i < d.count; ++i) queue_.push_back(d.keys[i]);
         if (d.count > 0) return true;
     }

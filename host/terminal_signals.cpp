@@ -210,6 +210,8 @@ void drain() {
     }
 }
 
+void suspend() { raise(SIGTSTP); }  // the handler does the rest; ignored, nothing happens
+
 int take_break() {
     int key = g_break_pending;
     g_break_pending = 0;

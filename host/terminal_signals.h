@@ -23,6 +23,9 @@ void drain();
 // A stop signal (SIGINT, SIGTERM, SIGHUP) or Ctrl-\ (SIGQUIT) not yet seen
 // by the program: gives the DOS key it stands for (Ctrl-C or Ctrl-Break), or 0.
 int take_break();
+// Stops the process as Ctrl-Z does elsewhere: the terminal is put back for
+// the shell, and taken again once continued (take_continue then says so).
+void suspend();
 bool take_resize();
 bool take_continue();
 

@@ -13,6 +13,7 @@
 #include "acceptance_support.h"
 #include "demo_diskettes.h"
 #include "harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -104,6 +105,62 @@ TEST_F(InstallPrompt, CtrlCIsEchoedOnce) {
     EXPECT_NE(p.screen_text().find(std::string(k_prompt) + "ab^C"), std::string::npos) << p.screen_text();
     EXPECT_TRUE(work.names("C").empty());
     EXPECT_EQ(p.unrestored(), "");
+}
+
+// An interactive shell with job control in the terminal: Ctrl-Z stops the
+// program and gives the shell its prompt; fg brings the full screen back
+// whole (the stream face goes on where it was), and the keys act again.
+TEST(TerminalKeys, CtrlZSuspendsAndFgBringsTheScreenBack) {
+    struct Case {
+        const char* command;
+        bool installs;
+        const char* ready;  // on the screen once it runs
+        const char* key;    // typed after fg
+        const char* after;  // on the screen then; null: the screen changed
+        const char* leave;  // typed last
+        int code;
+    } cases[] = {
+        {"listen 'C:\\'", false, "QUAVOX AUDIO FILE LISTEN UTILITY", "\x1b[B", nullptr, "\x1b", 0},
+        {"volume", false, "ESCAPE", "\x1b[B", nullptr, "\x1b", 0},
+        {"install", true, "Destination path [ C:\\QUAVOX ]: ", "C:\\SUSPEND\r",
+         "Directory \\SUSPEND has been created.", "\x03", 1},
+    };
+    const fs::path distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution" / "DISK1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        support::TempFolder hard_disk;
+        Program shell("/bin/bash", {.args = {"--norc", "--noprofile", "-i"},
+                                    .env = {{"PS1", "$ "}, {"HISTFILE", "/dev/null"},
+                                            {"PATH", harness::program_path("") + ":/usr/bin:/bin"},
+                                            {"QUAVOX_DRIVE_A", distribution.string()},
+                                            {"QUAVOX_DRIVE_C", c.installs ? hard_disk.str() : k_demo.string()},
+                                            {"QUAVOX_DEFAULT_DRIVE", c.installs ? "A" : "C"}},
+                                    .stderr_on_terminal = true});
+        ASSERT_TRUE(shell.wait_for_text("$ ")) << shell.screen_text();
+        shell.send(std::string(c.command) + "\r");
+        ASSERT_TRUE(shell.wait_for_text(c.ready)) << shell.screen_text();
+        const std::string first_screen = shell.screen_text();
+        shell.send("\x1a");
+        ASSERT_TRUE(shell.wait_for_text("Stopped")) << shell.screen_text();
+        shell.send("fg\r");
+        if (!c.installs) {
+            ASSERT_TRUE(shell.wait_until([&] { return shell.screen_text() == first_screen; })) << shell.screen_text();
+        }
+        shell.send(c.key);
+        if (c.after) {
+            ASSERT_TRUE(shell.wait_for_text(c.after)) << shell.screen_text();
+        } else {
+            ASSERT_TRUE(shell.wait_until([&] { return shell.screen_text() != first_screen; })) << shell.screen_text();
+        }
+        int prompts = acceptance::count_of(shell.output(), "$ ");
+        shell.send(c.leave);
+        ASSERT_TRUE(shell.wait_until([&] { return acceptance::count_of(shell.output(), "$ ") > prompts; }))
+            << shell.screen_text();
+        shell.send("echo status=$?.\r");
+        ASSERT_TRUE(shell.wait_for_text("status=" + std::to_string(c.code) + ".")) << shell.screen_text();
+        shell.send("exit\r");
+        ASSERT_TRUE(shell.wait_exit());
+    }
 }
 
 // Started from a shell with one of the standard files closed or on
