@@ -58,6 +58,9 @@ const char* value_of(const Environment& env, const char* name) {
     return v && *v ? v : nullptr;
 }
 
+// A diskette takes tenths of a second; longer would only look like a hang.
+constexpr int64_t k_longest_drive_delay_ms = 10000;
+
 bool parse_bytes(const std::string& text, int64_t& out) {
     if (text.empty() || text.size() > 18) return false;
     int64_t v = 0;
@@ -89,8 +92,15 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
                     why = "free= wants a number of bytes";
                     return false;
                 }
+            } else if (option.rfind("delay=", 0) == 0) {
+                int64_t ms = 0;
+                if (!parse_bytes(option.substr(6), ms) || ms > k_longest_drive_delay_ms) {
+                    why = "delay= wants milliseconds, at most " + std::to_string(k_longest_drive_delay_ms);
+                    return false;
+                }
+                out.delay_ms = int(ms);
             } else {
-                why = "unknown drive option '" + option + "' (options are ro and free=BYTES)";
+                why = "unknown drive option '" + option + "' (options are ro, free=BYTES and delay=MS)";
                 return false;
             }
         }

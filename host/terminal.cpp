@@ -153,6 +153,14 @@ void Terminal::before_wait() {
     drawn_changes_ = screen_->change_count();
     drawn_row_ = screen_->cursor_row();
     drawn_col_ = screen_->cursor_col();
+    drawn_at_ = std::chrono::steady_clock::now();
+}
+
+// A program at work shows what it does (a "Please wait..." put up and taken
+// down again) without waiting for a key, and without a drawing per call.
+void Terminal::dos_call() {
+    if (!curses_.active() || std::chrono::steady_clock::now() - drawn_at_ < k_follow_screen) return;
+    before_wait();
 }
 
 // A terminal too small for the screen shows a request for room instead:

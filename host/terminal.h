@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -18,6 +19,10 @@ namespace host {
 // and the end of a sound all wake it at once; the bound only keeps a program
 // that watches something else (the clock) from stalling.
 constexpr int k_idle_wait_ms = 5000;
+
+// How far the terminal may lag behind the screen of a program that works
+// without waiting for a key.
+constexpr std::chrono::milliseconds k_follow_screen{20};
 
 class Terminal : public pc::Frontend {
 public:
@@ -39,6 +44,7 @@ public:
     void console_output(char c) override;
     void line_echo(char c) override;
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
+    void dos_call() override;
 
     bool full_screen() const { return curses_.active(); }
 
@@ -71,6 +77,7 @@ private:
     bool told_end_ = false;      // a key-waiting test has answered that input has ended
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
+    std::chrono::steady_clock::time_point drawn_at_{};
     bool told_cannot_draw_ = false;
     bool full_screen_ = false;  // the program is on the full screen, drawn or not
 };

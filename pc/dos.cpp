@@ -126,6 +126,7 @@ int Dos::remove_directory(const char* path) {
 }
 
 void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
+    machine_.frontend.dos_call();
     uint64_t ms = machine_.time.now_ms();
     machine_.time.idle();
     hours = int(ms / 3600000 % 24);

@@ -17,6 +17,7 @@ struct DriveConfig {
     bool read_only = false;
     int64_t free_bytes = -1;  // negative: what the host disk has (capped as DOS caps it)
     std::string start_dir;    // current directory at start, as a DOS path ("\\SOUNDS"); empty is the root
+    int delay_ms = 0;  // what each DOS call on the drive takes, as on a diskette
 };
 
 // DOS services over host folders, one per drive letter (0 = A).
@@ -76,6 +77,7 @@ public:
 
 private:
     int failed(int error);  // sets last_error(), gives 0
+    int take_next_match(FindData& dta);
     long long_failed(int error) {
         failed(error);
         return -1;

@@ -40,7 +40,15 @@ bool disk_present(const Drive& d) {
 
 }  // namespace
 
+void drive_call(Dos::State& s, int drive) {
+    s.machine.frontend.dos_call();
+    if (drive < 0 || drive >= k_drive_count) return;
+    const Drive& d = s.drives[size_t(drive)];
+    if (d.mounted && d.config.delay_ms > 0) s.machine.time.pass_ms(uint64_t(d.config.delay_ms));
+}
+
 int check_disk(Dos::State& s, int drive, bool write) {
+    drive_call(s, drive);
     if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return k_err_invalid_drive;
     for (;;) {
         const Drive& d = s.drives[size_t(drive)];

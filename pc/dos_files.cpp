@@ -109,6 +109,7 @@ int Dos::open(const char* path, int mode) {
 int Dos::close(int handle) {
     auto it = state_->files.find(handle);
     if (it == state_->files.end()) return failed(k_err_invalid_handle);
+    drive_call(*state_, it->second.drive);
     ::close(it->second.fd);
     state_->files.erase(it);
     return 1;
@@ -117,6 +118,7 @@ int Dos::close(int handle) {
 long Dos::read(int handle, void* buffer, long bytes) {
     auto it = state_->files.find(handle);
     if (it == state_->files.end()) return long_failed(k_err_invalid_handle);
+    drive_call(*state_, it->second.drive);
     if (it->second.mode == k_open_write) return long_failed(k_err_access_denied);
     auto* out = static_cast<char*>(buffer);
     long total = 0;
@@ -138,6 +140,7 @@ long Dos::write(int handle, const void* buffer, long bytes) {
     }
     auto it = state_->files.find(handle);
     if (it == state_->files.end()) return long_failed(k_err_invalid_handle);
+    drive_call(*state_, it->second.drive);
     if (it->second.mode == k_open_read) return long_failed(k_err_access_denied);
     int fd = it->second.fd;
     Drive& d = state_->drives[size_t(it->second.drive)];
@@ -177,6 +180,7 @@ long Dos::write(int handle, const void* buffer, long bytes) {
 long Dos::seek(int handle, long offset, int origin) {
     auto it = state_->files.find(handle);
     if (it == state_->files.end()) return long_failed(k_err_invalid_handle);
+    drive_call(*state_, it->second.drive);
     int whence = origin == k_seek_set ? SEEK_SET : origin == k_seek_cur ? SEEK_CUR : origin == k_seek_end ? SEEK_END : -1;
     if (whence < 0) return long_failed(k_err_invalid_function);
     off_t pos = lseek(it->second.fd, off_t(offset), whence);

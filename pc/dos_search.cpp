@@ -75,6 +75,7 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     Search search;
     std::string p = pattern ? pattern : "";
     int drive = path_drive(*state_, p);
+    search.drive = drive;
     if (int e = check_disk(*state_, drive, false)) return failed(e);
     std::string folder_path, name;
     split_pattern(p, folder_path, name);
@@ -115,10 +116,16 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     if (number == 0) number = state_->next_search++;  // 0 is no search
     state_->searches[number] = std::move(search);
     set_search_number(dta, number);
-    return find_next(dta);
+    return take_next_match(dta);
 }
 
 int Dos::find_next(FindData& dta) {
+    auto found = state_->searches.find(search_number(dta));
+    if (found != state_->searches.end()) drive_call(*state_, found->second.drive);
+    return take_next_match(dta);
+}
+
+int Dos::take_next_match(FindData& dta) {
     auto found = state_->searches.find(search_number(dta));
     if (found == state_->searches.end()) return failed(k_err_no_more_files);
     Search& search = found->second;

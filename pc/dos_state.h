@@ -50,6 +50,7 @@ struct SearchMatch {
 struct Search {
     std::vector<SearchMatch> matches;
     size_t next = 0;
+    int drive = -1;  // searched, 0 = A
 };
 
 struct Dos::State {
@@ -129,6 +130,11 @@ uint8_t host_attributes(const struct stat& st, const std::string& host_name);
 // Before a service touches a drive's disk: 0 when it may go on, else the
 // DOS error the call fails with after the critical-error handler answered.
 // An abort answer ends the program.
+// It also makes the call's time on a slow drive (drive_call).
 int check_disk(Dos::State& s, int drive, bool write);
+
+// Each DOS call: the face may bring the screen up to date, and a call on a
+// slow drive (a diskette) takes its time. `drive` < 0: a call on no drive.
+void drive_call(Dos::State& s, int drive);
 
 }  // namespace pc

@@ -37,6 +37,9 @@ public:
     // It is not the program's output: with input from a file nothing is echoed.
     virtual void line_echo(char c) = 0;
     virtual void screen_event(ScreenEvent event, const Screen& screen) = 0;
+    // A program made a DOS call: it works without waiting for a key, and a
+    // face that draws the screen may bring the terminal up to date.
+    virtual void dos_call() {}
 };
 
 }  // namespace pc

@@ -27,6 +27,7 @@ public:
     void console_output(char c) override { output += c; }
     void line_echo(char c) override { echoed += c; }
     void screen_event(ScreenEvent event, const Screen&) override { events.push_back(event); }
+    void dos_call() override { ++dos_calls; }
 
     // Runs when the key-waiting test finds nothing typed ahead: tests move
     // clocks or the sound unit here, or type more.
@@ -36,6 +37,7 @@ public:
     std::string echoed;  // what typing a line echoed
     std::vector<ScreenEvent> events;
     long idle_polls = 0;
+    long dos_calls = 0;
 
 private:
     std::deque<int> ahead_;

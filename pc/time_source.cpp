@@ -18,4 +18,6 @@ uint64_t SystemTime::now_ms() {
 
 void SystemTime::idle() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
+void SystemTime::pass_ms(uint64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 }  // namespace pc

@@ -11,12 +11,16 @@ public:
     // Called when a program polls the time in a loop: a real clock sleeps a
     // little, so the loop does not spin; a test clock may step.
     virtual void idle() {}
+    // Lets time go by, as a slow disk makes a call take: a real clock
+    // sleeps, a test clock moves on at once.
+    virtual void pass_ms(uint64_t ms) = 0;
 };
 
 class SystemTime : public TimeSource {
 public:
     uint64_t now_ms() override;
     void idle() override;
+    void pass_ms(uint64_t ms) override;
 };
 
 class ManualTime : public TimeSource {
@@ -24,6 +28,7 @@ public:
     explicit ManualTime(uint64_t start_ms = 12 * 3600 * 1000ull) : ms_(start_ms) {}
     uint64_t now_ms() override { return ms_; }
     void idle() override { ms_ += step_ms_; }
+    void pass_ms(uint64_t ms) override { ms_ += ms; }
     void advance(uint64_t ms) { ms_ += ms; }
     void set_idle_step_ms(uint64_t ms) { step_ms_ = ms; }
 

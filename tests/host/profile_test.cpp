@@ -68,7 +68,7 @@ TEST(Profile, WithoutACDriveTheFirstMountedDriveIsCurrent) {
 }
 
 TEST(Profile, EachVariableIsRead) {
-    Env env{{{"QUAVOX_DRIVE_A", "ro,free=1440000:/media/disk1"},
+    Env env{{{"QUAVOX_DRIVE_A", "ro,free=1440000,delay=150:/media/disk1"},
              {"QUAVOX_DRIVE_C", "hd"},
              {"QUAVOX_DRIVE_D", "/no/such/folder"},
              {"QUAVOX_DEFAULT_DRIVE", "a:"},
@@ -87,10 +87,12 @@ TEST(Profile, EachVariableIsRead) {
     EXPECT_EQ(p.drives[0]->host_folder, "/media/disk1");
     EXPECT_TRUE(p.drives[0]->read_only);
     EXPECT_EQ(p.drives[0]->free_bytes, 1440000);
+    EXPECT_EQ(p.drives[0]->delay_ms, 150);
     ASSERT_TRUE(p.drives[2]);
     EXPECT_EQ(p.drives[2]->host_folder, "/home/me/work/hd");
     EXPECT_FALSE(p.drives[2]->read_only);
     EXPECT_EQ(p.drives[2]->free_bytes, -1);
+    EXPECT_EQ(p.drives[2]->delay_ms, 0);
     ASSERT_TRUE(p.drives[3]);  // a folder that does not exist: a drive with no disk
     EXPECT_FALSE(p.drives[1]);
     EXPECT_EQ(p.default_drive, 0);
@@ -163,6 +165,9 @@ TEST(Profile, BadValuesNameTheVariable) {
         {"QUAVOX_DRIVE_A", "rw:/tmp"},
         {"QUAVOX_DRIVE_A", "free=lots:/tmp"},
         {"QUAVOX_DRIVE_A", "ro:"},
+        {"QUAVOX_DRIVE_A", "delay=fast:/tmp"},
+        {"QUAVOX_DRIVE_A", "delay=-5:/tmp"},
+        {"QUAVOX_DRIVE_A", "delay=10001:/tmp"},
         {"QUAVOX_DEFAULT_DRIVE", "CD"},
         {"QUAVOX_DEFAULT_DRIVE", "D"},  // not mounted
         {"QUAVOX_DEFAULT_DRIVE", "1"},

@@ -172,4 +172,43 @@ TEST_F(Drives, StartDirectoryAndHostPath) {
     EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
 }
 
+// A slow drive (a diskette) makes each DOS call on it take its time, on the
+// machine's clock; each call is also told to the front end, which may draw.
+TEST(SlowDrive, EachCallOnItTakesItsDelay) {
+    TestMachine t;
+    pc::DriveConfig slow;
+    slow.delay_ms = 150;
+    t.mount_temp(0, slow).write_file("SOUND.QV1", "abc");
+    t.mount_temp(2).write_file("SOUND.QV1", "abc");
+    pc::Dos& dos = t.machine.dos;
+    struct Case {
+        const char* drive;
+        uint64_t ms;  // for the seven calls below
+    } cases[] = {{"A:", 7 * 150}, {"C:", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drive);
+        uint64_t start = t.time.now_ms();
+        long calls = t.frontend.dos_calls;
+        std::string file = std::string(c.drive) + "\\SOUND.QV1";
+        int handle = dos.open(file.c_str(), pc::k_open_read);
+        ASSERT_GE(handle, 0);
+        char buffer[8];
+        EXPECT_EQ(dos.read(handle, buffer, sizeof buffer), 3);
+        EXPECT_EQ(dos.seek(handle, 0, pc::k_seek_set), 0);
+        EXPECT_EQ(dos.close(handle), 1);
+        pc::FindData found;
+        std::string pattern = std::string(c.drive) + "\\*.*";
+        EXPECT_EQ(dos.find_first(pattern.c_str(), 0, found), 1);
+        EXPECT_EQ(dos.find_next(found), 0);  // the only file: no more
+        int attrib = 0;
+        EXPECT_EQ(dos.get_attributes(file.c_str(), attrib), 1);
+        EXPECT_EQ(t.time.now_ms() - start, c.ms);
+        EXPECT_EQ(t.frontend.dos_calls - calls, 7);
+    }
+    // A handle that is no file's is no call on the drive.
+    uint64_t start = t.time.now_ms();
+    EXPECT_EQ(dos.close(99), 0);
+    EXPECT_EQ(t.time.now_ms(), start);
+}
+
 }  // namespace
