@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -49,18 +50,18 @@ ListenView listen_view(const std::string& path) {
     return ListenView::as_named;
 }
 
-void warn_about_name(const std::string& output, std::vector<std::string>& warnings) {
+void warn_about_name(const std::string& output, const WarningSink& warn) {
     switch (listen_view(output)) {
     case ListenView::as_named:
         return;
     case ListenView::under_alias:
-        warnings.push_back(output + " is not an 8.3 name; listen shows it under a shortened alias");
+        warn(output + " is not an 8.3 name; listen shows it under a shortened alias");
         return;
     case ListenView::hidden:
-        warnings.push_back(output + " begins with a dot, so it is a hidden file that listen does not list");
+        warn(output + " begins with a dot, so it is a hidden file that listen does not list");
         return;
     case ListenView::not_listed:
-        warnings.push_back(output + " has an extension with a character that DOS does not take, so listen "
+        warn(output + " has an extension with a character that DOS does not take, so listen "
                                     "does not list it");
         return;
     }
@@ -69,12 +70,33 @@ void warn_about_name(const std::string& output, std::vector<std::string>& warnin
 bool encode_output(const Audio& audio, const Target& target, FileKind kind, std::vector<uint8_t>& bytes,
                    std::string& error) {
     if (kind == FileKind::wav) return encode_wav_file(audio, target.bits, bytes, error);
-    int64_t data_bytes = int64_t(audio.samples.size()) * (target.bits / 8);
-    if (data_bytes > INT32_MAX) {
-        error = "the sound is too long for a sound file's 32-bit length";
+    bytes = make_sound_file(audio, target.bits);
+    return true;
+}
+
+std::string sound_file_too_big(const std::string& output, int64_t bytes) {
+    return output + " would be " + too_big_for_listen(bytes) + "; a lower --rate, --bits 8 or --mono makes it smaller";
+}
+
+// Refuses, before anything is decoded, a conversion whose sound is more than
+// qvconvert holds or whose sound file is larger than listen can load. The
+// resampler's output is estimated from the ratio of the rates.
+bool check_size(int64_t source_frames, int source_rate_hz, const Target& t, FileKind kind, const std::string& output,
+                std::string& error) {
+    int64_t out_frames = source_frames;
+    if (source_rate_hz != t.rate_hz)
+        out_frames = int64_t(std::ceil(double(source_frames) * double(t.rate_hz) / double(source_rate_hz)));
+    int64_t out_samples = out_frames * t.channels;
+    if (kind == FileKind::sound_file && k_sound_header_bytes + out_samples * (t.bits / 8) > k_largest_sound_file_bytes) {
+        error = sound_file_too_big(output, k_sound_header_bytes + out_samples * (t.bits / 8));
         return false;
     }
-    bytes = make_sound_file(audio, target.bits);
+    int64_t held = std::max(source_frames * t.channels, out_samples);
+    if (held > k_max_sound_samples) {
+        error = "the sound is too long to convert: " + std::to_string(held) + " samples, more than the " +
+                std::to_string(k_max_sound_samples) + " that qvconvert holds in memory";
+        return false;
+    }
     return true;
 }
 
@@ -100,26 +122,74 @@ Target choose_target(const Audio& source, const ConvertOptions& options) {
     return t;
 }
 
-bool convert_audio(const Audio& source, const Target& target, Audio& out, std::string& error) {
-    Audio mixed = remix_channels(source, target.channels);
+bool convert_audio(Audio source, const Target& target, Audio& out, std::string& error) {
+    Audio mixed = source.channels == target.channels ? std::move(source) : remix_channels(source, target.channels);
+    source.samples = {};
     if (mixed.rate_hz == target.rate_hz) {
         out = std::move(mixed);
         return true;
     }
-    return resample(mixed, target.rate_hz, out, error);
+    return resample(std::move(mixed), target.rate_hz, out, error);
 }
 
-bool load_audio(const std::string& path, Audio& audio, std::string& error, std::vector<std::string>& warnings) {
-    std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
-    bool ok = file_kind(path) == FileKind::sound_file ? read_sound_file(bytes, audio, error, warnings)
-                                                       : decode_audio_file(bytes, audio, error);
-    if (!ok) error = path + ": " + error;
-    return ok;
+namespace {
+
+// Reads a sound file of this system whole: none is larger than listen can
+// load, so a larger one is refused before it is read.
+bool load_sound_source(const std::string& input, const ConvertOptions& options, FileKind kind, ConvertResult& r,
+                       Audio& source, std::vector<std::string>& warnings) {
+    BoundedRead in;
+    if (!read_bounded(input, k_largest_sound_file_bytes, in, r.error)) return false;
+    if (in.over_limit) {
+        r.error = input + " cannot be a sound file of this system: " + too_big_for_listen(in.size, in.size_is_a_lower_bound);
+        return false;
+    }
+    if (!read_sound_file(in.bytes, source, r.error, warnings)) {
+        r.error = input + ": " + r.error;
+        return false;
+    }
+    r.target = choose_target(source, options);
+    if (!check_size(int64_t(source.frames()), source.rate_hz, r.target, kind, r.output, r.error)) {
+        r.code = ExitCode::conversion_failed;
+        return false;
+    }
+    return true;
 }
 
-ConvertResult convert_file(const std::string& input, const std::string& output, const ConvertOptions& options) {
+// Reads an audio file of the host: its header first, its samples only once
+// the conversion is known to fit, mixed to the target's channels as they come.
+bool load_host_source(const std::string& input, const ConvertOptions& options, FileKind kind, ConvertResult& r,
+                      Audio& source) {
+    AudioInput in;
+    if (!in.open_file(input, r.error)) {
+        r.error = input + ": " + r.error;
+        return false;
+    }
+    Audio form;
+    form.rate_hz = in.rate_hz();
+    form.channels = in.channels();
+    form.source_bits = in.source_bits();
+    r.target = choose_target(form, options);
+    if (!check_size(in.frames(), in.rate_hz(), r.target, kind, r.output, r.error)) {
+        r.code = ExitCode::conversion_failed;
+        return false;
+    }
+    if (!in.read_mixed(in.frames(), r.target.channels, source, r.error)) {
+        r.error = input + ": " + r.error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ConvertResult convert_file(const std::string& input, const std::string& output, const ConvertOptions& options,
+                           const WarningSink& on_warning) {
     ConvertResult r;
+    auto warn = [&](const std::string& w) {
+        if (on_warning) on_warning(w);
+        r.warnings.push_back(w);
+    };
     r.output = output_with_default_extension(output);
     FileKind kind = file_kind(r.output);
     if (kind == FileKind::other) {
@@ -129,23 +199,29 @@ ConvertResult convert_file(const std::string& input, const std::string& output, 
         return r;
     }
     Audio source;
-    if (!load_audio(input, source, r.error, r.warnings)) {
-        r.code = ExitCode::unreadable_input;
-        return r;
-    }
-    if (source.frames() == 0) r.warnings.push_back(input + " holds no samples; the output is silent and empty");
-    r.target = choose_target(source, options);
+    std::vector<std::string> header_warnings;
+    r.code = ExitCode::unreadable_input;
+    bool loaded = file_kind(input) == FileKind::sound_file
+                      ? load_sound_source(input, options, kind, r, source, header_warnings)
+                      : load_host_source(input, options, kind, r, source);
+    for (const std::string& w : header_warnings) warn(w);
+    if (!loaded) return r;
+    r.code = ExitCode::ok;
+    // Told before the conversion's work, which can take a while.
+    if (source.frames() == 0) warn(input + " holds no samples; the output is silent and empty");
+    if (kind == FileKind::sound_file) warn_about_name(r.output, warn);
     Audio converted;
     std::vector<uint8_t> bytes;
-    if (!convert_audio(source, r.target, converted, r.error) || !encode_output(converted, r.target, kind, bytes, r.error)) {
+    if (!convert_audio(std::move(source), r.target, converted, r.error) ||
+        !encode_output(converted, r.target, kind, bytes, r.error)) {
         r.code = ExitCode::conversion_failed;
         return r;
     }
-    if (kind == FileKind::sound_file) warn_about_name(r.output, r.warnings);
-    if (kind == FileKind::sound_file && long(bytes.size()) > k_listen_memory_bytes)
-        r.warnings.push_back(r.output + " is " + std::to_string(bytes.size()) +
-                             " bytes, more than listen can load into the PC's free memory (about 540 KB); "
-                             "a lower --rate, --bits 8 or --mono makes it smaller");
+    if (kind == FileKind::sound_file && int64_t(bytes.size()) > k_largest_sound_file_bytes) {
+        r.code = ExitCode::conversion_failed;
+        r.error = sound_file_too_big(r.output, int64_t(bytes.size()));
+        return r;
+    }
     if (!write_file_atomically(r.output, bytes, r.error)) {
         r.code = ExitCode::unwritable_output;
         return r;
@@ -156,12 +232,19 @@ ConvertResult convert_file(const std::string& input, const std::string& output, 
 }
 
 bool describe_file(const std::string& path, std::string& text, std::string& error) {
-    std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
-    bool ok = file_kind(path) == FileKind::sound_file ? describe_sound_file(bytes, text, error)
-                                                       : describe_audio_file(bytes, text, error);
-    if (!ok) error = path + ": " + error;
-    return ok;
+    if (file_kind(path) == FileKind::sound_file) {
+        BoundedRead in;
+        if (!read_head(path, k_sound_header_bytes, k_largest_sound_file_bytes, in, error)) return false;
+        if (describe_sound_file(in.bytes, in.size, text, error, in.size_is_a_lower_bound)) return true;
+    } else {
+        AudioInput in;
+        if (in.open_file(path, error)) {
+            text = in.describe();
+            return true;
+        }
+    }
+    error = path + ": " + error;
+    return false;
 }
 
 }  // namespace tools

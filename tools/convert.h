@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@ namespace tools {
 // Distinct exit codes, so that scripts can tell the failures apart.
 enum class ExitCode { ok = 0, unreadable_input = 1, bad_options = 2, unwritable_output = 3, conversion_failed = 4 };
 
-// About what the emulated PC has free for one sound in listen.
-constexpr long k_listen_memory_bytes = 540L * 1024;
+// At most this many samples (frames times channels) of a sound are held at
+// once, before and after resampling (16 MB of floats each), so that a
+// conversion stays within 64 MB of memory whatever its input.
+constexpr int64_t k_max_sound_samples = int64_t(4) << 20;
 
 struct ConvertOptions {
     int rate_hz = 0;   // 0: the source's rate when it lies in 1000..44100
@@ -35,11 +39,12 @@ std::string output_with_default_extension(const std::string& path);
 
 Target choose_target(const Audio& source, const ConvertOptions& options);
 
-// Mixes the channels and resamples as the target asks.
-bool convert_audio(const Audio& source, const Target& target, Audio& out, std::string& error);
+// Mixes the channels and resamples as the target asks; the source is moved
+// in, so that it is not held twice.
+bool convert_audio(Audio source, const Target& target, Audio& out, std::string& error);
 
-// Reads a sound file of this system (by its name) or any audio file.
-bool load_audio(const std::string& path, Audio& audio, std::string& error, std::vector<std::string>& warnings);
+// Told each warning as it is found, before the work that follows it.
+using WarningSink = std::function<void(const std::string&)>;
 
 struct ConvertResult {
     ExitCode code = ExitCode::ok;
@@ -51,10 +56,15 @@ struct ConvertResult {
     size_t size_bytes = 0;
 };
 
-ConvertResult convert_file(const std::string& input, const std::string& output, const ConvertOptions& options);
+// Reads the source's header first and refuses, before decoding anything, a
+// sound file larger than any of this system, a rate the driver has no timer
+// for, and a result larger than listen loads or than qvconvert holds.
+ConvertResult convert_file(const std::string& input, const std::string& output, const ConvertOptions& options,
+                           const WarningSink& on_warning = {});
 
-// What `--info` prints for a file: its header fields, or for an audio file of
-// the host its format.
+// What `--info` prints for a file: its header fields and what listen makes of
+// them, read from the header alone, or for an audio file of the host its
+// format.
 bool describe_file(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace tools

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,30 +59,64 @@ private:
     sigset_t saved_;
 };
 
-}  // namespace
-
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = "cannot read " + path + ": it is a directory";
-        return false;
-    }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+bool read_up_to(const std::string& path, size_t keep, int64_t limit, bool head_of_any_size, BoundedRead& out,
+                std::string& error) {
+    out = BoundedRead{};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = system_error("cannot open", path);
         return false;
     }
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) {
-        error = system_error("cannot read", path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? "cannot read " + path + ": it is a directory" : system_error("cannot read", path);
+        ::close(fd);
         return false;
     }
+    bool regular = S_ISREG(st.st_mode);
+    if (regular) {
+        out.size = st.st_size;
+        out.over_limit = out.size > limit;
+        if (out.over_limit && !head_of_any_size) {
+            ::close(fd);
+            return true;
+        }
+    }
+    // Read until the end or until the limit is passed (a FIFO, a device, or
+    // a file that grows while it is read).
+    uint8_t chunk[65536];
+    int64_t seen = 0;
+    bool failed = false;
+    while (seen <= limit) {
+        size_t want = size_t(std::min<int64_t>(int64_t(sizeof chunk), limit + 1 - seen));
+        ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        size_t room = keep > out.bytes.size() ? keep - out.bytes.size() : 0;
+        out.bytes.insert(out.bytes.end(), chunk, chunk + std::min(size_t(n), room));
+        seen += n;
+        if (regular && out.bytes.size() >= keep) break;  // its size is known already
+    }
+    if (failed) error = system_error("cannot read", path);
+    ::close(fd);
+    if (failed) return false;
+    if (!regular || seen > limit) {  // else the file system's size stands
+        out.size = seen;
+        out.over_limit = seen > limit;
+        out.size_is_a_lower_bound = out.over_limit;
+    }
     return true;
+}
+
+}  // namespace
+
+bool read_bounded(const std::string& path, int64_t limit, BoundedRead& out, std::string& error) {
+    return read_up_to(path, size_t(limit), limit, false, out, error);
+}
+
+bool read_head(const std::string& path, size_t keep, int64_t limit, BoundedRead& out, std::string& error) {
+    return read_up_to(path, keep, limit, true, out, error);
 }
 
 bool write_file_atomically(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {

@@ -38,8 +38,9 @@ int show_info(const std::string& path) {
 }
 
 int convert(const std::string& input, const std::string& output, const tools::ConvertOptions& options) {
-    tools::ConvertResult r = tools::convert_file(input, output, options);
-    for (const std::string& w : r.warnings) std::fprintf(stderr, "qvconvert: warning: %s\n", w.c_str());
+    tools::ConvertResult r = tools::convert_file(input, output, options, [](const std::string& w) {
+        std::fprintf(stderr, "qvconvert: warning: %s\n", w.c_str());
+    });
     if (r.code != tools::ExitCode::ok) {
         std::fprintf(stderr, "qvconvert: %s\n", r.error.c_str());
         return exit_code(r.code);

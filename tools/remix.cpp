@@ -16,10 +16,9 @@ constexpr double k_max_step_ratio = 256.0;
 bool resample_step(const Audio& audio, double ratio, int rate_hz, Audio& out, std::string& error) {
     size_t in_frames = audio.frames();
     size_t out_frames = size_t(std::ceil(double(in_frames) * ratio)) + 16;
-    std::vector<float> in = audio.samples;  // src_simple wants non-const input in older headers
     std::vector<float> result(out_frames * size_t(audio.channels));
     SRC_DATA data{};
-    data.data_in = in.data();
+    data.data_in = audio.samples.data();
     data.input_frames = long(in_frames);
     data.data_out = result.data();
     data.output_frames = long(out_frames);
@@ -74,8 +73,8 @@ Audio remix_channels(const Audio& audio, int channels) {
     return out;
 }
 
-bool resample(const Audio& audio, int rate_hz, Audio& out, std::string& error) {
-    Audio current = audio;
+bool resample(Audio audio, int rate_hz, Audio& out, std::string& error) {
+    Audio current = std::move(audio);
     while (current.rate_hz != rate_hz) {
         double ratio = double(rate_hz) / double(current.rate_hz);
         int step_rate = rate_hz;

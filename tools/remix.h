@@ -12,7 +12,8 @@ namespace tools {
 Audio remix_channels(const Audio& audio, int channels);
 
 // Resamples with libsamplerate's best sinc converter. Fails only when the
-// converter reports an error.
-bool resample(const Audio& audio, int rate_hz, Audio& out, std::string& error);
+// converter reports an error. Taken by value, so that a caller that moves its
+// sound in does not hold it twice.
+bool resample(Audio audio, int rate_hz, Audio& out, std::string& error);
 
 }  // namespace tools

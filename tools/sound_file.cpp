@@ -19,6 +19,21 @@ std::string format(const char* fmt, long long a, long long b = 0, long long c = 
 
 }  // namespace
 
+std::string too_big_for_listen(int64_t file_bytes, bool at_least) {
+    return (at_least ? "at least " : "") +
+           format("%lld bytes, more than the %lld bytes (about 544 KB) that listen can load into the PC's free memory",
+                  file_bytes, k_largest_sound_file_bytes);
+}
+
+bool rate_has_timer(unsigned rate_hz) {
+    return rate_hz >= unsigned(k_min_rate_hz) && rate_hz <= unsigned(k_max_rate_hz);
+}
+
+std::string no_timer_for_rate(unsigned rate_hz) {
+    return format("rate %lld Hz is outside %lld..%lld Hz: the driver has no timer for it", rate_hz, k_min_rate_hz,
+                  k_max_rate_hz);
+}
+
 bool is_sound_file_name(const std::string& path) {
     std::string ext = std::filesystem::path(path).extension().string();
     if (ext.size() < 3 || ext.size() > 4) return false;
@@ -40,11 +55,11 @@ std::vector<uint8_t> make_sound_file(const Audio& audio, int bits) {
     return file;
 }
 
-SoundLayout sound_layout(const std::vector<uint8_t>& file) {
+SoundLayout sound_layout(const uint8_t* header, int64_t file_bytes) {
     SoundLayout l;
-    l.data_bytes = int64_t(file.size()) - k_sound_header_bytes;
+    l.data_bytes = file_bytes - k_sound_header_bytes;
     if (l.data_bytes < 0) return l;
-    l.header = sound_header_from_bytes(file.data());
+    l.header = sound_header_from_bytes(header);
     l.channels = (l.header.flags & k_flag_stereo) ? 2 : 1;
     l.bits = (l.header.flags & k_flag_halve_frames) ? 16 : 8;
     // The same lowering as listen's loader: signed, toward zero.
@@ -77,8 +92,10 @@ bool read_sound_file(const std::vector<uint8_t>& file, Audio& audio, std::string
         error = "malformed header: rate 0 Hz";
         return false;
     }
-    if (h.rate < k_min_rate_hz || h.rate > k_max_rate_hz)
-        warnings.push_back(format("rate %lld Hz is outside 1000..44100 Hz; listen plays it at the rate set before", h.rate));
+    if (!rate_has_timer(h.rate)) {
+        error = no_timer_for_rate(h.rate) + ", so the sound has no speed of its own to convert at";
+        return false;
+    }
     if (h.length > l.data_bytes)
         warnings.push_back(format("length %lld runs past the %lld bytes of data; the data there is converted", h.length,
                                   l.data_bytes));
@@ -95,22 +112,23 @@ bool read_sound_file(const std::vector<uint8_t>& file, Audio& audio, std::string
     return true;
 }
 
-bool describe_sound_file(const std::vector<uint8_t>& file, std::string& text, std::string& error) {
-    SoundLayout l = sound_layout(file);
+bool describe_sound_file(const std::vector<uint8_t>& head, int64_t file_bytes, std::string& text, std::string& error,
+                         bool size_is_a_lower_bound) {
+    SoundLayout l = sound_layout(head.data(), std::min<int64_t>(file_bytes, int64_t(head.size())));
     if (l.data_bytes < 0) {
-        error = format("not a sound file: %lld bytes, shorter than the 20-byte header", (long long)file.size());
+        error = format("not a sound file: %lld bytes, shorter than the 20-byte header", file_bytes);
         return false;
     }
+    l = sound_layout(head.data(), file_bytes);
     const SoundHeader& h = l.header;
-    char buf[160];
+    char buf[320];
     text.clear();
     std::snprintf(buf, sizeof buf, "kind:    %u%s\n", h.kind,
                   h.kind == k_sound_kind ? " (sound)" : " (not a sound: listen's information view leaves it out)");
     text += buf;
     std::snprintf(buf, sizeof buf, "flags:   0x%02X (%s, %d-bit)\n", h.flags, l.channels == 2 ? "stereo" : "mono", l.bits);
     text += buf;
-    std::snprintf(buf, sizeof buf, "rate:    %u Hz%s\n", h.rate,
-                  (h.rate < k_min_rate_hz || h.rate > k_max_rate_hz) ? " (outside 1000..44100: no timer is set)" : "");
+    std::snprintf(buf, sizeof buf, "rate:    %u Hz\n", h.rate);
     text += buf;
     std::snprintf(buf, sizeof buf, "length:  %ld bytes\n", long(h.length));
     text += buf;
@@ -120,18 +138,28 @@ bool describe_sound_file(const std::vector<uint8_t>& file, std::string& text, st
     text += buf;
     std::snprintf(buf, sizeof buf, "frames:  %ld\n", long(h.frames));
     text += buf;
-    std::snprintf(buf, sizeof buf, "file:    %lld bytes of data after the header\n", (long long)l.data_bytes);
+    std::snprintf(buf, sizeof buf, "file:    %s%lld bytes of data after the header\n",
+                  size_is_a_lower_bound ? "more than " : "", (long long)l.data_bytes);
     text += buf;
+    if (file_bytes > k_largest_sound_file_bytes) {
+        // Nothing below happens: DOS cannot give listen a block this large.
+        text += "listen:  cannot load it: " + too_big_for_listen(file_bytes, size_is_a_lower_bound) + "\n";
+        return true;
+    }
     if (l.loaded_length != h.length || l.loaded_frames != h.frames) {
         std::snprintf(buf, sizeof buf, "loaded:  length %ld, frames %ld (lowered to the data)\n", long(l.loaded_length),
                       long(l.loaded_frames));
         text += buf;
     }
-    if (h.kind == k_sound_kind && h.rate > 0) {
-        int64_t frames = l.play_bytes / (l.channels * (l.bits / 8));
-        std::snprintf(buf, sizeof buf, "plays:   %lld frames, %.3f s\n", (long long)frames, double(frames) / h.rate);
-        text += buf;
+    if (h.kind != k_sound_kind || h.rate == 0) return true;
+    int64_t frames = l.play_bytes / (l.channels * (l.bits / 8));
+    if (!rate_has_timer(h.rate)) {
+        std::snprintf(buf, sizeof buf, "listen:  plays %lld frames at whatever rate was set before: ", (long long)frames);
+        text += buf + no_timer_for_rate(h.rate) + "\n";
+        return true;
     }
+    std::snprintf(buf, sizeof buf, "plays:   %lld frames, %.3f s\n", (long long)frames, double(frames) / h.rate);
+    text += buf;
     return true;
 }
 

@@ -9,6 +9,22 @@
 // Sound files of this system: a 20-byte SoundHeader followed by the samples.
 namespace tools {
 
+// The largest sound file listen can load: the block DOS gives it in the PC's
+// 640 KB, with DOS, the program and the resident driver in place. No sound
+// file of this system is larger, so qvconvert refuses to read or write one.
+constexpr int64_t k_largest_sound_file_bytes = 556992;
+
+// The words qvconvert uses for what listen makes of a file, the same in the
+// conversion's messages and in --info.
+// "N bytes, more than the 556992 bytes (about 544 KB) that listen can load ..."
+// (`at_least` for a source that was not read to its end).
+std::string too_big_for_listen(int64_t file_bytes, bool at_least = false);
+// The driver's timer is set only for these rates; listen plays a sound of any
+// other rate at whatever rate was set before.
+bool rate_has_timer(unsigned rate_hz);
+// "rate 1 Hz is outside 1000..44100 Hz: the driver has no timer for it"
+std::string no_timer_for_rate(unsigned rate_hz);
+
 // ".qv" followed by at most one more character, in any case: the names that
 // listen's "*.qv?" search finds.
 bool is_sound_file_name(const std::string& path);
@@ -31,17 +47,26 @@ struct SoundLayout {
     int bits = 8;
     int64_t play_bytes = 0;
 };
-SoundLayout sound_layout(const std::vector<uint8_t>& file);
+// `header` holds at least the 20 header bytes when `file_bytes` reaches them.
+SoundLayout sound_layout(const uint8_t* header, int64_t file_bytes);
+inline SoundLayout sound_layout(const std::vector<uint8_t>& file) {
+    return sound_layout(file.data(), int64_t(file.size()));
+}
 
 // Decodes a sound file's samples. A file shorter than its header, of a kind
 // other than 1, with a negative length or frame count, or with a rate of 0
-// fails with `error`; a header that claims more than the file holds converts
+// fails with `error`, as does a rate that the driver has no timer for (the
+// sound has no speed of its own to convert at); a header that claims more than the file holds converts
 // the data that is there, with a warning, as listen plays it.
 bool read_sound_file(const std::vector<uint8_t>& file, Audio& audio, std::string& error,
                      std::vector<std::string>& warnings);
 
-// The header fields, one a line, and what listen makes of them. Fails only for
-// a file shorter than its header.
-bool describe_sound_file(const std::vector<uint8_t>& file, std::string& text, std::string& error);
+// The header fields, one a line, and what listen makes of them, from the
+// header alone: `head` is the file's first bytes (at least the header's 20
+// when the file has them) and `file_bytes` its whole size. Fails only for a
+// file shorter than its header. `size_is_a_lower_bound` for a source that
+// was not read to its end (a device or a FIFO past the largest sound file).
+bool describe_sound_file(const std::vector<uint8_t>& head, int64_t file_bytes, std::string& text, std::string& error,
+                         bool size_is_a_lower_bound = false);
 
 }  // namespace tools

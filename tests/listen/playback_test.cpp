@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_machine.h"
 #include "machine/keys.h"
 #include "player_bench.h"
+#include "tools/sound_file.h"
 
 namespace {
 
@@ -113,6 +115,29 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
 // A file shorter than its header still gets the header's fields filled in,
 // inside a block of its own: the data size is negative and everything is
 // cut to it.
+// qvconvert refuses sound files larger than its bound because listen cannot
+// load them: a file of that size still loads in a program, one byte more
+// does not.
+int g_loaded_largest = -1, g_loaded_one_more = -1;
+int load_both(pc::Machine& machine, const std::vector<std::string>&) {
+    Listen l(machine);
+    pc::FarPtr largest = load_sound(l, "C:\\LARGEST.QV1");
+    g_loaded_largest = !pc::is_null(largest);
+    if (!pc::is_null(largest)) machine.blocks.release(largest.seg);
+    g_loaded_one_more = !pc::is_null(load_sound(l, "C:\\ONEMORE.QV1"));
+    return 0;
+}
+
+TEST(LoadSound, TheLargestSoundFileOfTheToolsIsTheLargestThatLoads) {
+    bench::SoundMachine m;
+    uint32_t largest = uint32_t(tools::k_largest_sound_file_bytes);
+    m.c.write_file("LARGEST.QV1", bench::sound_file(8000, largest - k_sound_header_bytes));
+    m.c.write_file("ONEMORE.QV1", bench::sound_file(8000, largest + 1 - k_sound_header_bytes));
+    pc::run_program(m.t.machine, load_both, {});
+    EXPECT_EQ(g_loaded_largest, 1);
+    EXPECT_EQ(g_loaded_one_more, 0);
+}
+
 TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
     Bench b;
     std::string bytes = player_bench::sound_bytes({.flags = k_flag_stereo, .length = 100, .data_bytes = 0});

@@ -177,6 +177,33 @@ TEST_F(Convert, NameWarningSaysHowListenSeesTheFile) {
     }
 }
 
+// Each warning is told as it is found, before the output is made, and a
+// conversion refused for its size makes nothing.
+TEST_F(Convert, WarnsBeforeItConvertsAndRefusesWhatListenCannotLoad) {
+    write_wav(path("in.wav"), 8000, 1, SF_FORMAT_PCM_16, test_samples(100, 16));
+    std::string output = path("LONGERNAME.QV1");
+    std::vector<bool> output_there;
+    tools::ConvertResult r = tools::convert_file(path("in.wav"), output, {}, [&](const std::string&) {
+        output_there.push_back(fs::exists(output));
+    });
+    ASSERT_EQ(r.code, tools::ExitCode::ok) << r.error;
+    EXPECT_EQ(output_there, std::vector<bool>{false});
+    EXPECT_TRUE(fs::exists(output));
+
+    // 17.5 s at 16000 Hz, 16-bit: 560,020 bytes as a sound file; in 8 bits it fits.
+    write_wav(path("long.wav"), 16000, 1, SF_FORMAT_PCM_16, test_samples(280000, 16));
+    tools::ConvertResult too_big = tools::convert_file(path("long.wav"), path("LONG.QV1"), {});
+    EXPECT_EQ(too_big.code, tools::ExitCode::conversion_failed);
+    EXPECT_NE(too_big.error.find("LONG.QV1 would be 560020 bytes, more than the 556992 bytes"), std::string::npos)
+        << too_big.error;
+    EXPECT_FALSE(fs::exists(path("LONG.QV1")));
+    tools::ConvertOptions eight;
+    eight.bits = 8;
+    tools::ConvertResult fits = tools::convert_file(path("long.wav"), path("LONG.QV1"), eight);
+    EXPECT_EQ(fits.code, tools::ExitCode::ok) << fits.error;
+    EXPECT_EQ(fs::file_size(path("LONG.QV1")), 280020u);
+}
+
 TEST(ChooseTarget, KeepsWhatFitsAndObeysOptions) {
     struct Case {
         int rate, channels, bits;

@@ -1,6 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "driver/driver.h"
+#include "tools/sound_file.h"
 #include "tools_test_support.h"
 
 namespace {
@@ -108,6 +113,127 @@ TEST_F(Qvconvert, WarnsWhenASoundFileIsMalformedButPlayable) {
     EXPECT_NE(r.err.find("warning: length 1000 runs past the 4 bytes of data"), std::string::npos) << r.err;
     EXPECT_EQ(read_wav(path("cut.wav")).samples, (std::vector<short>{(10 - 128) * 256, (20 - 128) * 256,
                                                                      (30 - 128) * 256, (40 - 128) * 256}));
+}
+
+// A header followed by a hole up to `size` bytes: a large file that takes no
+// room on the disk.
+void write_sparse(const std::string& path, const std::vector<uint8_t>& header, off_t size) {
+    write_bytes(path, header);
+    ASSERT_EQ(::truncate(path.c_str(), size), 0) << std::strerror(errno);
+}
+
+std::vector<uint8_t> sound_header(uint16_t rate, int32_t frames) {
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.rate = rate;
+    h.length = frames;
+    h.frames = frames;
+    std::vector<uint8_t> bytes(k_sound_header_bytes);
+    sound_header_to_bytes(h, bytes.data());
+    return bytes;
+}
+
+// A 16-bit mono WAV header whose data chunk holds `data_bytes`.
+std::vector<uint8_t> wav_header(uint32_t rate, uint32_t data_bytes) {
+    std::vector<uint8_t> h;
+    auto word = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) h.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) h.push_back(uint8_t(t[i]));
+    };
+    tag("RIFF");
+    word(36 + data_bytes, 4);
+    tag("WAVE");
+    tag("fmt ");
+    word(16, 4);
+    word(1, 2);  // PCM
+    word(1, 2);  // mono
+    word(rate, 4);
+    word(rate * 2, 4);
+    word(2, 2);
+    word(16, 2);
+    tag("data");
+    word(data_bytes, 4);
+    return h;
+}
+
+// Whatever the input, qvconvert holds little of it: a sound file larger than
+// any listen can load is refused before it is read, a device is read only
+// until that is clear, and of an audio file only what its header says is
+// decoded, once the result is known to fit.
+TEST_F(Qvconvert, MemoryStaysBoundedWhateverTheInput) {
+    const off_t three_gib = off_t(3) << 30;
+    fs::create_symlink("/dev/zero", path("ZERO.QV1"));
+    fs::create_symlink("/dev/zero", path("zero.wav"));
+    write_sparse(path("HUGE.QV1"), sound_header(8000, 1000), three_gib);
+    write_sparse(path("short.wav"), wav_header(8000, 2000), three_gib);
+    write_sparse(path("long.wav"), wav_header(8000, uint32_t(three_gib - 44)), three_gib);
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;
+    } cases[] = {
+        {{"--info", "ZERO.QV1"}, 0, "listen:  cannot load it: at least 556993 bytes, more than the 556992 bytes"},
+        {{"ZERO.QV1", "out.wav"}, 1, "ZERO.QV1 cannot be a sound file of this system: at least 556993 bytes"},
+        {{"--info", "HUGE.QV1"}, 0, "listen:  cannot load it: 3221225472 bytes, more than the 556992 bytes"},
+        {{"HUGE.QV1", "out.wav"}, 1, "HUGE.QV1 cannot be a sound file of this system: 3221225472 bytes, more than"},
+        {{"--info", "zero.wav"}, 1, "not a regular file and holds more than 16777216 bytes"},
+        {{"zero.wav", "OUT.QV1"}, 1, "not a regular file and holds more than 16777216 bytes"},
+        {{"short.wav", "OUT.QV1"}, 0, "OUT.QV1: 8000 Hz, mono, 16-bit, 1000 frames"},
+        {{"long.wav", "OUT.QV1"}, 4, "OUT.QV1 would be 3221225448 bytes, more than the 556992 bytes"},
+        {{"long.wav", "out.wav"}, 4, "the sound is too long to convert: 1610612714 samples, more than the 4194304"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        RunResult r = run_qvconvert(dir_, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+        EXPECT_LT(r.max_rss_kb, 64 * 1024);
+        fs::remove(path("OUT.QV1"));
+    }
+}
+
+// What --info says listen will make of a file is what a conversion of it
+// says, in the same words: a file too big to load, a rate with no timer.
+TEST_F(Qvconvert, InfoAndConversionAgreeOnWhatListenCannotDo) {
+    write_sparse(path("BIG.QV1"), sound_header(22050, 640 * 1024 - 20), 640 * 1024);
+    write_bytes(path("LARGEST.QV1"), sound_header(8000, int32_t(tools::k_largest_sound_file_bytes - 20)));
+    ASSERT_EQ(::truncate(path("LARGEST.QV1").c_str(), off_t(tools::k_largest_sound_file_bytes)), 0);
+    for (auto [name, rate] : {std::pair{"SLOW.QV1", 1}, {"FAST.QV1", 65535}, {"BELOW.QV1", 999}}) {
+        std::vector<uint8_t> file = sound_header(uint16_t(rate), 1000);
+        file.resize(file.size() + 1000, 0x80);
+        write_bytes(path(name), file);
+    }
+    struct Case {
+        const char* file;
+        const char* words;  // "" when listen plays the file as it is
+    } cases[] = {
+        {"BIG.QV1", "655360 bytes, more than the 556992 bytes (about 544 KB) that listen can load"},
+        {"SLOW.QV1", "rate 1 Hz is outside 1000..44100 Hz: the driver has no timer for it"},
+        {"FAST.QV1", "rate 65535 Hz is outside 1000..44100 Hz: the driver has no timer for it"},
+        {"BELOW.QV1", "rate 999 Hz is outside 1000..44100 Hz: the driver has no timer for it"},
+        {"LARGEST.QV1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RunResult info = run_qvconvert(dir_, {"--info", c.file});
+        ASSERT_EQ(info.exit_code, 0) << info.err;
+        RunResult convert = run_qvconvert(dir_, {c.file, "out.wav"});
+        if (*c.words == 0) {
+            EXPECT_EQ(convert.exit_code, 0) << convert.err;
+            EXPECT_NE(info.out.find("plays:   556972 frames"), std::string::npos) << info.out;
+            fs::remove(path("out.wav"));
+            continue;
+        }
+        EXPECT_NE(info.out.find(c.words), std::string::npos) << info.out;
+        EXPECT_EQ(info.out.find("plays:"), std::string::npos) << info.out;
+        EXPECT_EQ(convert.exit_code, 1);
+        EXPECT_NE(convert.err.find(c.words), std::string::npos) << convert.err;
+        EXPECT_FALSE(fs::exists(path("out.wav")));
+    }
 }
 
 TEST_F(Qvconvert, HelpAndVersion) {

@@ -105,7 +105,11 @@ TEST(ReadSoundFile, MalformedHeaders) {
         {"frames past the data", file_with(1, 0, 8000, 100, 500, 100), true, 100, true, ""},
         {"frames short of length", file_with(1, 0, 8000, 100, 40, 100), true, 40, true, ""},
         {"bytes after the length", file_with(1, 0, 8000, 50, 50, 100), true, 50, false, ""},
-        {"rate below the player's", file_with(1, 0, 500, 100, 100, 100), true, 100, true, ""},
+        {"rate with no timer, below", file_with(1, 0, 999, 100, 100, 100), false, 0, false,
+         "rate 999 Hz is outside 1000..44100 Hz: the driver has no timer for it"},
+        {"rate with no timer, above", file_with(1, 0, 44101, 100, 100, 100), false, 0, false, "rate 44101 Hz"},
+        {"lowest rate with a timer", file_with(1, 0, 1000, 100, 100, 100), true, 100, false, ""},
+        {"highest rate with a timer", file_with(1, 0, 44100, 100, 100, 100), true, 100, false, ""},
         {"16-bit, odd data", file_with(1, 0x02, 8000, 101, 50, 101), true, 50, true, ""},
         {"stereo 16-bit, frames cut to a quarter", file_with(1, 0x0A, 8000, 400, 1000, 400), true, 200, true, ""},
     };
@@ -139,17 +143,49 @@ TEST(SoundLayout, LowersLengthAndFramesAsTheLoaderDoes) {
 
 TEST(DescribeSoundFile, ShowsTheFieldsAndWhatListenMakesOfThem) {
     std::string text, error;
-    ASSERT_TRUE(tools::describe_sound_file(file_with(1, 0x0A, 22050, 9999, 50, 400), text, error));
+    std::vector<uint8_t> file = file_with(1, 0x0A, 22050, 9999, 50, 400);
+    ASSERT_TRUE(tools::describe_sound_file(file, int64_t(file.size()), text, error));
     for (const char* line : {"kind:    1 (sound)", "flags:   0x0A (stereo, 16-bit)", "rate:    22050 Hz",
                              "length:  9999 bytes", "frames:  50", "loaded:  length 400, frames 50",
                              "plays:   50 frames"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nin:\n" << text;
 
-    ASSERT_TRUE(tools::describe_sound_file(file_with(7, 0, 8000, 0, 0, 0), text, error));
+    file = file_with(7, 0, 8000, 0, 0, 0);
+    ASSERT_TRUE(tools::describe_sound_file(file, int64_t(file.size()), text, error));
     EXPECT_NE(text.find("kind:    7 (not a sound"), std::string::npos) << text;
 
-    EXPECT_FALSE(tools::describe_sound_file(std::vector<uint8_t>(5, 1), text, error));
+    EXPECT_FALSE(tools::describe_sound_file(std::vector<uint8_t>(5, 1), 5, text, error));
     EXPECT_NE(error.find("shorter"), std::string::npos);
+}
+
+// From the header and the file's size alone: a file too big for the block
+// DOS gives listen is never played, and a rate without a timer plays at the
+// rate set before, whatever the header says.
+TEST(DescribeSoundFile, SaysWhatListenWillDo) {
+    struct Case {
+        const char* what;
+        uint16_t rate;
+        int64_t file_bytes;
+        const char* says;  // the line about what listen does
+    } cases[] = {
+        {"largest file listen loads", 8000, tools::k_largest_sound_file_bytes, "plays:   556972 frames, 69.621 s"},
+        {"one byte more", 8000, tools::k_largest_sound_file_bytes + 1,
+         "listen:  cannot load it: 556993 bytes, more than the 556992 bytes (about 544 KB) that listen can load"},
+        {"640 KB", 22050, 640 * 1024, "listen:  cannot load it: 655360 bytes, more than the 556992 bytes"},
+        {"1 Hz", 1, 1020,
+         "listen:  plays 1000 frames at whatever rate was set before: rate 1 Hz is outside 1000..44100 Hz: the "
+         "driver has no timer for it"},
+        {"48000 Hz", 48000, 1020, "rate 48000 Hz is outside 1000..44100 Hz: the driver has no timer for it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> head = file_with(1, 0, c.rate, 1 << 30, 1 << 30, 0);
+        std::string text, error;
+        ASSERT_TRUE(tools::describe_sound_file(head, c.file_bytes, text, error)) << error;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        bool plays_on_time = std::string(c.says).rfind("plays:", 0) == 0;
+        EXPECT_EQ(text.find("plays:") != std::string::npos, plays_on_time) << text;
+    }
 }
 
 }  // namespace

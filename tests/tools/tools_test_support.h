@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -91,6 +93,7 @@ inline std::vector<short> test_samples(size_t count, int bits) {
 struct RunResult {
     int exit_code = -1;
     std::string out, err;
+    long max_rss_kb = 0;  // the most memory qvconvert held at once
 };
 
 inline std::string quoted(const std::string& s) {
@@ -100,15 +103,24 @@ inline std::string quoted(const std::string& s) {
 }
 
 // Runs qvconvert in a folder; its output goes to files outside that folder so
-// that the folder shows exactly what qvconvert left there.
+// that the folder shows exactly what qvconvert left there. The shell execs
+// qvconvert, so the child's memory use is qvconvert's own.
 inline RunResult run_qvconvert(const std::string& folder, const std::vector<std::string>& args) {
     std::string capture = (fs::temp_directory_path() / ("qvconvert-run-" + std::to_string(::getpid()))).string();
-    std::string cmd = "umask 022 && cd " + quoted(folder) + " && " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
+    std::string cmd = "umask 022 && cd " + quoted(folder) + " && exec " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
     for (const std::string& a : args) cmd += " " + quoted(a);
     cmd += " >" + quoted(capture + ".out") + " 2>" + quoted(capture + ".err") + " </dev/null";
-    int status = std::system(cmd.c_str());
     RunResult r;
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0) ::wait4(pid, &status, 0, &usage);
+    r.exit_code = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.max_rss_kb = usage.ru_maxrss;
     auto slurp = [](const std::string& p) {
         std::ifstream in(p);
         return std::string(std::istreambuf_iterator<char>(in), {});
