@@ -12,6 +12,19 @@ namespace {
 
 using namespace tools_test;
 
+// A run of qvconvert and what it must answer.
+struct RunCase {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* says;
+};
+
+std::string command_line(const std::vector<std::string>& args) {
+    std::string shown = "qvconvert";
+    for (const std::string& a : args) shown += " " + a;
+    return shown;
+}
+
 class Qvconvert : public ScratchFolder {
 protected:
     void SetUp() override {
@@ -51,11 +64,7 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
     fs::create_directory(path("TAKEN.QV1"));
     const std::vector<uint8_t> kept = {1, 2, 3};
     write_bytes(path("KEEP.QV1"), kept);
-    struct Case {
-        std::vector<std::string> args;
-        int exit_code;
-        const char* message;
-    } cases[] = {
+    const RunCase cases[] = {
         {{"text.wav", "OUT.QV1"}, 1, "not an audio file"},
         {{"missing.wav", "OUT.QV1"}, 1, "No such file"},
         {{"ODD.QV1", "out.wav"}, 1, "kind is 2"},
@@ -76,13 +85,11 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
         {{"--info", "SHORT.QV1"}, 1, "shorter than the 20-byte header"},
     };
     std::vector<std::string> before = names();
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.args) shown += a + " ";
-        SCOPED_TRACE(shown);
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(command_line(c.args));
         RunResult r = run_qvconvert(dir_, c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(names(), before);
         EXPECT_TRUE(fs::is_empty(path("TAKEN.QV1")));
         EXPECT_EQ(read_bytes(path("KEEP.QV1")), kept) << "an existing OUTPUT must survive a failure";
@@ -169,11 +176,7 @@ TEST_F(Qvconvert, MemoryStaysBoundedWhateverTheInput) {
     write_sparse(path("HUGE.QV1"), sound_header(8000, 1000), three_gib);
     write_sparse(path("short.wav"), wav_header(8000, 2000), three_gib);
     write_sparse(path("long.wav"), wav_header(8000, uint32_t(three_gib - 44)), three_gib);
-    struct Case {
-        std::vector<std::string> args;
-        int exit_code;
-        const char* says;
-    } cases[] = {
+    const RunCase cases[] = {
         {{"--info", "ZERO.QV1"}, 0, "listen:  cannot load it: at least 556993 bytes, more than the 556992 bytes"},
         {{"ZERO.QV1", "out.wav"}, 1, "ZERO.QV1 cannot be a sound file of this system: at least 556993 bytes"},
         {{"--info", "HUGE.QV1"}, 0, "listen:  cannot load it: 3221225472 bytes, more than the 556992 bytes"},
@@ -184,10 +187,8 @@ TEST_F(Qvconvert, MemoryStaysBoundedWhateverTheInput) {
         {{"long.wav", "OUT.QV1"}, 4, "OUT.QV1 would be 3221225448 bytes, more than the 556992 bytes"},
         {{"long.wav", "out.wav"}, 4, "the sound is too long to convert: 1610612714 samples, more than the 4194304"},
     };
-    for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& a : c.args) shown += a + " ";
-        SCOPED_TRACE(shown);
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(command_line(c.args));
         RunResult r = run_qvconvert(dir_, c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
