@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev lintian man-db groff-base mandoc gzip
   lld llvm g++-multilib dosbox
+  time
 )
 missing=()
 for p in "${packages[@]}"; do

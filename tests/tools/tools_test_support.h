@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <sndfile.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,32 +102,28 @@ inline std::string quoted(const std::string& s) {
 }
 
 // Runs qvconvert in a folder; its output goes to files outside that folder so
-// that the folder shows exactly what qvconvert left there. The shell execs
-// qvconvert, so the child's memory use is qvconvert's own.
+// that the folder shows exactly what qvconvert left there. GNU time measures
+// the memory it held: a process of its own, so that none of the test's own
+// memory is counted.
 inline RunResult run_qvconvert(const std::string& folder, const std::vector<std::string>& args) {
     std::string capture = (fs::temp_directory_path() / ("qvconvert-run-" + std::to_string(::getpid()))).string();
-    std::string cmd = "umask 022 && cd " + quoted(folder) + " && exec " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
+    std::string cmd = "umask 022 && cd " + quoted(folder) + " && exec /usr/bin/time -f %M -o " +
+                      quoted(capture + ".rss") + " " + quoted(std::string(QUAVOX_BIN_DIR) + "/qvconvert");
     for (const std::string& a : args) cmd += " " + quoted(a);
     cmd += " >" + quoted(capture + ".out") + " 2>" + quoted(capture + ".err") + " </dev/null";
+    int status = std::system(cmd.c_str());
     RunResult r;
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (pid > 0) ::wait4(pid, &status, 0, &usage);
-    r.exit_code = pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.max_rss_kb = usage.ru_maxrss;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     auto slurp = [](const std::string& p) {
         std::ifstream in(p);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     r.out = slurp(capture + ".out");
     r.err = slurp(capture + ".err");
-    fs::remove(capture + ".out");
-    fs::remove(capture + ".err");
+    std::string rss = slurp(capture + ".rss");
+    // GNU time notes a signal's death on a line of its own before the figure.
+    r.max_rss_kb = std::atol(rss.substr(rss.find_last_of('\n', rss.size() - 2) + 1).c_str());
+    for (const char* ext : {".out", ".err", ".rss"}) fs::remove(capture + ext);
     return r;
 }
 
