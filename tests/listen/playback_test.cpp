@@ -119,7 +119,7 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
 // load them: a file of that size still loads in a program, one byte more
 // does not.
 int g_loaded_largest = -1, g_loaded_one_more = -1;
-int load_both(pc::Machine& machine, const std::vector<std::string>&) {
+int load_both(pc::Machine& machine, int, char**) {
     Listen l(machine);
     pc::FarPtr largest = load_sound(l, "C:\\LARGEST.QV1");
     g_loaded_largest = !pc::is_null(largest);
