@@ -39,28 +39,28 @@ Machine::Machine(Frontend& frontend_in, TimeSource& time_in, const MachineConfig
 }
 
 FarPtr Machine::program_static(uint16_t bytes) {
-    if (program_segment == 0) return FarPtr{};
+    if (program_segment_ == 0) return FarPtr{};
     uint32_t limit = uint32_t(k_program_image_paragraphs) * 16;
-    uint32_t start = (uint32_t(program_static_used) + 15) & ~15u;  // paragraph-aligned
+    uint32_t start = (uint32_t(program_static_used_) + 15) & ~15u;  // paragraph-aligned
     if (start + bytes > limit) return FarPtr{};
-    program_static_used = uint16_t(std::min<uint32_t>(start + bytes, 0xFFFF));
-    memory.fill(linear(FarPtr{program_segment, uint16_t(start)}), 0, bytes);
-    return FarPtr{program_segment, uint16_t(start)};
+    program_static_used_ = uint16_t(std::min<uint32_t>(start + bytes, 0xFFFF));
+    memory.fill(linear(FarPtr{program_segment_, uint16_t(start)}), 0, bytes);
+    return FarPtr{program_segment_, uint16_t(start)};
 }
 
 void exit_program(int code) { throw ProgramExit{code}; }
 
 FarPtr program_static(Machine& machine, uint16_t bytes) { return machine.program_static(bytes); }
 
-int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& args) {
+int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& args, ProgramEnd* end) {
     // DOS keeps the program's 22h-24h vectors in its PSP and puts them back.
     FarPtr saved23 = m.interrupts.get_vector(0x23);
     FarPtr saved24 = m.interrupts.get_vector(0x24);
     uint64_t handler_mark = m.interrupts.mark();
     int previous_owner = m.blocks.owner();
     m.blocks.set_owner(k_program_owner);
-    m.program_segment = m.blocks.allocate(k_program_image_paragraphs);
-    m.program_static_used = 0;
+    m.program_segment_ = m.blocks.allocate(k_program_image_paragraphs);
+    m.program_static_used_ = 0;
 
     // C's argument list: the name first (this machine loads no file, so it
     // has none), a null at the end.
@@ -77,9 +77,11 @@ int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& ar
         code = e.code;
     }
 
-    for (int v = 0; v < 256; ++v) m.vectors_at_exit[size_t(v)] = m.interrupts.get_vector(v);
-    m.interrupts_enabled_at_exit = m.interrupts.enabled();
-    m.last_exit_code = code;
+    if (end) {
+        for (int v = 0; v < 256; ++v) end->vectors[size_t(v)] = m.interrupts.get_vector(v);
+        end->interrupts_enabled = m.interrupts.enabled();
+        end->exit_code = code;
+    }
 
     m.interrupts.set_vector(0x23, saved23);
     m.interrupts.set_vector(0x24, saved24);
@@ -89,7 +91,7 @@ int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& ar
     m.heap.release_all();
     m.blocks.release_owned_by(k_program_owner);
     m.blocks.set_owner(previous_owner);
-    m.program_segment = 0;
+    m.program_segment_ = 0;
     m.interrupts.remove_handlers_added_after(handler_mark);
     return code;
 }

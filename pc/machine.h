@@ -28,6 +28,22 @@ struct MachineConfig {
     size_t heap_limit_bytes = 256 * 1024;
 };
 
+// What the machine looked like at the moment a program ended, before DOS put
+// back the vectors it keeps: what the program left behind, for tests.
+struct ProgramEnd {
+    std::array<FarPtr, 256> vectors{};
+    bool interrupts_enabled = true;
+    int exit_code = 0;
+};
+
+// Runs a program as DOS would: it gets its own image and heap and args as
+// its arguments after the program's name; when it ends (by returning or by
+// exit_program) DOS takes back its memory, closes its files and puts back
+// the Ctrl-C and critical-error vectors it keeps. end, when given, gets what
+// the program left.
+int run_program(Machine& machine, ProgramMain main, const std::vector<std::string>& args,
+                ProgramEnd* end = nullptr);
+
 // The whole emulated PC. Members are built in the order listed, each from
 // those before it.
 class Machine {
@@ -53,23 +69,14 @@ public:
     // it lies in the program's own image, as DOS loaded it. Null when the
     // image is full.
     FarPtr program_static(uint16_t bytes);
+    // Where DOS loaded the running program's image; 0 when none runs.
+    uint16_t program_image_segment() const { return program_segment_; }
 
-    // What the machine looked like at the moment the last program ended
-    // (before DOS put back the vectors it keeps), for tests.
-    std::array<FarPtr, 256> vectors_at_exit{};
-    bool interrupts_enabled_at_exit = true;
-    int last_exit_code = 0;
-
-    // Used by run_program.
-    uint16_t program_segment = 0;
-    uint16_t program_static_used = 0;
+private:
+    friend int run_program(Machine&, ProgramMain, const std::vector<std::string>&, ProgramEnd*);
+    uint16_t program_segment_ = 0;
+    uint16_t program_static_used_ = 0;
 };
-
-// Runs a program as DOS would: it gets its own image and heap and args as
-// its arguments after the program's name; when it ends (by returning or by
-// exit_program) DOS takes back its memory, closes its files and puts back
-// the Ctrl-C and critical-error vectors it keeps.
-int run_program(Machine& machine, ProgramMain main, const std::vector<std::string>& args);
 
 // What exit_program throws on this machine: it unwinds to run_program, the
 // only place that catches it, so program code never sees it.

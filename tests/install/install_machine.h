@@ -23,11 +23,12 @@ struct InstallMachine {
     // keyboard keep them.
     int run(std::string_view typed) {
         t.frontend.type_on_wait(typed);
-        return pc::run_program(t.machine, install_main, {});
+        return pc::run_program(t.machine, install_main, {}, &end);
     }
     const std::string& output() const { return t.frontend.output; }
 
     support::TestMachine t;
+    pc::ProgramEnd end;  // of the last run
     support::TempFolder& a = t.mount_temp(0);
     support::TempFolder& c = t.mount_temp(2);
 };

@@ -50,6 +50,7 @@ struct ListenRun {
     Snapshot screen;
     bool idled = false;
     std::array<pc::FarPtr, 3> vectors_before{};  // 23h, 1Bh, 24h
+    pc::ProgramEnd end;
 
     explicit ListenRun(int start_video_mode = 3) {
         config.start_video_mode = start_video_mode;
@@ -95,13 +96,13 @@ struct ListenRun {
         // Keeps the script alive, so that only the ending key ends the run.
         frontend.type_on_wait_key('x');
         for (size_t i = 0; i < 3; ++i) vectors_before[i] = machine->interrupts.get_vector(int(k_vectors[i]));
-        return pc::run_program(*machine, listen_main, args);
+        return pc::run_program(*machine, listen_main, args, &end);
     }
 
     bool vectors_put_back() const {
         for (size_t i = 0; i < 3; ++i)
-            if (!pc::same_address(machine->vectors_at_exit[k_vectors[i]], vectors_before[i])) return false;
-        return machine->interrupts_enabled_at_exit;
+            if (!pc::same_address(end.vectors[k_vectors[i]], vectors_before[i])) return false;
+        return end.interrupts_enabled;
     }
     std::string current_dir(char letter) const {
         char out[64] = {};

@@ -136,6 +136,26 @@ TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
     EXPECT_EQ(rest, (Names{"B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3"}));
 }
 
+// The transfer area holds each search's place: two areas go on side by side,
+// and an area begun again starts over.
+TEST_F(Search, EachTransferAreaKeepsItsOwnSearch) {
+    pc::FindData qv, qv1;
+    ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
+    ASSERT_TRUE(dos.find_first("*.QV1", 0, qv1));
+    EXPECT_STREQ(qv.name, "A.QV");
+    EXPECT_STREQ(qv1.name, "B.QV1");
+    ASSERT_TRUE(dos.find_next(qv));
+    EXPECT_STREQ(qv.name, "B.QV1");
+    EXPECT_FALSE(dos.find_next(qv1));
+    ASSERT_TRUE(dos.find_next(qv));
+    EXPECT_STREQ(qv.name, "C.QVX");
+    ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
+    EXPECT_STREQ(qv.name, "A.QV");
+    pc::FindData never_begun;
+    EXPECT_FALSE(dos.find_next(never_begun));
+    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+}
+
 TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
     c_.write_file("SIZED.QV1", std::string(1234, 'x'));
     struct tm tm{};

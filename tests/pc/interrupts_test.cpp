@@ -53,8 +53,10 @@ int program_that_hooks_and_leaves(pc::Machine& m, int, char**) {
 TEST(Program, ExitUnwindsToEntryAndDosPutsBackBreakVector) {
     Bench b;
     pc::FarPtr before = b.machine.interrupts.get_vector(0x23);
-    EXPECT_EQ(pc::run_program(b.machine, program_that_hooks_and_leaves, {}), 7);
-    EXPECT_FALSE(pc::same_address(b.machine.vectors_at_exit[0x23], before));
+    pc::ProgramEnd end;
+    EXPECT_EQ(pc::run_program(b.machine, program_that_hooks_and_leaves, {}, &end), 7);
+    EXPECT_EQ(end.exit_code, 7);
+    EXPECT_FALSE(pc::same_address(end.vectors[0x23], before));
     EXPECT_TRUE(pc::same_address(b.machine.interrupts.get_vector(0x23), before));
 }
 

@@ -59,9 +59,10 @@ TEST(Vectors, DosPutsBackBreakAndCriticalVectorsAndDropsTheProgramsHandlers) {
         m.interrupts.set_vector(0x24, m.interrupts.add_handler([](pc::Regs&) {}));
         return 0;  // leaves both hooked and interrupts off
     };
-    EXPECT_EQ(pc::run_program(t.machine, program, {}), 0);
-    EXPECT_FALSE(t.machine.interrupts_enabled_at_exit);
-    EXPECT_FALSE(pc::same_address(t.machine.vectors_at_exit[0x24], v24));
+    pc::ProgramEnd end;
+    EXPECT_EQ(pc::run_program(t.machine, program, {}, &end), 0);
+    EXPECT_FALSE(end.interrupts_enabled);
+    EXPECT_FALSE(pc::same_address(end.vectors[0x24], v24));
     EXPECT_TRUE(pc::same_address(ints.get_vector(0x23), v23));
     EXPECT_TRUE(pc::same_address(ints.get_vector(0x24), v24));
     EXPECT_TRUE(pc::same_address(ints.get_vector(0x1B), v1b));

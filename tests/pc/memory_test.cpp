@@ -91,7 +91,7 @@ TEST(ProgramStatic, LivesInTheProgramsImage) {
     auto program = [](pc::Machine& m, int, char**) {
         pc::FarPtr a = m.program_static(100);
         pc::FarPtr b = m.program_static(10);
-        if (is_null(a) || is_null(b) || a.seg != m.program_segment) return 1;
+        if (is_null(a) || is_null(b) || a.seg != m.program_image_segment()) return 1;
         if (linear(b) < linear(a) + 100 || linear(b) % 16) return 2;
         if (!is_null(m.program_static(0xFFFF))) return 3;  // more than the image holds
         return 0;

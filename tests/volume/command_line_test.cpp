@@ -74,7 +74,7 @@ TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
     EXPECT_EQ(b.run({"12"}), 0);
     EXPECT_TRUE(b.frontend.events.empty());
     EXPECT_EQ(b.machine.screen.video_mode(), 7);
-    EXPECT_TRUE(pc::same_address(b.machine.vectors_at_exit[0x23], break_vector));
+    EXPECT_TRUE(pc::same_address(b.end.vectors[0x23], break_vector));
     EXPECT_EQ(b.status().level(), 71);
 }
 

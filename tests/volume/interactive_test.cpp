@@ -163,8 +163,8 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before) << c.name;
         EXPECT_FALSE(pc::same_address(hooked, dos_break)) << c.name;
         EXPECT_TRUE(enabled_while_waiting) << c.name;
-        EXPECT_TRUE(pc::same_address(b.machine.vectors_at_exit[0x23], dos_break)) << c.name;
-        EXPECT_TRUE(b.machine.interrupts_enabled_at_exit) << c.name;
+        EXPECT_TRUE(pc::same_address(b.end.vectors[0x23], dos_break)) << c.name;
+        EXPECT_TRUE(b.end.interrupts_enabled) << c.name;
         EXPECT_EQ(b.machine.screen.video_mode(), 7) << c.name;
         EXPECT_EQ(b.frontend.output, "") << c.name;  // not DOS's own "^C"
         for (int r = 1; r <= 25; ++r)

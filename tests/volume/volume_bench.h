@@ -80,7 +80,7 @@ public:
         machine.memory.write8(pc::far_add(status_block(), k_status_timer_value), k_timer_before);
     }
 
-    int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume_main, args); }
+    int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume_main, args, &end); }
 
     // Keys typed while the program waits for them.
     void keys(std::initializer_list<int> list) {
@@ -113,11 +113,11 @@ public:
         s.header = sound_header_from_bytes(header_bytes);
         s.samples.resize(k_tone_samples_bytes);
         machine.memory.read_block(pc::linear(s.header.data), s.samples.data(), s.samples.size());
-        uint32_t image = uint32_t(machine.program_segment) * 16;
+        uint32_t image = uint32_t(machine.program_image_segment()) * 16;
         auto inside = [&](pc::FarPtr p, uint32_t n) {
             return pc::linear(p) >= image && pc::linear(p) + n <= image + 0x10000;
         };
-        s.in_program_image = machine.program_segment != 0 && inside(s.block, k_sound_header_bytes) &&
+        s.in_program_image = machine.program_image_segment() != 0 && inside(s.block, k_sound_header_bytes) &&
                              inside(s.header.data, k_tone_samples_bytes);
         return s;
     }
@@ -133,6 +133,7 @@ public:
     WaitingFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine;
+    pc::ProgramEnd end;  // of the last run
     std::unique_ptr<soundunit::SoundUnit> unit;
 
 private:
