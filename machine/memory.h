@@ -11,11 +11,9 @@ namespace pc {
 
 uint8_t far_read8(Machine& machine, FarPtr p);
 uint16_t far_read16(Machine& machine, FarPtr p);
-uint32_t far_read32(Machine& machine, FarPtr p);
 FarPtr far_read_far(Machine& machine, FarPtr p);  // offset word, then segment word
 void far_write8(Machine& machine, FarPtr p, uint8_t value);
 void far_write16(Machine& machine, FarPtr p, uint16_t value);
-void far_write32(Machine& machine, FarPtr p, uint32_t value);
 void far_read_block(Machine& machine, FarPtr p, void* dst, uint16_t bytes);
 void far_write_block(Machine& machine, FarPtr p, const void* src, uint16_t bytes);
 // May run past 64 KB: it goes on into the following segments.

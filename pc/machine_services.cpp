@@ -13,11 +13,9 @@ namespace pc {
 
 uint8_t far_read8(Machine& m, FarPtr p) { return m.memory.read8(p); }
 uint16_t far_read16(Machine& m, FarPtr p) { return m.memory.read16(p); }
-uint32_t far_read32(Machine& m, FarPtr p) { return m.memory.read32(p); }
 FarPtr far_read_far(Machine& m, FarPtr p) { return m.memory.read_far(p); }
 void far_write8(Machine& m, FarPtr p, uint8_t value) { m.memory.write8(p, value); }
 void far_write16(Machine& m, FarPtr p, uint16_t value) { m.memory.write16(p, value); }
-void far_write32(Machine& m, FarPtr p, uint32_t value) { m.memory.write32(p, value); }
 void far_read_block(Machine& m, FarPtr p, void* dst, uint16_t bytes) { m.memory.read_block(linear(p), dst, bytes); }
 void far_write_block(Machine& m, FarPtr p, const void* src, uint16_t bytes) {
     m.memory.write_block(linear(p), src, bytes);
