@@ -4,6 +4,11 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 PROGRAMS = listen_program volume_program install_program qvconvert demo_sounds demo_distribution
 MAKEFLAGS += --no-print-directory
+# Warnings stop the build in `make check` (what CI runs); elsewhere they are
+# only shown. Passed on every configure so a build folder never keeps the
+# other choice.
+WERROR ?= OFF
+WERROR_FLAG = -DQUAVOX_WERROR=$(WERROR)
 
 .PHONY: deps build dos demo try-install check test asan tsan fuzz install deb package-check clean
 
@@ -11,7 +16,7 @@ deps:
 	@scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
 # The DOS executables (real mode, a 386 or later) in build-dos/bin.
@@ -22,38 +27,39 @@ dos: deps
 
 # listen on the bundled demo sounds: only the programs and samples are built
 demo: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 	@scripts/demo.sh $(BUILD)
 
 # the installer from the demo diskettes onto an empty C:
 try-install: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 	@scripts/try-install.sh $(BUILD)
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
+check: WERROR = ON
 check: build asan tsan fuzz package-check test
 
 test: build dos
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
 asan: deps
-	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^dos$$'
 
 # The threaded part: the sound unit and what drives it.
 tsan: deps
-	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_TSAN=ON >/dev/null
+	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_TSAN=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-tsan -j$(JOBS) --target soundunit_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L soundunit --timeout 600
 
 # Each fuzz target for a short bounded time (clang's libFuzzer).
 FUZZ_SECONDS ?= 20
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_FUZZ=ON >/dev/null
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_FUZZ=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j$(JOBS) --target fuzz_targets
 	scripts/run-fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
@@ -61,7 +67,7 @@ fuzz: deps
 # $(DESTDIR)$(PREFIX), as any Linux program: make install PREFIX=~/.local
 PREFIX ?= /usr/local
 install: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
@@ -72,7 +78,7 @@ DEB_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DQUAV
   -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) --get CPPFLAGS) $$($(DEB_BUILDFLAGS) --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) --get LDFLAGS)"
 deb: deps
-	@cmake -S . -B $(BUILD)-deb $(DEB_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD)-deb $(DEB_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-deb -j$(JOBS)
 	@rm -rf $(BUILD)-deb/package
 	@cd $(BUILD)-deb && cpack -G DEB >/dev/null

@@ -28,7 +28,7 @@ public:
     void write_char(char c);           // functions 02h and 06h: the byte as it is
     void write_text(const char* text);  // the C library's stdout in text mode
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void vprint(const char* format, va_list args);
+    void vprint(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // True once the front end has said that no more keys will come.
     bool input_ended() const { return input_ended_; }

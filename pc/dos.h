@@ -82,6 +82,10 @@ private:
         failed(error);
         return -1;
     }
+    int handle_failed(int error) {  // for services that give a handle or -1
+        failed(error);
+        return -1;
+    }
 
     Machine& machine_;
     std::unique_ptr<State> state_;

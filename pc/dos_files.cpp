@@ -67,18 +67,18 @@ uint8_t host_attributes(const struct stat& st, const std::string& host_name) {
 int Dos::create(const char* path, int attrib) {
     std::string p = path ? path : "";
     int drive = path_drive(*state_, p);
-    if (int e = check_disk(*state_, drive, true)) return long_failed(e);
+    if (int e = check_disk(*state_, drive, true)) return handle_failed(e);
     Resolved r;
-    if (int e = resolve_path(*state_, p, r)) return long_failed(e);
+    if (int e = resolve_path(*state_, p, r)) return handle_failed(e);
     if (r.kind == HostKind::folder || r.kind == HostKind::special || r.kind == HostKind::too_large)
-        return long_failed(k_err_access_denied);
-    if (r.kind == HostKind::missing && !is_valid_new_name(r.dos_parts.back())) return long_failed(k_err_path_not_found);
-    if (r.kind == HostKind::file && !host_writable(r.host)) return long_failed(k_err_access_denied);
+        return handle_failed(k_err_access_denied);
+    if (r.kind == HostKind::missing && !is_valid_new_name(r.dos_parts.back())) return handle_failed(k_err_path_not_found);
+    if (r.kind == HostKind::file && !host_writable(r.host)) return handle_failed(k_err_access_denied);
     int handle = free_handle(*state_);
-    if (handle < 0) return long_failed(k_err_too_many_files);
+    if (handle < 0) return handle_failed(k_err_too_many_files);
     int64_t old_size = r.kind == HostKind::file ? host_file_size(r.host) : 0;
     int fd = open_host_file(r.host, O_RDWR | O_CREAT | O_TRUNC);
-    if (fd < 0) return long_failed(errno == ENOSPC ? k_err_disk_full : k_err_access_denied);
+    if (fd < 0) return handle_failed(errno == ENOSPC ? k_err_disk_full : k_err_access_denied);
     give_back_space(state_->drives[size_t(r.drive)], old_size);
     if (attrib & k_attr_read_only) fchmod(fd, 0444);
     state_->files[handle] = OpenFile{fd, r.drive, k_open_read_write};
@@ -88,20 +88,20 @@ int Dos::create(const char* path, int attrib) {
 int Dos::open(const char* path, int mode) {
     std::string p = path ? path : "";
     int access = mode & 7;
-    if (access > k_open_read_write) return long_failed(k_err_invalid_access);
+    if (access > k_open_read_write) return handle_failed(k_err_invalid_access);
     bool write = access != k_open_read;
     int drive = path_drive(*state_, p);
-    if (int e = check_disk(*state_, drive, write)) return long_failed(e);
+    if (int e = check_disk(*state_, drive, write)) return handle_failed(e);
     Resolved r;
-    if (int e = resolve_path(*state_, p, r)) return long_failed(e);
-    if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return long_failed(k_err_file_not_found);
-    if (r.kind != HostKind::file) return long_failed(k_err_access_denied);
-    if (write && !host_writable(r.host)) return long_failed(k_err_access_denied);
+    if (int e = resolve_path(*state_, p, r)) return handle_failed(e);
+    if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return handle_failed(k_err_file_not_found);
+    if (r.kind != HostKind::file) return handle_failed(k_err_access_denied);
+    if (write && !host_writable(r.host)) return handle_failed(k_err_access_denied);
     int handle = free_handle(*state_);
-    if (handle < 0) return long_failed(k_err_too_many_files);
+    if (handle < 0) return handle_failed(k_err_too_many_files);
     int flags = access == k_open_read ? O_RDONLY : access == k_open_write ? O_WRONLY : O_RDWR;
     int fd = open_host_file(r.host, flags);
-    if (fd < 0) return long_failed(k_err_access_denied);
+    if (fd < 0) return handle_failed(k_err_access_denied);
     state_->files[handle] = OpenFile{fd, r.drive, access};
     return handle;
 }

@@ -24,15 +24,16 @@ uint64_t name_hash(const std::string& name, int salt) {
         h ^= c;
         h *= 1099511628211ull;
     };
-    for (unsigned char c : name) mix(c);
+    for (char ch : name) mix(static_cast<unsigned char>(ch));
     for (int i = 0; i < 4; ++i) mix(uint8_t(salt >> (8 * i)));
     return h;
 }
 
 std::string cleaned(const std::string& part, size_t max) {
     std::string out;
-    for (unsigned char c : part) {
+    for (char ch : part) {
         if (out.size() == max) break;
+        auto c = static_cast<unsigned char>(ch);
         if (is_dos_name_char(c)) out += char(std::toupper(c));
     }
     return out;
@@ -43,8 +44,8 @@ std::string cleaned(const std::string& part, size_t max) {
 // ".QV1" that a search for sound files would take.
 std::string alias_extension(const std::string& ext) {
     bool fits = !ext.empty() && ext.size() <= k_ext_max;
-    for (unsigned char c : ext)
-        if (!is_dos_name_char(c)) fits = false;
+    for (char ch : ext)
+        if (!is_dos_name_char(static_cast<unsigned char>(ch))) fits = false;
     if (fits) return upper_ascii(ext);
     std::string clean = cleaned(ext, std::string::npos);
     if (clean.empty()) return {};
@@ -114,11 +115,11 @@ bool fits_8_3(const std::string& name) {
     if (dot != std::string::npos) {
         std::string ext = name.substr(dot + 1);
         if (ext.empty() || ext.size() > k_ext_max || ext.find('.') != std::string::npos) return false;
-        for (unsigned char c : ext)
-            if (!is_dos_name_char(c)) return false;
+        for (char ch : ext)
+            if (!is_dos_name_char(static_cast<unsigned char>(ch))) return false;
     }
-    for (unsigned char c : stem)
-        if (!is_dos_name_char(c)) return false;
+    for (char ch : stem)
+        if (!is_dos_name_char(static_cast<unsigned char>(ch))) return false;
     return true;
 }
 

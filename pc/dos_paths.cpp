@@ -31,9 +31,11 @@ std::vector<std::string> split_components(const std::string& text) {
 }
 
 bool has_forbidden_char(const std::string& component) {
-    for (unsigned char c : component)
+    for (char ch : component) {
+        auto c = static_cast<unsigned char>(ch);
         if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
             return true;
+    }
     return false;
 }
 

@@ -22,7 +22,7 @@ struct Geometry {
 };
 
 bool factor_preferred(uint64_t n, Geometry& g) {
-    for (uint64_t b : {512, 1024, 2048, 4096, 256, 128, 64, 32, 16, 8, 4, 2, 1}) {
+    for (uint64_t b : {512u, 1024u, 2048u, 4096u, 256u, 128u, 64u, 32u, 16u, 8u, 4u, 2u, 1u}) {
         if (n % b) continue;
         uint64_t m = n / b;
         for (uint64_t s = 1; s <= 128; s *= 2) {

@@ -7,7 +7,9 @@ packages=(
   libncurses-dev ncurses-term foot-terminfo kitty-terminfo
   libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
   libvterm-dev
-  clang libclang-rt-14-dev
+  # The compiler-rt of the default clang (sanitizers and libFuzzer), whatever
+  # its version on this release.
+  clang libclang-rt-dev
   dpkg-dev lintian man-db groff-base mandoc gzip
   lld llvm g++-multilib dosbox
   time

@@ -17,7 +17,7 @@ void kick(Track& track, long at) {
         double t = double(i) / track.rate_hz;
         double hz = 48.0 + 110.0 * std::exp(-t / 0.035);
         phase += 2 * k_pi * hz / track.rate_hz;
-        double click = i < 40 ? 0.3 * (1.0 - i / 40.0) : 0.0;
+        double click = i < 40 ? 0.3 * (1.0 - double(i) / 40.0) : 0.0;
         track.add(at + i, float((std::sin(phase) + click) * std::exp(-t / 0.22)), 0.0f, true);
     }
 }

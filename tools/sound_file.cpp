@@ -11,11 +11,17 @@ namespace {
 
 int frame_bytes(const SoundLayout& l) { return l.channels * (l.bits / 8); }
 
+// Every number goes in as a long long and every message of this file writes
+// it as %lld, so the format cannot disagree with what is passed; the compiler
+// cannot see that through the parameter, hence the local silence.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 std::string format(const char* fmt, long long a, long long b = 0, long long c = 0) {
     char buf[256];
     std::snprintf(buf, sizeof buf, fmt, a, b, c);
     return buf;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

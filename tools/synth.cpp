@@ -110,7 +110,7 @@ void add_note(Track& track, double start_s, double length_s, double hz, double l
     long count = std::lround((length_s + timbre.release_s) * rate);
     std::vector<double> phases(timbre.partials.size(), 0.0);
     for (long i = 0; i < count; ++i) {
-        double t = i / rate;
+        double t = double(i) / rate;
         double env = std::min(1.0, t / timbre.attack_s);
         if (t > length_s) env *= std::max(0.0, 1.0 - (t - length_s) / timbre.release_s);
         double bend = 1.0 + vibrato_depth * std::sin(2 * k_pi * vibrato_hz * t);

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/host_file.h"
 
 namespace acceptance {
 
-inline std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string file_bytes(const std::filesystem::path& path) { return support::host_file_text(path); }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;

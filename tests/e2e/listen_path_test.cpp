@@ -13,7 +13,7 @@ namespace {
 using harness::Key;
 using harness::Program;
 
-bool blank(const Program& p, int row, int col, int len) { return p.cells(row, col, len) == std::string(len, ' '); }
+bool blank(const Program& p, int row, int col, int len) { return p.cells(row, col, len) == std::string(size_t(len), ' '); }
 
 const std::string k_sound(20 + 100, '\0');
 

@@ -43,7 +43,7 @@ Heard hear(const std::vector<int>& samples, int rate_hz, int threshold) {
     for (long i = first + 1; i <= last; ++i)
         if ((samples[size_t(i - 1)] < 0) != (samples[size_t(i)] < 0)) ++crossings;
     h.seconds = double(last - first + 1) / rate_hz;
-    h.crossings_per_s = crossings / h.seconds;
+    h.crossings_per_s = double(crossings) / h.seconds;
     return h;
 }
 

@@ -109,6 +109,6 @@ TEST_P(BatchFile, WrittenWhereAndAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchFile, ::testing::ValuesIn(batch_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 }  // namespace

@@ -146,7 +146,7 @@ const MenuCase k_menu_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionMenus, ::testing::ValuesIn(k_menu_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 TEST_F(Dialogue, YesNoRepeatsAfterEnterOrAnotherKey) {
     type("\rxY");
@@ -175,12 +175,12 @@ TEST_F(Dialogue, RecommendedOptionsKeptWithoutWarnings) {
     pc::MachineConfig config;
     config.printer_ports = {};
     InstallMachine bare(config);
-    Install in(bare.t.machine);
-    recommend_options(in);
+    Install bare_in(bare.t.machine);
+    recommend_options(bare_in);
     bare.t.frontend.type_on_wait("5\r1\r");
-    option_dialogue(in);
+    option_dialogue(bare_in);
     EXPECT_EQ(bare.output(), std::string(k_proceed_menu) + k_proceed_menu);
-    EXPECT_EQ(std::string(in.state.driver_options, k_driver_options_chars), "LPT1 IRQ7 VOICES4   PITCH\r\n");
+    EXPECT_EQ(std::string(bare_in.state.driver_options, k_driver_options_chars), "LPT1 IRQ7 VOICES4   PITCH\r\n");
 }
 
 TEST_F(Dialogue, NoAtTheConfirmationRunsTheFourMenusAgain) {

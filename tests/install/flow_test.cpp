@@ -225,7 +225,7 @@ TEST_P(Flow, ScriptedRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Flow, ::testing::ValuesIn(k_flow_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 TEST(FreeSpace, FullSystemNeeds730000BytesOnTheDestinationDrive) {
     struct Case {

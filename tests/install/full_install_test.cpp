@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "install_machine.h"
+#include "support/host_file.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ using install_test::InstallMachine;
 
 const fs::path k_distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
 
-std::string host_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string host_file(const fs::path& p) { return support::host_file_text(p); }
 
 std::vector<std::string> host_names(const fs::path& folder) {
     std::vector<std::string> out;

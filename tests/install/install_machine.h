@@ -7,11 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "install/entry.h"
 #include "install/install.h"
 #include "support/test_machine.h"
 
 namespace install_test {
+
+// Names each row of a table of cases after its `name`, for gtest's listing.
+struct CaseName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& row) const {
+        return std::string(row.param.name);
+    }
+};
 
 struct InstallMachine {
     explicit InstallMachine(const pc::MachineConfig& config = {}) : t(config) {

@@ -33,7 +33,7 @@ TEST_P(OptionText, FillsTheTemplateInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptionText, ::testing::ValuesIn(k_text_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 TEST(OptionText, RecommendedOptionsOfA286And386) {
     for (pc::CpuClass cpu : {pc::CpuClass::i286, pc::CpuClass::i386}) {

@@ -96,6 +96,6 @@ const WarnCase k_warn_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Warnings, ::testing::ValuesIn(k_warn_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 }  // namespace

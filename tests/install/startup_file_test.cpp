@@ -144,7 +144,7 @@ TEST_P(StartupFile, BeforeAndAfter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFile, ::testing::ValuesIn(startup_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 // A start-up file that is a host link: the file it points at is edited, and
 // the link stays. A link that leads out of the drive is refused.

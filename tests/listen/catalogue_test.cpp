@@ -123,7 +123,11 @@ TEST(Prune, WindowLosingEveryEntryBelowItEndsWithTheLastEntry) {
     std::vector<int32_t> sizes(15, 10);
     for (int i = 12; i < 15; ++i) sizes[size_t(i)] = 0;
     SoundEntry* head = b.numbered(15);
-    for (int i = 0; i < 15; ++i) Bench::nth(head, i)->size = sizes[size_t(i)];
+    for (int i = 0; i < 15; ++i) {
+        SoundEntry* e = Bench::nth(head, i);
+        ASSERT_NE(e, nullptr);
+        e->size = sizes[size_t(i)];
+    }
     b.l.window_top = Bench::nth(head, 12);
     prune_empty_entries(b.l, head);
     EXPECT_EQ(Bench::index_of(head, b.l.window_top), 2);  // rows show entries 2 to 11

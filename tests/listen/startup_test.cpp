@@ -63,10 +63,10 @@ struct ListenRun {
         machine->dos.select_drive(2);
     }
     void mount(char letter, const std::string& folder, const std::string& start_dir = "") {
-        pc::DriveConfig config;
-        config.host_folder = folder;
-        config.start_dir = start_dir;
-        machine->dos.mount(letter - 'A', config);
+        pc::DriveConfig drive;
+        drive.host_folder = folder;
+        drive.start_dir = start_dir;
+        machine->dos.mount(letter - 'A', drive);
     }
     void load_driver(uint8_t level = 127, uint8_t playing = 0) {
         driver = std::make_unique<FakeDriver>(*machine, level, playing);

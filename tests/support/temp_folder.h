@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/host_file.h"
+
 namespace support {
 
 class TempFolder {
@@ -47,8 +49,7 @@ public:
 
     // The file's bytes; an empty string when it cannot be read.
     std::string read_file(std::string_view relative) const {
-        std::ifstream in(at(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return host_file_text(at(relative));
     }
 
     std::filesystem::path make_folder(std::string_view relative) const {

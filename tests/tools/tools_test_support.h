@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/host_file.h"
+
 // Helpers shared by the tools' tests: a scratch folder, WAV files made with
 // libsndfile, and running qvconvert as a user would.
 namespace tools_test {
@@ -66,10 +68,7 @@ inline WavContents read_wav(const std::string& path) {
     return w;
 }
 
-inline std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+inline std::vector<uint8_t> read_bytes(const std::string& path) { return support::host_file_bytes(path); }
 
 inline void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -114,10 +113,7 @@ inline RunResult run_qvconvert(const std::string& folder, const std::vector<std:
     int status = std::system(cmd.c_str());
     RunResult r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto slurp = [](const std::string& p) {
-        std::ifstream in(p);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
+    auto slurp = [](const std::string& p) { return support::host_file_text(p); };
     r.out = slurp(capture + ".out");
     r.err = slurp(capture + ".err");
     std::string rss = slurp(capture + ".rss");
