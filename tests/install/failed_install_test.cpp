@@ -107,7 +107,7 @@ TEST_P(FailedInstall, LeavesTheStartupFilesAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedInstall, ::testing::ValuesIn(failed_cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         install_test::CaseName());
 
 // The same machine with nothing failing: the set-up's file changes only now,
 // and the messages come in their usual order.
