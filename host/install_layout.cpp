@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,25 @@ std::string make_try_install_folder() {
     return folder;
 }
 
+namespace {
+
+// Every diskette of the distribution in order, for drive A:; Ctrl-F4 changes between them.
+std::string diskette_list(const std::string& distribution) {
+    std::vector<std::string> disks;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(distribution, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("DISK", 0) == 0 && entry.is_directory(ec)) disks.push_back(entry.path().string());
+    }
+    std::sort(disks.begin(), disks.end());
+    if (disks.empty()) return distribution + "/DISK1";
+    std::string list;
+    for (const std::string& disk : disks) list += (list.empty() ? "" : ";") + disk;
+    return list;
+}
+
+}  // namespace
+
 void set_try_install_profile(const std::string& distribution, const std::string& drive_c) {
     std::vector<std::string> names;
     for (char** entry = environ; *entry; ++entry) {
@@ -79,7 +100,7 @@ void set_try_install_profile(const std::string& distribution, const std::string&
         if (text.rfind("QUAVOX_", 0) == 0) names.push_back(text.substr(0, text.find('=')));
     }
     for (const std::string& name : names) unsetenv(name.c_str());
-    setenv("QUAVOX_DRIVE_A", (distribution + "/DISK1").c_str(), 1);
+    setenv("QUAVOX_DRIVE_A", diskette_list(distribution).c_str(), 1);
     setenv("QUAVOX_DRIVE_C", drive_c.c_str(), 1);
     setenv("QUAVOX_DEFAULT_DRIVE", "A", 1);
     setenv("QUAVOX_AUDIO", "none", 1);

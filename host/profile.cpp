@@ -72,9 +72,29 @@ bool parse_bytes(const std::string& text, int64_t& out) {
     return true;
 }
 
-// [OPTIONS:]FOLDER. What comes before the first colon is an option list when
-// it holds no slash; a folder whose name has a colon can be written ./a:b.
-bool parse_drive(const std::string& value, const std::string& working_dir, pc::DriveConfig& out, std::string& why) {
+// FOLDER;FOLDER...: the diskettes a drive can be given one after the other.
+bool parse_diskettes(const std::string& folders, const std::string& working_dir, std::vector<std::string>& out,
+                     std::string& why) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        size_t semicolon = folders.find(';', start);
+        std::string folder = folders.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+        if (folder.empty()) {
+            why = out.empty() && semicolon == std::string::npos ? "no folder given" : "an empty folder in the list";
+            return false;
+        }
+        out.push_back(absolute(folder, working_dir));
+        if (semicolon == std::string::npos) return true;
+        start = semicolon + 1;
+    }
+}
+
+// [OPTIONS:]FOLDER[;FOLDER...]. What comes before the first colon is an
+// option list when it holds no slash; a folder whose name has a colon can
+// be written ./a:b.
+bool parse_drive(const std::string& value, const std::string& working_dir, pc::DriveConfig& out,
+                 std::vector<std::string>& diskettes, std::string& why) {
     std::string folder = value;
     size_t colon = value.find(':');
     if (colon != std::string::npos && value.substr(0, colon).find('/') == std::string::npos) {
@@ -105,11 +125,9 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
             }
         }
     }
-    if (folder.empty()) {
-        why = "no folder given";
-        return false;
-    }
-    out.host_folder = absolute(folder, working_dir);
+    if (!parse_diskettes(folder, working_dir, diskettes, why)) return false;
+    out.host_folder = diskettes.front();
+    if (diskettes.size() == 1) diskettes.clear();
     return true;
 }
 
@@ -120,7 +138,7 @@ bool read_drives(const Environment& env, const std::string& working_dir, Profile
         if (!v) continue;
         pc::DriveConfig config;
         std::string why;
-        if (!parse_drive(v, working_dir, config, why)) {
+        if (!parse_drive(v, working_dir, config, out.diskettes[size_t(d)], why)) {
             error = bad(name, v, why);
             return false;
         }

@@ -28,6 +28,9 @@ struct Profile {
     // directory (default_drives says so).
     std::array<std::optional<pc::DriveConfig>, 26> drives;
     bool default_drives = true;
+    // For a drive given several folders: its diskettes, the first in the
+    // drive at start; Ctrl-F4 puts in the next. Empty for other drives.
+    std::array<std::vector<std::string>, 26> diskettes;
     int default_drive = 2;
     pc::CpuClass cpu = pc::CpuClass::i386;
     std::vector<uint16_t> printer_ports = {0x378};

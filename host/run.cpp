@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "host/audio_sdl.h"
+#include "host/diskettes.h"
 #include "host/machine_setup.h"
 #include "host/profile.h"
 #include "host/terminal.h"
@@ -85,6 +86,8 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     pc::Machine machine(terminal, time, config);
     terminal.attach(machine.screen);
     Mounts mounts = mount_drives(machine.dos, profile, cwd);
+    DisketteDrives diskettes(machine.dos, profile);
+    if (diskettes.any()) terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
 
     std::optional<soundunit::SoundUnit> unit;
     std::unique_ptr<soundunit::AudioOutput> audio;

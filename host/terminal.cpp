@@ -23,6 +23,7 @@ namespace {
 
 constexpr size_t k_output_flush_bytes = 4096;
 constexpr int k_ctrl_z = 0x1A;
+constexpr int k_scan_ctrl_f4 = 97;
 
 void write_all(int fd, const std::string& text) {
     size_t done = 0;
@@ -194,6 +195,17 @@ void Terminal::skip_line_feed_after_return() {
     after_return_ = false;
 }
 
+// A word from the host, not the program: over the full screen until the
+// program draws there, else a line on standard error.
+void Terminal::tell(const std::string& text) {
+    if (curses_.shows_screen()) {
+        curses_.show_notice(text);
+        return;
+    }
+    flush_output();
+    write_all(STDERR_FILENO, program_name_ + ": " + text + "\n");
+}
+
 bool Terminal::decode_one(bool final) {
     std::string& bytes = input_.bytes();
     for (;;) {
@@ -207,6 +219,10 @@ bool Terminal::decode_one(bool final) {
         // programs have no use for it in their key loops.
         if (input_.is_tty() && d.count == 1 && d.keys[0] == k_ctrl_z) {
             signals::suspend();
+            continue;
+        }
+        if (change_diskette_ && d.count == 2 && d.keys[0] == pc::k_key_extended && d.keys[1] == k_scan_ctrl_f4) {
+            tell(change_diskette_());
             continue;
         }
         for (int i = 0; i < d.count; ++i) queue_.push_back(d.keys[i]);

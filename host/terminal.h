@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "host/terminal_input.h"
@@ -34,6 +35,10 @@ public:
 
     // The screen to draw; the machine's, once it exists.
     void attach(const pc::Screen& screen) { screen_ = &screen; }
+    // What Ctrl-F4 does: changes diskettes and gives the line that says
+    // which, shown on standard error or over the full screen's bottom row.
+    // Without it, Ctrl-F4 is a key like the others.
+    void set_diskette_change(std::function<std::string()> change) { change_diskette_ = std::move(change); }
     // Wakes a key wait from any thread (the sound unit's status changed).
     void wake();
     // Leaves full-screen mode and puts the terminal's modes back; flushes output.
@@ -59,6 +64,7 @@ private:
     int end_of_input();
     bool decode_one(bool final);
     void skip_line_feed_after_return();
+    void tell(const std::string& text);
     int wait_key_full();
     void enter_full_screen();
     void leave_full_screen();
@@ -79,6 +85,7 @@ private:
     int drawn_row_ = 0, drawn_col_ = 0;
     std::chrono::steady_clock::time_point drawn_at_{};
     bool told_cannot_draw_ = false;
+    std::function<std::string()> change_diskette_;
     bool full_screen_ = false;  // the program is on the full screen, drawn or not
 };
 

@@ -205,6 +205,18 @@ void CursesScreen::put_cell(int row, int col, uint8_t ch, uint8_t attr) {
     mvadd_wch(terminal_row(row), left_ + col - 1, &cell);
 }
 
+void CursesScreen::show_notice(const std::string& text) {
+    if (!shows_screen()) return;
+    constexpr uint8_t k_black_on_grey = 0x70;
+    std::string line = " " + utf8_to_cp437_text(text);
+    for (int c = 1; c <= pc::k_screen_cols; ++c) {
+        size_t i = size_t(c - 1);
+        put_cell(pc::k_screen_rows, c, uint8_t(i < line.size() ? line[i] : ' '), k_black_on_grey);
+        shown_[size_t((pc::k_screen_rows - 1) * pc::k_screen_cols + (c - 1))].valid = false;
+    }
+    refresh();
+}
+
 void CursesScreen::draw(const pc::Screen& screen) {
     if (!active_) return;
     if (!shows_screen()) {

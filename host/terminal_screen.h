@@ -28,6 +28,9 @@ public:
     void draw(const pc::Screen& screen);
     // After the terminal changed size or came back from a stop: everything again.
     void resized();
+    // A line of the host's own over the bottom row, reversed, until the
+    // program draws there or everything is drawn again.
+    void show_notice(const std::string& text);
     // Continued after a stop, during which the shell had the terminal: its
     // screen and modes are the program's again at the next draw.
     void resume();

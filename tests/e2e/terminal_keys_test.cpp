@@ -1,7 +1,8 @@
 // The host's keyboard as a terminal user meets it: Alt keys, Esc alone and
 // cut-off sequences in listen; the line editing keys and Ctrl-C at an
 // install prompt; each program started with standard input, output or
-// error closed or on /dev/null.
+// error closed or on /dev/null; a whole installation in one terminal,
+// changing diskettes with Ctrl-F4.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,6 +162,63 @@ TEST(TerminalKeys, CtrlZSuspendsAndFgBringsTheScreenBack) {
         shell.send("exit\r");
         ASSERT_TRUE(shell.wait_exit());
     }
+}
+
+// Drive A: is given both demo diskettes; Ctrl-F4 at the installer's
+// request puts the second in, and says so on the terminal.
+TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
+    const fs::path distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
+    ASSERT_TRUE(fs::is_directory(distribution / "DISK2")) << "the build lays out " << distribution;
+    support::TempFolder work;
+    work.make_folder("C");
+    Program p("install", {.env = {{"QUAVOX_DRIVE_A", "ro:" + (distribution / "DISK1").string() + ";" +
+                                                         (distribution / "DISK2").string()},
+                                  {"QUAVOX_DRIVE_C", work.at("C").string()},
+                                  {"QUAVOX_DEFAULT_DRIVE", "A"}},
+                          .stderr_on_terminal = true});
+    auto answer = [&](const char* prompt, const char* reply) {
+        if (!p.wait_until([&] { return acceptance::count_of(p.output(), prompt) >= 1; }, 20)) return false;
+        p.send(reply);
+        return true;
+    };
+    ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
+    ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
+    ASSERT_TRUE(answer("Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
+    ASSERT_TRUE(answer("diskette with label DISK1 ", "\r")) << p.screen_text();
+    ASSERT_TRUE(answer("diskette with label DISK2 ", "\x1b[1;5S")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text("install: diskette 2 of 2 (DISK2) is in drive A:")) << p.screen_text();
+    p.send("\r");
+    ASSERT_TRUE(p.wait_exit(60)) << p.screen_text();
+    EXPECT_EQ(p.exit_code(), 0) << p.screen_text();
+    EXPECT_NE(p.output().find("Installation complete."), std::string::npos) << p.screen_text();
+    EXPECT_EQ(p.output().find("not found"), std::string::npos) << p.screen_text();
+    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.SYS"));
+    EXPECT_TRUE(work.exists("C/QUAVOX/SOUNDS/SONG.QV2"));  // from the second diskette
+    EXPECT_EQ(p.unrestored(), "");
+}
+
+// On the full screen the word of the change covers the bottom row until
+// the program draws there.
+TEST(TerminalKeys, CtrlF4OnTheFullScreenSaysWhichDisketteIsIn) {
+    support::TempFolder work;
+    work.make_folder("one");
+    work.make_folder("two");
+    Program p("listen", {.args = {"C:\\"},
+                         .env = {{"QUAVOX_DRIVE_C", k_demo.string()},
+                                 {"QUAVOX_DRIVE_A", work.at("one").string() + ";" + work.at("two").string()}}});
+    ASSERT_TRUE(p.wait_until([&] { return highlighted_row(p) == 0; })) << p.screen_text();
+    p.send("\x1b[1;5S");
+    ASSERT_TRUE(p.wait_for_text(" diskette 2 of 2 (two) is in drive A:")) << p.screen_text();
+    EXPECT_EQ(p.cell(25, 2).bg, 7);
+    p.send(Key::down);  // a key for listen still
+    ASSERT_TRUE(p.wait_until([&] { return highlighted_row(p) == 1; })) << p.screen_text();
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
 }
 
 // Started from a shell with one of the standard files closed or on

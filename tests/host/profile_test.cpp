@@ -113,6 +113,20 @@ TEST(Profile, EachVariableIsRead) {
     EXPECT_EQ(p.unit.state_dir, "/home/me/work/state");
 }
 
+// Several folders for a drive are its diskettes, the first in it at start;
+// the options hold for each.
+TEST(Profile, DriveWithDiskettes) {
+    Env env{{{"QUAVOX_DRIVE_A", "ro:/media/disk1;disk2;../disk3"}, {"QUAVOX_DRIVE_B", "/media/one"}}};
+    host::Profile p;
+    std::string error;
+    ASSERT_TRUE(read(env, p, error)) << error;
+    ASSERT_TRUE(p.drives[0]);
+    EXPECT_EQ(p.drives[0]->host_folder, "/media/disk1");
+    EXPECT_TRUE(p.drives[0]->read_only);
+    EXPECT_EQ(p.diskettes[0], (std::vector<std::string>{"/media/disk1", "/home/me/work/disk2", "/home/me/disk3"}));
+    EXPECT_TRUE(p.diskettes[1].empty());  // one folder: nothing to change
+}
+
 TEST(Profile, SmallerChoices) {
     struct Case {
         const char* name;
@@ -168,6 +182,9 @@ TEST(Profile, BadValuesNameTheVariable) {
         {"QUAVOX_DRIVE_A", "delay=fast:/tmp"},
         {"QUAVOX_DRIVE_A", "delay=-5:/tmp"},
         {"QUAVOX_DRIVE_A", "delay=10001:/tmp"},
+        {"QUAVOX_DRIVE_A", "/d/one;;/d/two"},
+        {"QUAVOX_DRIVE_A", "/d/one;"},
+        {"QUAVOX_DRIVE_A", ";/d/one"},
         {"QUAVOX_DEFAULT_DRIVE", "CD"},
         {"QUAVOX_DEFAULT_DRIVE", "D"},  // not mounted
         {"QUAVOX_DEFAULT_DRIVE", "1"},

@@ -1,0 +1,80 @@
+#include "host/diskettes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/machine_setup.h"
+#include "pc/scripted_frontend.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class Diskettes : public testing::Test {
+protected:
+    void SetUp() override {
+        folder.make_folder("one/SUB");
+        folder.write_file("one/FIRST.TXT", "1");
+        folder.make_folder("two");
+        folder.write_file("two/SECOND.TXT", "2");
+        std::string drive_a = "ro:" + folder.at("one").string() + ";" + folder.at("two").string();
+        std::string drive_b = folder.at("two").string();
+        auto env = [&](const char* name) -> const char* {
+            if (std::string(name) == "QUAVOX_DRIVE_A") return drive_a.c_str();
+            if (std::string(name) == "QUAVOX_DRIVE_B") return drive_b.c_str();
+            return nullptr;
+        };
+        std::string error;
+        ASSERT_TRUE(host::read_profile(env, folder.str(), profile, error)) << error;
+        host::mount_drives(machine.dos, profile, folder.str());
+    }
+    bool exists(const char* dos_path) { return !machine.dos.host_path(dos_path).empty(); }
+
+    support::TempFolder folder;
+    pc::ScriptedFrontend frontend;
+    pc::ManualTime time;
+    pc::Machine machine{frontend, time};
+    host::Profile profile;
+};
+
+TEST_F(Diskettes, EachChangePutsInTheNextAndAfterTheLastTheFirst) {
+    host::DisketteDrives drives(machine.dos, profile);
+    ASSERT_TRUE(drives.any());
+    ASSERT_EQ(machine.dos.change_directory("A:\\SUB"), 1);
+    EXPECT_TRUE(exists("A:\\FIRST.TXT"));
+
+    EXPECT_EQ(drives.change(), "diskette 2 of 2 (two) is in drive A:");
+    EXPECT_TRUE(exists("A:\\SECOND.TXT"));
+    EXPECT_FALSE(exists("A:\\FIRST.TXT"));
+    char dir[64];
+    ASSERT_TRUE(machine.dos.current_directory(1, dir));
+    EXPECT_STREQ(dir, "");  // the new diskette is at its root
+    EXPECT_TRUE(exists("B:\\SECOND.TXT"));  // a drive of one folder keeps it
+
+    EXPECT_EQ(drives.change(), "diskette 1 of 2 (one) is in drive A:");
+    EXPECT_TRUE(exists("A:\\FIRST.TXT"));
+}
+
+TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
+    int write_protected = 0;
+    pc::FarPtr fail = machine.interrupts.add_handler([&](pc::Regs& r) {
+        ++write_protected;
+        r.set_al(3);  // fail the call
+    });
+    machine.interrupts.set_vector(0x24, fail);
+    host::DisketteDrives drives(machine.dos, profile);
+    drives.change();
+    EXPECT_EQ(machine.dos.create("A:\\NEW.TXT"), -1);
+    EXPECT_EQ(write_protected, 1);
+    EXPECT_FALSE(folder.exists("two/NEW.TXT"));
+}
+
+TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
+    pc::ScriptedFrontend frontend;
+    pc::ManualTime time;
+    pc::Machine machine{frontend, time};
+    host::Profile profile;
+    EXPECT_FALSE(host::DisketteDrives(machine.dos, profile).any());
+}
+
+}  // namespace
