@@ -1,5 +1,6 @@
 #include "host/driver_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -99,14 +100,37 @@ int take_profile_word(const std::string& w, soundunit::UnitOptions& out) {
     return 0;
 }
 
+// The option a taken word sets.
+const char* option_of(const std::string& w) {
+    if (w == "PITCH" || w == "NOPITCH") return "pitch shifting";
+    if (is_prefixed(w, "LPT")) return "port";
+    if (is_prefixed(w, "IRQ")) return "IRQ";
+    if (is_prefixed(w, "VOICES")) return "voices";
+    if (is_prefixed(w, "LEVEL=")) return "level";
+    if (is_prefixed(w, "FACTOR=")) return "rate factor";
+    if (w == "ENGAGED") return "engaged output";
+    return "playing sound";
+}
+
 }  // namespace
 
 bool parse_driver_options(std::string_view text, DriverWords words, soundunit::UnitOptions& out,
-                          std::string& bad_word) {
+                          std::string& bad_word, std::string* repeated) {
+    std::vector<std::string> set;
     for (const std::string& original : split_words(text)) {
         std::string w = upper(original);
         int taken = take_load_word(w, out);
         if (taken == 0 && words == DriverWords::profile) taken = take_profile_word(w, out);
+        if (taken == 1 && words == DriverWords::profile) {
+            // LPT1 LPT2 or PITCH NOPITCH: which one was meant cannot be told.
+            std::string option = option_of(w);
+            if (std::find(set.begin(), set.end(), option) != set.end()) {
+                bad_word = original;
+                if (repeated) *repeated = option;
+                return false;
+            }
+            set.push_back(option);
+        }
         if (taken == 1) continue;
         if (words == DriverWords::load_line) continue;  // the driver passes over what it does not know
         bad_word = original;

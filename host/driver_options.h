@@ -15,8 +15,10 @@ enum class DriverWords {
 // "LPT2 IRQ5 VOICES2 NOPITCH" (any case, blanks between words) into `out`,
 // which keeps its value for every option not named. Profile words:
 // LEVEL=N (0..127), ENGAGED, PLAYING, FACTOR=N (0..255). Gives false with
-// the word that is wrong in `bad_word`.
+// the word that is wrong in `bad_word`. Profile words set each option once:
+// a word that sets one again is wrong too, and `repeated` (when given) then
+// names the option ("port").
 bool parse_driver_options(std::string_view text, DriverWords words, soundunit::UnitOptions& out,
-                          std::string& bad_word);
+                          std::string& bad_word, std::string* repeated = nullptr);
 
 }  // namespace host

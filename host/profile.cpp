@@ -25,6 +25,14 @@ std::string absolute(const std::string& path, const std::string& working_dir) {
 
 }  // namespace
 
+std::string quoted_value(const std::string& text) {
+    if (text.size() <= k_quoted_value_chars) return text;
+    size_t cut = k_quoted_value_chars;
+    // Not inside a UTF-8 character: back to where one begins.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 std::string printable(const std::string& text) {
     std::string out;
     for (char ch : text) {
@@ -49,10 +57,11 @@ std::string printable(const std::string& text) {
 namespace {
 
 std::string bad(const std::string& name, const std::string& value, const std::string& why) {
-    return name + "=" + value + ": " + why;
+    return name + "=" + quoted_value(value) + ": " + why;
 }
 
-// A value that is set and not empty; an empty variable counts as not set.
+// A value that is set and not empty: an empty variable counts as not set,
+// for every variable alike.
 const char* value_of(const Environment& env, const char* name) {
     const char* v = env(name);
     return v && *v ? v : nullptr;
@@ -100,11 +109,18 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
     if (colon != std::string::npos && value.substr(0, colon).find('/') == std::string::npos) {
         std::string options = value.substr(0, colon);
         folder = value.substr(colon + 1);
+        std::string seen = ",";  // the options' names so far, each followed by a comma
         size_t start = 0;
         while (start <= options.size()) {
             size_t comma = options.find(',', start);
             std::string option = options.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             start = comma == std::string::npos ? options.size() + 1 : comma + 1;
+            std::string option_name = option.substr(0, option.find('='));
+            if (!option_name.empty() && seen.find("," + option_name + ",") != std::string::npos) {
+                why = "drive option '" + quoted_value(option_name) + "' given twice";
+                return false;
+            }
+            seen += option_name + ",";
             if (option == "ro") {
                 out.read_only = true;
             } else if (option.rfind("free=", 0) == 0) {
@@ -120,7 +136,7 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
                 }
                 out.delay_ms = int(ms);
             } else {
-                why = "unknown drive option '" + option + "' (options are ro, free=BYTES and delay=MS)";
+                why = "unknown drive option '" + quoted_value(option) + "' (options are ro, free=BYTES and delay=MS)";
                 return false;
             }
         }
@@ -217,6 +233,10 @@ bool read_printer_ports(const Environment& env, Profile& out, std::string& error
             return false;
         }
         int n = item[0] - '0';
+        if (out.printer_ports[size_t(n - 1)] != 0) {
+            error = bad("QUAVOX_LPT", v, std::string("port ") + item[0] + " given twice");
+            return false;
+        }
         out.printer_ports[size_t(n - 1)] = printer_port_base(n);
         any = true;
     }
@@ -235,10 +255,15 @@ bool read_driver(const Environment& env, Profile& out, std::string& error) {
         return true;
     }
     std::string word;
-    if (!parse_driver_options(v, DriverWords::profile, out.unit, word)) {
+    std::string repeated;
+    if (!parse_driver_options(v, DriverWords::profile, out.unit, word, &repeated)) {
+        if (!repeated.empty()) {
+            error = bad("QUAVOX_DRIVER", v, "'" + quoted_value(word) + "' sets the " + repeated + " a second time");
+            return false;
+        }
         error = bad("QUAVOX_DRIVER", v,
-                    "'" + word + "' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED "
-                    "PLAYING FACTOR=N, or off)");
+                    "'" + quoted_value(word) + "' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N "
+                    "ENGAGED PLAYING FACTOR=N, or off)");
         return false;
     }
     out.driver_mode = DriverMode::options;
@@ -273,6 +298,7 @@ void read_files(const Environment& env, const std::string& working_dir, Profile&
     if (const char* v = value_of(env, "QUAVOX_TRACE")) out.unit.trace_file = absolute(v, working_dir);
     if (const char* v = value_of(env, "QUAVOX_STATE")) {
         out.unit.state_dir = absolute(v, working_dir);
+        out.state_dir_given = true;
         return;
     }
     const char* xdg = value_of(env, "XDG_STATE_HOME");

@@ -40,6 +40,8 @@ struct Profile {
 
     AudioMode audio = AudioMode::automatic;
     std::string wav_path;
+    // QUAVOX_STATE named the folder: one that cannot be had stops the start.
+    bool state_dir_given = false;
 };
 
 // Reads a variable; null when it is not set.
@@ -50,6 +52,10 @@ Environment process_environment();
 // `working_dir`. On a bad value gives false and one line for the user, which
 // names the variable.
 bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error);
+
+// The most of a value a message quotes: a longer one is cut there, with "...".
+constexpr size_t k_quoted_value_chars = 60;
+std::string quoted_value(const std::string& text);
 
 // A value as typed, for a message: its control characters spelt out (\n,
 // \x1b), so that the message stays one line and sends the terminal no escapes.

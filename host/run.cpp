@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "host/profile.h"
 #include "host/terminal.h"
 #include "soundunit/sound_unit.h"
+#include "soundunit/state_file.h"
 
 namespace host {
 
@@ -37,7 +39,7 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
         auto wav = soundunit::make_wav_output(profile.wav_path);
         if (wav && wav->start(unit)) return wav;
         std::fprintf(stderr, "%s: QUAVOX_AUDIO=wav:%s: cannot write that file\n", program,
-                     printable(profile.wav_path).c_str());
+                     printable(quoted_value(profile.wav_path)).c_str());
         failed = true;
         return nullptr;
     }
@@ -68,6 +70,26 @@ void open_missing_standard_files() {
     }
 }
 
+// One line for a bad QUAVOX_TRACE, whenever it shows.
+void bad_trace(const char* program, const soundunit::UnitOptions& options, const std::string& why) {
+    std::fprintf(stderr, "%s: QUAVOX_TRACE=%s: %s\n", program, printable(quoted_value(options.trace_file)).c_str(),
+                 printable(why).c_str());
+}
+
+// A state folder named in the profile must be there to use from the start:
+// finding out at the first save would be too late to say so.
+bool state_folder_ready(const Profile& profile, std::string& error) {
+    if (!profile.state_dir_given) return true;
+    const std::string& dir = profile.unit.state_dir;
+    errno = 0;
+    if (soundunit::make_state_folder(dir)) return true;
+    std::error_code ec;
+    std::string why = std::filesystem::exists(dir, ec) ? "not a folder"
+                                                       : std::string("cannot be made: ") + std::strerror(errno);
+    error = "QUAVOX_STATE=" + printable(quoted_value(dir)) + ": " + why;
+    return false;
+}
+
 }  // namespace
 
 int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) {
@@ -75,7 +97,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     std::string cwd = working_directory();
     Profile profile;
     std::string error;
-    if (!read_profile(process_environment(), cwd, profile, error)) {
+    if (!read_profile(process_environment(), cwd, profile, error) || !state_folder_ready(profile, error)) {
         std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
         return k_exit_bad_profile;
     }
@@ -99,8 +121,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
         unit.emplace(machine, options);
         if (std::string why = unit->last_error(); !why.empty()) {
             // Only the trace file can have failed yet: a bad QUAVOX_TRACE.
-            std::fprintf(stderr, "%s: QUAVOX_TRACE=%s: %s\n", program_name, printable(options.trace_file).c_str(),
-                         printable(why).c_str());
+            bad_trace(program_name, options, why);
             return k_exit_bad_profile;
         }
         unit->set_status_listener([&terminal] { terminal.wake(); });
@@ -120,6 +141,11 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     if (audio) audio->stop();
     if (unit) unit->set_status_listener(nullptr);
     terminal.restore();
+    if (unit && unit->trace_failed()) {
+        // The program ended at the call that could not be traced.
+        bad_trace(program_name, options, unit->last_error());
+        return k_exit_bad_profile;
+    }
     if (unit) {
         // The unit played on without its files; the user hears of it once, at the end.
         unit->flush_state();

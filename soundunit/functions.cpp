@@ -8,7 +8,11 @@
 namespace soundunit {
 
 void SoundUnit::Impl::handle(pc::Regs& r) {
-    note_error(trace.write_line(trace_line(r)));
+    if (std::string why = trace.write_line(trace_line(r)); !why.empty()) {
+        note_error(why);
+        trace_failed = true;
+        pc::exit_program(k_exit_trace_failed);
+    }
     switch (r.ah()) {
         case k_fn_set_level: set_level(r.al()); break;
         case k_fn_enable_output: enable_output(r.al() != 0); break;

@@ -191,4 +191,6 @@ std::string SoundUnit::last_error() const {
 
 void SoundUnit::flush_state() { impl_->keeper.flush(); }
 
+bool SoundUnit::trace_failed() const { return impl_->trace_failed; }
+
 }  // namespace soundunit

@@ -30,6 +30,7 @@ struct UnitOptions {
 };
 
 constexpr int k_output_rate_hz = 44100;  // interleaved stereo, 16-bit signed
+constexpr int k_exit_trace_failed = 2;   // as for any bad value of the machine profile
 
 class SoundUnit {
 public:
@@ -68,6 +69,10 @@ public:
     // opened or written, the level could not be kept), or "". The unit plays
     // on regardless; the host may tell the user.
     std::string last_error() const;
+    // A trace was asked for and a line of it could not be written. The
+    // program then ends at that call, with k_exit_trace_failed: the trace it
+    // was run for would miss calls.
+    bool trace_failed() const;
 
     // The level is kept in the state folder by a thread of the unit's own,
     // so that the program never waits for the disk; this waits until it is

@@ -51,10 +51,9 @@ Trace::~Trace() {
 std::string Trace::open(const std::string& path) {
     if (path.empty()) return "";
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot open the trace file " + path + ": " + std::strerror(errno);
+    if (fd < 0) return std::string("cannot open the trace file: ") + std::strerror(errno);
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
-    path_ = path;
     return "";
 }
 
@@ -65,7 +64,11 @@ std::string Trace::write_line(const std::string& line) {
         ssize_t n = ::write(fd_, text.data(), text.size());
         if (n == ssize_t(text.size())) return "";
         if (n < 0 && errno == EINTR) continue;
-        return "cannot write the trace file " + path_ + ": " + (n < 0 ? std::strerror(errno) : "short write");
+        std::string why = std::string("cannot write the trace file: ") + (n < 0 ? std::strerror(errno) : "short write");
+        // A trace with a gap in it would mislead: nothing more is written.
+        close(fd_);
+        fd_ = -1;
+        return why;
     }
 }
 

@@ -23,11 +23,11 @@ public:
     // traces nothing.
     std::string open(const std::string& path);
     // One write per line, so that lines never interleave and nothing
-    // waits in a buffer. Returns "" or what went wrong.
+    // waits in a buffer. Returns "" or what went wrong; after a failed
+    // write the trace is closed.
     std::string write_line(const std::string& line);
 
 private:
-    std::string path_;
     int fd_ = -1;
 };
 

@@ -65,6 +65,7 @@ struct SoundUnit::Impl {
     std::string error;
 
     Trace trace;
+    bool trace_failed = false;
     LevelKeeper keeper;
     int level_given = -1;  // the level at load or last set with set_level
 };

@@ -463,9 +463,10 @@ TEST(HostAudio, DeviceOrOneLineAndSilence) {
     }
 }
 
-// The unit's own files: a trace file that cannot be opened is a bad value
-// and stops before the program; a level that cannot be kept is said once,
-// at the end, and changes nothing else.
+// The unit's own files: a trace file that cannot be opened, or a state
+// folder that cannot be had, is a bad value and stops before the program; a
+// trace that cannot be written stops the program at that call; a level that
+// cannot be kept is said once, at the end, and changes nothing else.
 TEST(HostUnitFiles, TraceFileStopsAndALevelNotKeptIsToldAtTheEnd) {
     {
         Program p("harness_probe", {.args = {"machine"}, .env = {{"QUAVOX_TRACE", "/no/such/folder/trace.txt"}},
@@ -479,14 +480,34 @@ TEST(HostUnitFiles, TraceFileStopsAndALevelNotKeptIsToldAtTheEnd) {
     }
     {
         support::TempFolder folder;
-        folder.write_file("not-a-folder", "x");
-        Program v("volume", {.args = {"5"}, .env = {{"QUAVOX_STATE", folder.at("not-a-folder").string()}},
-                             .terminal = false});
+        folder.write_file("a-file", "x");
+        struct Case {
+            std::string name, value, error;
+        };
+        const Case cases[] = {
+            {"QUAVOX_STATE", folder.at("a-file").string(),
+             "volume: QUAVOX_STATE=" + folder.at("a-file").string() + ": not a folder\n"},
+            {"QUAVOX_STATE", folder.at("a-file/quavox").string(),
+             "volume: QUAVOX_STATE=" + folder.at("a-file/quavox").string() + ": cannot be made: Not a directory\n"},
+            {"QUAVOX_TRACE", "/dev/full", "volume: QUAVOX_TRACE=/dev/full: cannot write the trace file: No space left on device\n"},
+        };
+        for (const Case& c : cases) {
+            Program v("volume", {.args = {"5"}, .env = {{c.name, c.value}}, .terminal = false});
+            ASSERT_TRUE(v.wait_exit());
+            EXPECT_EQ(v.exit_code(), 2) << c.value;
+            EXPECT_EQ(v.output(), "") << c.value;
+            EXPECT_EQ(v.errors(), c.error);
+        }
+    }
+    {
+        support::TempFolder folder;
+        folder.make_folder("state/level");  // where the level would go
+        Program v("volume", {.args = {"5"}, .env = {{"QUAVOX_STATE", folder.at("state").string()}}, .terminal = false});
         ASSERT_TRUE(v.wait_exit());
         EXPECT_EQ(v.exit_code(), 0);
         std::string errors = v.errors();
         EXPECT_EQ(errors.rfind("volume: ", 0), 0u) << errors;
-        EXPECT_NE(errors.find("not-a-folder"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }
 }

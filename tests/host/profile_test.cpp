@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -188,6 +189,15 @@ TEST(Profile, BadValuesNameTheVariable) {
         {"QUAVOX_DEFAULT_DRIVE", "CD"},
         {"QUAVOX_DEFAULT_DRIVE", "D"},  // not mounted
         {"QUAVOX_DEFAULT_DRIVE", "1"},
+        // Given twice, or two that cannot both hold: which was meant cannot be told.
+        {"QUAVOX_LPT", "1,1"},
+        {"QUAVOX_LPT", "lpt2,2"},
+        {"QUAVOX_DRIVER", "LPT1 LPT2"},
+        {"QUAVOX_DRIVER", "PITCH nopitch"},
+        {"QUAVOX_DRIVER", "LEVEL=3 VOICES2 LEVEL=3"},
+        {"QUAVOX_DRIVER", "ENGAGED ENGAGED"},
+        {"QUAVOX_DRIVE_C", "ro,ro:/tmp"},
+        {"QUAVOX_DRIVE_C", "free=1,free=2:/tmp"},
     };
     for (const Case& c : cases) {
         Env env{{{c.name, c.value}}};
@@ -196,6 +206,70 @@ TEST(Profile, BadValuesNameTheVariable) {
         EXPECT_FALSE(read(env, p, error)) << c.name << "=" << c.value;
         EXPECT_EQ(error.rfind(std::string(c.name) + "=", 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(Profile, RepeatedOptionIsNamed) {
+    const char* const cases[][3] = {
+        {"QUAVOX_LPT", "1,1", "QUAVOX_LPT=1,1: port 1 given twice"},
+        {"QUAVOX_DRIVER", "LPT1 lpt2", "QUAVOX_DRIVER=LPT1 lpt2: 'lpt2' sets the port a second time"},
+        {"QUAVOX_DRIVE_C", "ro,ro:/tmp", "QUAVOX_DRIVE_C=ro,ro:/tmp: drive option 'ro' given twice"},
+    };
+    for (const auto& c : cases) {
+        Env env{{{c[0], c[1]}}};
+        host::Profile p;
+        std::string error;
+        EXPECT_FALSE(read(env, p, error));
+        EXPECT_EQ(error, c[2]);
+    }
+}
+
+// Every variable alike: set but empty is the same as not set.
+TEST(Profile, EmptyValueCountsAsNotSet) {
+    std::vector<std::string> names = {"QUAVOX_DEFAULT_DRIVE", "QUAVOX_CPU",   "QUAVOX_LPT",  "QUAVOX_DRIVER",
+                                      "QUAVOX_AUDIO",         "QUAVOX_TRACE", "QUAVOX_STATE"};
+    for (char d = 'A'; d <= 'Z'; ++d) names.push_back(std::string("QUAVOX_DRIVE_") + d);
+    host::Profile unset;
+    std::string error;
+    ASSERT_TRUE(read(Env{{{"HOME", "/home/me"}}}, unset, error)) << error;
+    for (const std::string& name : names) {
+        host::Profile p;
+        ASSERT_TRUE(read(Env{{{"HOME", "/home/me"}, {name, ""}}}, p, error)) << name << ": " << error;
+        EXPECT_EQ(p.default_drives, unset.default_drives) << name;
+        EXPECT_EQ(p.default_drive, unset.default_drive) << name;
+        EXPECT_EQ(p.cpu, unset.cpu) << name;
+        EXPECT_EQ(p.printer_ports, unset.printer_ports) << name;
+        EXPECT_EQ(p.driver_mode, unset.driver_mode) << name;
+        EXPECT_EQ(p.audio, unset.audio) << name;
+        EXPECT_EQ(p.unit.trace_file, unset.unit.trace_file) << name;
+        EXPECT_EQ(p.unit.state_dir, unset.unit.state_dir) << name;
+        EXPECT_EQ(p.state_dir_given, unset.state_dir_given) << name;
+    }
+}
+
+// A message quotes no more than the first 60 characters of a value, nor of
+// the word in it at fault, and never cuts a character of UTF-8 in two.
+TEST(Profile, LongValuesAreQuotedCut) {
+    const std::string word(200 * 1024, 'x');
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string begins;
+    };
+    const Case cases[] = {
+        {"QUAVOX_DRIVER", word, "QUAVOX_DRIVER=" + word.substr(0, 60) + "...: '" + word.substr(0, 60) + "...' is not"},
+        {"QUAVOX_CPU", "8" + word, "QUAVOX_CPU=8" + word.substr(0, 59) + "...: expected"},
+        {"QUAVOX_DRIVE_A", word + ",ro:/tmp", "QUAVOX_DRIVE_A=" + word.substr(0, 60) + "...: unknown drive option '" +
+                                                   word.substr(0, 60) + "...'"},
+        {"QUAVOX_AUDIO", std::string(59, 'a') + "\xc3\xa9tail", "QUAVOX_AUDIO=" + std::string(59, 'a') + "...: "},
+    };
+    for (const Case& c : cases) {
+        Env env{{{c.name, c.value}}};
+        host::Profile p;
+        std::string error;
+        EXPECT_FALSE(read(env, p, error));
+        EXPECT_EQ(error.rfind(c.begins, 0), 0u) << c.name << ": " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 300u) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "soundunit/trace.h"
 #include "unit_bench.h"
 
 namespace {
@@ -65,6 +66,28 @@ TEST(Trace, FileThatCannotBeOpenedIsReportedAndTheUnitPlaysOn) {
     EXPECT_NE(b.unit->last_error().find("trace"), std::string::npos);
     b.call(0x01, 30);
     EXPECT_EQ(b.status().level(), 30);
+}
+
+// The first line that cannot be written ends the program at that call, as
+// DOS ends one: a trace with calls missing would mislead whoever reads it.
+TEST(Trace, FirstLineThatCannotBeWrittenEndsTheProgram) {
+    UnitBench b(options_with([&](UnitOptions& o) { o.trace_file = "/dev/full"; }));
+    EXPECT_EQ(b.unit->last_error(), "");
+    EXPECT_FALSE(b.unit->trace_failed());
+    try {
+        b.call(0x01, 30);
+        ADD_FAILURE() << "the call returned";
+    } catch (const pc::ProgramExit& e) {
+        EXPECT_EQ(e.code, soundunit::k_exit_trace_failed);
+    }
+    EXPECT_TRUE(b.unit->trace_failed());
+    EXPECT_EQ(b.unit->last_error(), "cannot write the trace file: No space left on device");
+    EXPECT_EQ(b.status().level(), 127);  // the call did not take effect
+
+    soundunit::Trace trace;
+    ASSERT_EQ(trace.open("/dev/full"), "");
+    EXPECT_NE(trace.write_line("stop_all"), "");
+    EXPECT_EQ(trace.write_line("stop_all"), "");  // closed after the failure: nothing more is tried
 }
 
 }  // namespace
