@@ -6,6 +6,7 @@ function(quavox_library name)
   add_library(quavox_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(quavox_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(quavox_${name} PUBLIC ${ARG_DEPS})
+  add_dependencies(quavox_${name} quavox_layers)
 endfunction()
 
 # A test executable per folder of tests/, made of every .cpp in it.
@@ -25,3 +26,23 @@ function(quavox_tests name)
     QUAVOX_SAMPLES_DIR="${CMAKE_BINARY_DIR}/samples")
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
+
+# The layering of cmake/layers.cmake, checked before any library compiles:
+# an include across the graph fails the build, naming the file and the line.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+set(layered_sources "")
+foreach(layer IN LISTS QUAVOX_LAYERS)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/${layer}/*.h ${PROJECT_SOURCE_DIR}/${layer}/*.hpp
+    ${PROJECT_SOURCE_DIR}/${layer}/*.c ${PROJECT_SOURCE_DIR}/${layer}/*.cpp ${PROJECT_SOURCE_DIR}/${layer}/*.S)
+  list(APPEND layered_sources ${files})
+endforeach()
+set(layers_stamp ${CMAKE_BINARY_DIR}/layers.checked)
+add_custom_command(OUTPUT ${layers_stamp}
+  COMMAND ${CMAKE_COMMAND} -DQUAVOX_SOURCE_ROOT=${PROJECT_SOURCE_DIR} -DQUAVOX_STAMP=${layers_stamp}
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+  DEPENDS ${layered_sources} ${PROJECT_SOURCE_DIR}/cmake/layers.cmake ${PROJECT_SOURCE_DIR}/cmake/check_layers.cmake
+  COMMENT "Checking the includes against the layers"
+  VERBATIM)
+add_custom_target(quavox_layers ALL DEPENDS ${layers_stamp})
+unset(layered_sources)

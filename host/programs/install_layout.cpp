@@ -1,4 +1,4 @@
-#include "host/install_layout.h"
+#include "host/programs/install_layout.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

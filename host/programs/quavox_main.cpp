@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/install_layout.h"
+#include "host/programs/install_layout.h"
 
 namespace {
 
