@@ -15,11 +15,9 @@ constexpr uint64_t k_max_catch_up_frames = k_output_rate_hz / 4;
 constexpr uint64_t k_lead_frames = 256;  // how far ahead of the clock a driver call is rendered
 }  // namespace
 
-PacedOutput::~PacedOutput() { stop(); }
-
 int PacedOutput::start(SoundUnit& unit) {
     if (thread_.joinable()) return 0;
-    std::string e = begin();
+    std::string e = sink_->begin();
     if (!e.empty()) {
         set_error(e);
         return 0;
@@ -49,7 +47,7 @@ void PacedOutput::stop() {
     }
     wake_.notify_all();
     thread_.join();
-    set_error(end());
+    set_error(sink_->end());
 }
 
 std::string PacedOutput::error() const {
@@ -81,9 +79,9 @@ void PacedOutput::run(SoundUnit& unit) {
         // The unit was idle until the call that woke the thread: what fell
         // due until now was silence, and a sound just started begins now.
         if (was_idle) {
-            while (keeps_silence() && rendered < due) {
+            while (sink_->keeps_silence() && rendered < due) {
                 int n = int(std::min<uint64_t>(due - rendered, k_block_frames));
-                carry(silence.data(), n);
+                set_error(sink_->carry(silence.data(), n));
                 rendered += uint64_t(n);
             }
             rendered = std::max(rendered, due);
@@ -93,14 +91,14 @@ void PacedOutput::run(SoundUnit& unit) {
         while (rendered < until) {
             int n = int(std::min<uint64_t>(until - rendered, k_block_frames));
             unit.render(block.data(), n);
-            carry(block.data(), n);
+            set_error(sink_->carry(block.data(), n));
             rendered += uint64_t(n);
         }
         was_idle = unit.idle();
         lock.lock();
         auto woken = [this] { return stopping_ || poked_; };
         if (!was_idle) wake_.wait_for(lock, k_tick, woken);
-        else if (keeps_silence()) wake_.wait_for(lock, k_idle_tick, woken);
+        else if (sink_->keeps_silence()) wake_.wait_for(lock, k_idle_tick, woken);
         else wake_.wait(lock, woken);
     }
 }

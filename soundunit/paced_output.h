@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,35 +10,44 @@
 
 namespace soundunit {
 
+// Where a paced output's samples go (a file, nowhere).
+class PacedSink {
+public:
+    virtual ~PacedSink() = default;
+    // On the starting thread: "" or why the output cannot run.
+    virtual std::string begin() { return ""; }
+    // On the output's thread, for every block rendered: "" or what went wrong.
+    virtual std::string carry(const int16_t* interleaved, int frames) = 0;
+    // After the thread has ended: "" or what went wrong.
+    virtual std::string end() { return ""; }
+    // Whether the silence of an idle unit is carried too (a recording).
+    virtual bool keeps_silence() const { return true; }
+};
+
 // An output with no device to ask for samples: a thread of its own renders
 // them as the real clock runs, so a sound takes its real time and ends on
 // time. A stall (the process stopped for a while) is not made up for beyond
 // a short catch-up. While the unit is idle the thread sleeps: until the next
 // driver call when the silence goes nowhere, else in long steps that write
-// it; a driver call wakes it at once. Subclasses must call stop() in their
-// destructors.
-class PacedOutput : public AudioOutput {
+// it; a driver call wakes it at once. The output owns its sink and is final,
+// so its thread has always ended before the sink goes.
+class PacedOutput final : public AudioOutput {
 public:
-    ~PacedOutput() override;
+    explicit PacedOutput(std::unique_ptr<PacedSink> sink) : sink_(std::move(sink)) {}
+    ~PacedOutput() override { stop(); }
+    PacedOutput(const PacedOutput&) = delete;
+    PacedOutput& operator=(const PacedOutput&) = delete;
+
     int start(SoundUnit& unit) override;
     void stop() override;
     std::string error() const override;
 
-protected:
-    // On the starting thread: "" or why the output cannot run.
-    virtual std::string begin() { return ""; }
-    // On the output's thread, for every block rendered.
-    virtual void carry(const int16_t* interleaved, int frames) = 0;
-    // After the thread has ended: "" or what went wrong.
-    virtual std::string end() { return ""; }
-    // Whether the silence of an idle unit is carried too (a recording).
-    virtual bool keeps_silence() const { return true; }
-    void set_error(const std::string& error);
-
 private:
     void run(SoundUnit& unit);
     void poke();
+    void set_error(const std::string& error);
 
+    std::unique_ptr<PacedSink> sink_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
