@@ -18,7 +18,6 @@ constexpr uint8_t k_iret = 0xCF;
 // the arena, where a driver loaded at boot would lie.
 constexpr uint16_t k_fallback_segment = 0x0700;
 constexpr uint32_t k_start_rate_hz = 8000;
-constexpr int k_lock_retry_frames = k_output_rate_hz / 2;
 constexpr int k_default_level = k_max_level;
 
 int start_level(const UnitOptions& o, int kept) {
@@ -38,6 +37,7 @@ SoundUnit::Impl::Impl(pc::Machine& m, const UnitOptions& o)
 }
 
 SoundUnit::Impl::~Impl() {
+    lock.stop_trying();  // its thread writes into the block that goes below
     // A level written in place since is kept too; one that only came from
     // the load options is not.
     int level = status8(k_status_level);
@@ -80,7 +80,7 @@ void SoundUnit::Impl::install() {
     set_status16(k_status_rate, uint16_t(k_start_rate_hz));
     set_status8(k_status_timer_value, timer_for_rate(k_start_rate_hz, factor));
     timer_rate_hz = k_start_rate_hz;
-    lock.try_acquire();
+    bool held = lock.try_acquire();
     refresh_engaged();
     if (options.playing) mixer.start_placeholder();
     publish_playing();
@@ -89,6 +89,7 @@ void SoundUnit::Impl::install() {
     previous_vector = machine.interrupts.get_vector(k_unit_interrupt);
     machine.interrupts.add_handler_at(entry, [this](pc::Regs& regs) { handle(regs); });
     machine.interrupts.set_vector(k_unit_interrupt, entry);
+    if (!held) lock.acquire_when_free([this] { output_freed(); });
 }
 
 uint8_t SoundUnit::Impl::status8(uint16_t offset) const {
@@ -116,6 +117,26 @@ bool SoundUnit::Impl::refresh_engaged() {
     return changed;
 }
 
+void SoundUnit::Impl::output_freed() {
+    std::function<void()> notify;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (refresh_engaged()) notify = listener;
+    }
+    if (notify) notify();
+}
+
+void SoundUnit::Impl::sound_needed() {
+    std::function<void()> open;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        open = std::move(sound_listener);
+        sound_listener = nullptr;
+    }
+    // Outside the lock: opening a device starts a thread that renders.
+    if (open) open();
+}
+
 void SoundUnit::Impl::note_error(const std::string& e) {
     if (e.empty()) return;
     std::lock_guard<std::mutex> guard(mutex);
@@ -131,16 +152,7 @@ void SoundUnit::Impl::render(int16_t* out, int frames) {
         mixer.render(out, frames, status8(k_status_level));
         uint8_t after = mixer.playing_mask();
         if (after != before) publish_playing();
-        bool changed = before != 0 && after == 0;
-        if (!lock.held()) {
-            frames_to_lock_retry -= frames;
-            if (frames_to_lock_retry <= 0) {
-                frames_to_lock_retry = k_lock_retry_frames;
-                lock.try_acquire();
-                changed = refresh_engaged() || changed;
-            }
-        }
-        if (changed) notify = listener;
+        if (before != 0 && after == 0) notify = listener;
     }
     // Outside the lock: the listener may well call back into the unit.
     if (notify) notify();
@@ -170,7 +182,12 @@ void SoundUnit::set_status_listener(std::function<void()> listener) {
 
 bool SoundUnit::idle() const {
     std::lock_guard<std::mutex> guard(impl_->mutex);
-    return impl_->mixer.playing_mask() == 0 && impl_->lock.held();
+    return impl_->mixer.playing_mask() == 0;
+}
+
+void SoundUnit::set_sound_listener(std::function<void()> listener) {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    impl_->sound_listener = std::move(listener);
 }
 
 void SoundUnit::set_call_listener(std::function<void()> listener) {

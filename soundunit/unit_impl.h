@@ -14,9 +14,12 @@
 namespace soundunit {
 
 // The unit's state. The program thread calls the handler; the audio thread
-// renders. Both read and write the status block in emulated memory (whose
-// bytes are atomic); everything else the audio thread touches is guarded by
-// `mutex`, which is held only for one call or one block of output.
+// renders; the output lock's thread sets `engaged` once the output is free.
+// They share only single bytes of the status block in emulated memory
+// (whose bytes are atomic): the audio thread writes `playing` and reads
+// `level`. Everything else the other threads touch is guarded by `mutex`,
+// which is held only for one call or one block of output and never over a
+// file-system call.
 struct SoundUnit::Impl {
     Impl(pc::Machine& machine, const UnitOptions& options);
     ~Impl();
@@ -44,6 +47,8 @@ struct SoundUnit::Impl {
     void install();
     void publish_playing();  // with `mutex` held
     bool refresh_engaged();  // with `mutex` held; true when it changed
+    void output_freed();     // on the output lock's thread
+    void sound_needed();     // on the program's thread, before a call that needs sound
     void note_error(const std::string& error);
 
     pc::Machine& machine;
@@ -59,9 +64,9 @@ struct SoundUnit::Impl {
     pc::FarPtr sound;           // the header given last with set_sound
     uint32_t timer_rate_hz = 0;  // what the timer was last set for
     OutputLock lock;
-    int frames_to_lock_retry = 0;
     std::function<void()> listener;
     std::function<void()> call_listener;
+    std::function<void()> sound_listener;  // called once, then cleared
     std::string error;
 
     Trace trace;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "soundunit/state_file.h"
+#include "support/status_waiter.h"
 #include "unit_bench.h"
 
 namespace {
@@ -140,14 +141,15 @@ TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
     UnitBench second(kept_in(dir.path()));
     EXPECT_EQ(first->status().engaged(), 0);
     EXPECT_EQ(second.status().engaged(), 1);
-    int changes = 0;
-    second.unit->set_status_listener([&] { ++changes; });
+    // The lock is tried again on a thread of the unit's own, with no output
+    // running; the program hears of the change through the status listener.
+    support::StatusWaiter waiter(*second.unit);
     second.unit->advance(k_output_rate_hz);
     EXPECT_EQ(second.status().engaged(), 1);
     first.reset();
-    second.unit->advance(k_output_rate_hz);
+    ASSERT_TRUE(waiter.wait());
     EXPECT_EQ(second.status().engaged(), 0);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(waiter.calls(), 1);
 }
 
 TEST(State, UnitThatDoesNotPlayThroughTheHostOutputLeavesItAlone) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/status_waiter.h"
 #include "volume_bench.h"
 
 namespace {
@@ -73,9 +74,11 @@ struct SharedOutput {
         o.state_dir = state_dir;
         other = std::make_unique<soundunit::SoundUnit>(machine, o);
     }
+    // Our unit tries the output again on a thread of its own: wait until it has it.
     void release(soundunit::SoundUnit& ours) {
+        support::StatusWaiter waiter(ours);
         other.reset();
-        ours.advance(soundunit::k_output_rate_hz);  // the unit looks for the output again
+        ASSERT_TRUE(waiter.wait());
     }
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
