@@ -10,7 +10,13 @@ namespace pc {
 
 // The 1 MiB real-mode address space. The sound unit's audio thread reads
 // samples from it while the program runs, so every access is a relaxed atomic
-// byte access: no data race, and plain moves in the generated code.
+// byte access: two threads never race on a byte, and the generated code is
+// plain moves. Only bytes are atomic: a 16- or 32-bit value is two or four
+// such accesses, and one rewritten while another thread reads it may be read
+// half old, half new (as a 16-bit sample rewritten while it plays can be
+// heard). So what the other thread needs whole is read on one thread: the
+// sound unit takes a sound's header when the voice starts, on the program's
+// thread, and shares only single bytes of its status block.
 class Memory {
 public:
     Memory();

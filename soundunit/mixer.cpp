@@ -47,12 +47,13 @@ int Mixer::start(int voice, pc::FarPtr header, int repeat, uint32_t rate_hz) {
     if (format.stereo) voice = 0;
     stop(voice);
     if (split) stop(1);
-    if (read_extent(memory_, header, format).frames == 0) return 0;
+    SoundExtent extent = read_extent(memory_, header, format);
+    if (extent.frames == 0) return 0;
 
     Voice v;
     v.sounding = true;
-    v.header = header;
     v.format = format;
+    v.extent = extent;
     v.passes_left = normal_repeat(repeat);
     v.step = (uint64_t(std::max<uint32_t>(rate_hz, 1)) << 32) / uint64_t(k_output_rate_hz);
     if (!split) {
@@ -136,11 +137,7 @@ float Mixer::frame_value(const Voice& v, uint32_t data, uint32_t index) const {
 }
 
 void Mixer::mix_voice(Voice& v, int frames) {
-    SoundExtent extent = read_extent(memory_, v.header, v.format);
-    if (extent.frames == 0) {
-        v.sounding = false;
-        return;
-    }
+    const SoundExtent& extent = v.extent;
     const uint64_t end = uint64_t(extent.frames) << 32;
     float gain_left, gain_right;
     pan_gains(v.pan, gain_left, gain_right);
@@ -161,7 +158,7 @@ void Mixer::mix_voice(Voice& v, int frames) {
         held = -1;
         return true;
     };
-    if (!pass_goes_on()) return;  // the header was cut short in place
+    if (!pass_goes_on()) return;
     for (int i = 0; i < frames; ++i) {
         auto index = uint32_t(v.position >> 32);
         if (index != held) {

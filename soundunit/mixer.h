@@ -22,8 +22,8 @@ enum class Channel {
 struct Voice {
     bool sounding = false;
     bool placeholder = false;  // the sound found playing at load: silent, reads nothing
-    pc::FarPtr header;
-    SoundFormat format;
+    SoundFormat format;  // as the header said when the voice started
+    SoundExtent extent;  // likewise
     Channel channel = Channel::mono;
     int pan = k_pan_centre;  // 0 left .. 64 both sides .. 127 right
     int passes_left = 0;     // counting the present pass; k_repeat_forever: without end
@@ -38,7 +38,9 @@ public:
     int voice_count() const { return int(voices_.size()); }
     const Voice& voice(int v) const { return voices_[size_t(v)]; }
 
-    // Plays the sound whose header lies at `header` from its start. A
+    // Plays the sound whose header lies at `header` from its start. The
+    // header is read now, on the caller's thread, and kept: only its samples
+    // are read while the voice plays. A
     // stereo sound takes voices 0 and 1, whichever voice it was started on.
     // Returns 1 when something now sounds, 0 when the sound holds nothing
     // to play (the voices it would take are silent then).

@@ -4,9 +4,10 @@
 #include "machine/far_ptr.h"
 #include "pc/memory.h"
 
-// A sound block read in place: the header lies in the program's memory and
-// may change while the sound plays, so it is read again for every block of
-// output, and whatever it says is bounded by the end of the address space.
+// A sound block read in place: the header lies in the program's memory. It
+// is read when a voice starts, on the program's thread, as the real unit
+// takes it then; whatever it says is bounded by the end of the address space.
+// The samples are read in place while the sound plays.
 namespace soundunit {
 
 struct SoundFormat {

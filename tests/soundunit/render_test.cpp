@@ -205,15 +205,23 @@ TEST(Render, OutputOffReadsNothingMore) {
     EXPECT_EQ(b.status().playing(), 0);
 }
 
-TEST(Render, HeaderChangedInPlaceWhilePlaying) {
+// The header is taken when the voice starts: a change to it while the sound
+// plays (which the other thread could read half done) is heard only from the
+// next start.
+TEST(Render, HeaderIsTakenWhenTheVoiceStarts) {
     UnitBench b;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(8000, 200));
     b.play(k_sound_at);
     b.render(100);
-    // The client cuts the sound short: the unit reads its header in place.
-    b.machine.memory.write32(pc::linear(k_sound_at) + 16, 10);
-    b.render(1);
-    EXPECT_EQ(b.status().playing(), 0);
+    b.machine.memory.write32(pc::linear(k_sound_at) + 16, 10);  // frames
+    b.machine.memory.write8(pc::linear(k_sound_at) + 1, k_flag_stereo);
+    std::vector<int16_t> out = b.render(4410);
+    EXPECT_EQ(out[8818], 72 * 256);  // still the mono sound, on both sides
+    EXPECT_EQ(out[8819], 72 * 256);
+    EXPECT_EQ(b.status().playing(), 1);
+    b.play(k_sound_at);
+    b.render(100);
+    EXPECT_EQ(b.status().playing(), 0);  // 10 frames at 8000 Hz are over
 }
 
 }  // namespace
