@@ -17,13 +17,16 @@ namespace host::signals {
 namespace {
 
 // Everything a handler touches: plain data, written before the handlers can
-// see it or as sig_atomic_t.
+// see it, sig_atomic_t or lock-free atomics.
 int g_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_break_pending = 0;   // a pc key code, or 0
+// Flags a handler raises and the program takes: lock-free atomics, so that
+// taking one is a single exchange and a signal in between is never lost.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> g_break_pending{0};  // a pc key code, or 0
+std::atomic<int> g_resize{0};
+std::atomic<int> g_continue{0};
 volatile sig_atomic_t g_stop_count = 0;
 volatile sig_atomic_t g_first_stop_signal = SIGTERM;
-volatile sig_atomic_t g_resize = 0;
-volatile sig_atomic_t g_continue = 0;
 
 int g_modes_fd = -1;
 termios g_modes{};
@@ -212,23 +215,11 @@ void drain() {
 
 void suspend() { raise(SIGTSTP); }  // the handler does the rest; ignored, nothing happens
 
-int take_break() {
-    int key = g_break_pending;
-    g_break_pending = 0;
-    return key;
-}
+int take_break() { return g_break_pending.exchange(0); }
 
-bool take_resize() {
-    bool r = g_resize;
-    g_resize = 0;
-    return r;
-}
+bool take_resize() { return g_resize.exchange(0) != 0; }
 
-bool take_continue() {
-    bool r = g_continue;
-    g_continue = 0;
-    return r;
-}
+bool take_continue() { return g_continue.exchange(0) != 0; }
 
 // The fences keep the compiler from moving the plain writes past the flag
 // that tells a handler they are complete.
