@@ -50,11 +50,15 @@ asan: deps
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^dos$$'
 
-# The threaded part: the sound unit and what drives it.
+# The threaded parts: the sound unit, and the real programs with their
+# output threads, the level keeper and the wake-ups of a key wait (the
+# programs run by the end-to-end tests are built with ThreadSanitizer too,
+# and a report ends them with an error).
+TSAN_TESTS = soundunit_tests host_tests e2e_tests
 tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_TSAN=ON $(WERROR_FLAG) >/dev/null
-	@cmake --build $(BUILD)-tsan -j$(JOBS) --target soundunit_tests
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L soundunit --timeout 600
+	@cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L 'soundunit|host|e2e' --timeout 600
 
 # Each fuzz target for a short bounded time (clang's libFuzzer).
 FUZZ_SECONDS ?= 20

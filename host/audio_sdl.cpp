@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace host {
 
 namespace {
@@ -22,6 +24,7 @@ struct SdlLibrary {
     decltype(&SDL_OpenAudioDevice) open_device = nullptr;
     decltype(&SDL_PauseAudioDevice) pause_device = nullptr;
     decltype(&SDL_CloseAudioDevice) close_device = nullptr;
+    decltype(&SDL_GetAudioDeviceStatus) device_status = nullptr;
 
     bool load(std::string& why) {
         if (open_device) return true;
@@ -33,7 +36,8 @@ struct SdlLibrary {
         bool all = find(handle, "SDL_SetHint", set_hint) && find(handle, "SDL_InitSubSystem", init_subsystem) &&
                    find(handle, "SDL_GetError", get_error) && find(handle, "SDL_OpenAudioDevice", open_device) &&
                    find(handle, "SDL_PauseAudioDevice", pause_device) &&
-                   find(handle, "SDL_CloseAudioDevice", close_device);
+                   find(handle, "SDL_CloseAudioDevice", close_device) &&
+                   find(handle, "SDL_GetAudioDeviceStatus", device_status);
         if (!all) {
             open_device = nullptr;
             why = "the SDL2 library lacks its audio functions";
@@ -75,13 +79,18 @@ private:
     int saved_ = -1;
 };
 
-class SdlOutput : public soundunit::AudioOutput {
+class SdlOutput final : public soundunit::AudioOutput {
 public:
-    explicit SdlOutput(std::string& why) : why_(why) {}
+    SdlOutput() = default;
     ~SdlOutput() override { stop(); }
+    SdlOutput(const SdlOutput&) = delete;
+    SdlOutput& operator=(const SdlOutput&) = delete;
 
     int start(soundunit::SoundUnit& unit) override {
+        if (device_ != 0) return 1;
         unit_ = &unit;
+        why_.clear();
+        lost_.store(false);
         if (!sdl().load(why_)) return 0;
         sdl().set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the terminal owns the signals
         QuietStderr quiet;
@@ -115,19 +124,75 @@ public:
         device_ = 0;
     }
 
+    std::string error() const override {
+        if (!why_.empty()) return why_;
+        return lost_.load() ? "the audio device was lost while the program ran; the sounds after that were silent"
+                            : "";
+    }
+
 private:
+    // SDL goes on calling back at the device's pace after the device is
+    // lost, so the unit's sounds still end on time; only the loss is noted.
     static void fill(void* self, Uint8* stream, int bytes) {
         auto* output = static_cast<SdlOutput*>(self);
         output->unit_->render(reinterpret_cast<int16_t*>(stream), bytes / 4);
+        if (!output->lost_.load(std::memory_order_relaxed) &&
+            sdl().device_status(output->device_) == SDL_AUDIO_STOPPED)
+            output->lost_.store(true);
     }
 
-    std::string& why_;
+    // Written on the program's thread only, before the device runs.
+    std::string why_;
+    std::atomic<bool> lost_{false};
     soundunit::SoundUnit* unit_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
 };
 
+class DeviceOutput final : public soundunit::AudioOutput {
+public:
+    explicit DeviceOutput(std::function<void(const std::string&)> no_device) : no_device_(std::move(no_device)) {}
+    ~DeviceOutput() override { stop(); }
+    DeviceOutput(const DeviceOutput&) = delete;
+    DeviceOutput& operator=(const DeviceOutput&) = delete;
+
+    int start(soundunit::SoundUnit& unit) override {
+        unit_ = &unit;
+        unit.set_sound_listener([this] { open(); });
+        return 1;
+    }
+
+    void stop() override {
+        if (unit_) unit_->set_sound_listener(nullptr);
+        if (output_) output_->stop();
+    }
+
+    std::string error() const override { return output_ ? output_->error() : ""; }
+
+private:
+    // On the program's thread, at the first call that needs sound.
+    void open() {
+        auto device = std::make_unique<SdlOutput>();
+        if (device->start(*unit_)) {
+            output_ = std::move(device);
+            return;
+        }
+        std::string why = device->error();
+        output_ = soundunit::make_null_output();
+        output_->start(*unit_);
+        if (no_device_) no_device_(why.empty() ? "none found" : why);
+    }
+
+    std::function<void(const std::string&)> no_device_;
+    soundunit::SoundUnit* unit_ = nullptr;
+    std::unique_ptr<soundunit::AudioOutput> output_;
+};
+
 }  // namespace
 
-std::unique_ptr<soundunit::AudioOutput> make_sdl_output(std::string& why) { return std::make_unique<SdlOutput>(why); }
+std::unique_ptr<soundunit::AudioOutput> make_sdl_output() { return std::make_unique<SdlOutput>(); }
+
+std::unique_ptr<soundunit::AudioOutput> make_device_output(std::function<void(const std::string&)> no_device) {
+    return std::make_unique<DeviceOutput>(std::move(no_device));
+}
 
 }  // namespace host

@@ -30,10 +30,31 @@ std::string working_directory() {
     return ec ? std::string("/") : p.string();
 }
 
+// Lines for standard error that come while the program runs: said at once
+// unless the full screen is up, which they would tear; then held until the
+// terminal is put back.
+class Notices {
+public:
+    explicit Notices(const Terminal& terminal) : terminal_(terminal) {}
+    void tell(const std::string& line) {
+        if (terminal_.full_screen()) held_ += line;
+        else std::fputs(line.c_str(), stderr);
+    }
+    void flush() {
+        std::fputs(held_.c_str(), stderr);
+        held_.clear();
+    }
+
+private:
+    const Terminal& terminal_;
+    std::string held_;
+};
+
 // A missing sound card must never stop a program: it carries on without
-// sound, and says so once, before anything is drawn.
+// sound, and says so once. The device is opened only when a program first
+// plays something, so one that plays nothing never hears of it.
 std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const Profile& profile,
-                                                     soundunit::SoundUnit& unit, bool& failed) {
+                                                     soundunit::SoundUnit& unit, Notices& notices, bool& failed) {
     failed = false;
     if (profile.audio == AudioMode::wav) {
         auto wav = soundunit::make_wav_output(profile.wav_path);
@@ -44,11 +65,12 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
         return nullptr;
     }
     if (profile.audio == AudioMode::automatic) {
-        std::string why;
-        auto device = make_sdl_output(why);
-        if (device->start(unit)) return device;
-        std::fprintf(stderr, "%s: no audio device (%s); carrying on without sound\n", program,
-                     why.empty() ? "none found" : why.c_str());
+        std::string name = program;
+        auto device = make_device_output([name, &notices](const std::string& why) {
+            notices.tell(name + ": no audio device (" + why + "); carrying on without sound\n");
+        });
+        device->start(unit);
+        return device;
     }
     auto none = soundunit::make_null_output();
     none->start(unit);
@@ -110,6 +132,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     Mounts mounts = mount_drives(machine.dos, profile, cwd);
     DisketteDrives diskettes(machine.dos, profile);
     if (diskettes.any()) terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
+    Notices notices(terminal);
 
     std::optional<soundunit::SoundUnit> unit;
     std::unique_ptr<soundunit::AudioOutput> audio;
@@ -126,7 +149,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
         }
         unit->set_status_listener([&terminal] { terminal.wake(); });
         bool failed = false;
-        audio = start_audio(program_name, profile, *unit, failed);
+        audio = start_audio(program_name, profile, *unit, notices, failed);
         if (failed) return k_exit_bad_profile;
     }
 
@@ -141,6 +164,11 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     if (audio) audio->stop();
     if (unit) unit->set_status_listener(nullptr);
     terminal.restore();
+    notices.flush();
+    if (audio) {
+        if (std::string why = audio->error(); !why.empty())
+            std::fprintf(stderr, "%s: %s\n", program_name, printable(why).c_str());
+    }
     if (unit && unit->trace_failed()) {
         // The program ended at the call that could not be traced.
         bad_trace(program_name, options, unit->last_error());

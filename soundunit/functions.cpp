@@ -13,6 +13,7 @@ void SoundUnit::Impl::handle(pc::Regs& r) {
         trace_failed = true;
         pc::exit_program(k_exit_trace_failed);
     }
+    if (r.ah() == k_fn_start_voice || r.ah() == k_fn_set_repeat) sound_needed();
     switch (r.ah()) {
         case k_fn_set_level: set_level(r.al()); break;
         case k_fn_enable_output: enable_output(r.al() != 0); break;

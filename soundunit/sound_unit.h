@@ -51,17 +51,23 @@ public:
     void advance(int frames);
 
     // Called, from whichever thread, when the status block changes on its own
-    // (a sound ended), so that a program idling in a key wait wakes at once.
+    // (a sound ended, the output another program held came free), so that a
+    // program idling in a key wait wakes at once.
     void set_status_listener(std::function<void()> listener);
 
-    // True while no voice sounds and nothing waits on the clock: then the
-    // output only repeats silence, and one with no device to feed may sleep
-    // until the next driver call.
+    // True while no voice sounds: then the output only repeats silence, and
+    // one with no device to feed may sleep until the next driver call.
     bool idle() const;
 
     // Called on the program's thread after every driver call, so that an
     // output sleeping while the unit was idle renders the change at once.
     void set_call_listener(std::function<void()> listener);
+
+    // Called once, on the program's thread, at the first driver call that
+    // needs sound (a voice started, a repeat count set), before that call
+    // takes effect and without the unit's lock held: so that the host opens
+    // its audio device only for a program that plays something.
+    void set_sound_listener(std::function<void()> listener);
 
     pc::FarPtr entry_point() const;
 

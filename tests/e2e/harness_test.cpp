@@ -430,24 +430,30 @@ TEST(HostMachine, DefaultDriveCIsTheHostRootAtTheWorkingDirectory) {
     EXPECT_NE(out.find("arg=[rel/dir]"), std::string::npos) << out;
 }
 
-// A missing sound card never stops a program: one line, then on without sound.
+// A missing sound card never stops a program: one line when it first plays
+// something, then on without sound; a program that plays nothing hears
+// nothing of it.
 TEST(HostAudio, DeviceOrOneLineAndSilence) {
     struct Case {
+        const char* what;  // the probe's part: plays a sound, or only looks at the machine
         const char* audio;
         const char* sdl_driver;
         int exit_code;
         const char* error;  // what standard error holds; "" for nothing
     } cases[] = {
-        {"auto", "dummy", 0, ""},
-        {"auto", "no-such-driver", 0, "harness_probe: no audio device ("},
-        {"none", "no-such-driver", 0, ""},
-        {"wav:/no/such/folder/out.wav", "dummy", 2, "harness_probe: QUAVOX_AUDIO=wav:/no/such/folder/out.wav: "},
+        {"play", "auto", "dummy", 0, ""},
+        {"play", "auto", "no-such-driver", 0, "harness_probe: no audio device ("},
+        {"machine", "auto", "no-such-driver", 0, ""},
+        {"play", "none", "no-such-driver", 0, ""},
+        {"machine", "wav:/no/such/folder/out.wav", "dummy", 2,
+         "harness_probe: QUAVOX_AUDIO=wav:/no/such/folder/out.wav: "},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.audio);
-        Program p("harness_probe", {.args = {"machine"},
+        SCOPED_TRACE(std::string(c.what) + " " + c.audio + " " + c.sdl_driver);
+        Program p("harness_probe", {.args = {c.what},
                                     .env = {{"QUAVOX_AUDIO", c.audio}, {"SDL_AUDIODRIVER", c.sdl_driver}},
-                                    .terminal = false});
+                                    .terminal = false,
+                                    .close_input = false});
         ASSERT_TRUE(p.wait_exit());
         EXPECT_EQ(p.exit_code(), c.exit_code);
         std::string errors = p.errors();
@@ -458,7 +464,8 @@ TEST(HostAudio, DeviceOrOneLineAndSilence) {
             EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
         }
         if (c.exit_code == 0) {
-            EXPECT_EQ(p.output().rfind("driver=1\n", 0), 0u);
+            std::string first_words = std::string(c.what) == "play" ? "played in " : "driver=1\n";
+            EXPECT_EQ(p.output().rfind(first_words, 0), 0u) << p.output();
         }
     }
 }

@@ -1,10 +1,13 @@
 // The test suite's own small DOS program, run through the host like the
 // real ones, so that the end-to-end harness and the host's terminal can be
 // checked on something whose every cell is known.
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "driver/driver.h"
 #include "host/run.h"
 #include "machine/keys.h"
 #include "pc/machine.h"
@@ -134,6 +137,37 @@ int machine(pc::Machine& m, int argc, char** argv) {
     return 0;
 }
 
+// Plays a fifth of a second of a ramp as listen plays a sound, waits until
+// the driver says it has ended and tells how long that took.
+int play(pc::Machine& m) {
+    DriverInfo info;
+    if (!find_driver(m, info)) return 3;
+    constexpr uint16_t k_rate_hz = 11025;
+    constexpr int k_frames = k_rate_hz / 5;
+    pc::FarPtr block = m.program_static(uint16_t(k_sound_header_bytes + k_frames));
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.rate = k_rate_hz;
+    h.length = k_frames;
+    h.frames = k_frames;
+    h.data = pc::far_add(block, k_sound_header_bytes);
+    write_sound_header(m, block, h);
+    // Never 128, the 8-bit silence: the first frame shows where the sound begins.
+    for (int i = 0; i < k_frames; ++i) m.memory.write8(pc::far_add(h.data, uint16_t(i)), uint8_t(20 + (i * 37) % 100));
+    DriverStatus status(m, info.status);
+    status.set_rate(k_rate_hz);  // the unit plays at the rate written before the timer is set
+    driver_call(m, k_fn_set_timer, 165, 0, 0);
+    driver_set_sound(m, block);
+    auto started = std::chrono::steady_clock::now();
+    driver_call(m, k_fn_start_voice, 0, k_repeat_once, 0);
+    while (status.playing() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    m.console.print("played in %d ms\n", int(took.count()));
+    // So that the output has carried the last block away before it is stopped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return 0;
+}
+
 int probe_main(pc::Machine& m, int argc, char** argv) {
     std::string what = argc < 2 ? "colours" : argv[1];
     if (what == "colours") return colours(m);
@@ -141,6 +175,7 @@ int probe_main(pc::Machine& m, int argc, char** argv) {
     if (what == "stubborn") return quit_on_break(m, false);
     if (what == "stream") return stream(m);
     if (what == "machine") return machine(m, argc, argv);
+    if (what == "play") return play(m);
     if (what == "key-then-lines") return key_then_lines(m);
     if (what == "poll-keys") return poll_keys(m);
     if (what == "line") return full_screen_line(m);
