@@ -103,6 +103,21 @@ TEST_F(Package, VolumeSetsTheLevelThatTheDemoShows) {
     EXPECT_EQ(l.unrestored(), "");
 }
 
+// The installer starts from the installed first diskette onto an empty C:
+// in a folder of its own, and says where that folder is when it ends.
+TEST_F(Package, TryInstallStartsFromTheFirstDemoDiskette) {
+    Program p(bin("quavox"), {.args = {"try-install"}, .env = {{"TMPDIR", unpacked().root.string()}}});
+    ASSERT_TRUE(p.wait_for_text("Destination path [ C:\\QUAVOX ]:", 20)) << p.screen_text();
+    p.send(Key::ctrl_c);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);
+    EXPECT_NE(p.output().find("install ended with exit code 1"), std::string::npos) << p.output();
+    bool made = false;
+    for (const auto& entry : fs::directory_iterator(unpacked().root))
+        if (entry.path().filename().string().rfind("quavox-try-install.", 0) == 0) made = fs::is_directory(entry.path() / "C");
+    EXPECT_TRUE(made);
+}
+
 TEST_F(Package, ManualPagesRenderWithoutWarnings) {
     const char* pages[] = {"man1/quavox.1.gz", "man1/quavox-listen.1.gz", "man1/quavox-volume.1.gz",
                            "man1/quavox-install.1.gz", "man1/qvconvert.1.gz", "man5/quavox-sound.5.gz"};
