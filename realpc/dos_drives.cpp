@@ -1,0 +1,117 @@
+// DOS drives, directories, directory search, memory blocks and the time of
+// day through interrupt 21h, one wrapper per service.
+#include "realpc/real_machine.h"
+
+namespace pc {
+
+using realpc::dos_call;
+using realpc::near_offset;
+
+int dos_default_drive(Machine& machine) {
+    IntRegs r;
+    r.ax = 0x1900;
+    dos_call(machine, r);
+    return r.ax & 0xFF;
+}
+
+int dos_select_drive(Machine& machine, int drive) {
+    IntRegs r;
+    r.ax = 0x0E00;
+    r.dx = uint16_t(drive);
+    dos_call(machine, r);
+    return r.ax & 0xFF;
+}
+
+int dos_current_directory(Machine& machine, int drive, char out[64]) {
+    IntRegs r;
+    r.ax = 0x4700;
+    r.dx = uint16_t(drive);
+    r.si = near_offset(out);
+    return dos_call(machine, r);
+}
+
+int dos_change_directory(Machine& machine, const char* path) {
+    IntRegs r;
+    r.ax = 0x3B00;
+    r.dx = near_offset(path);
+    return dos_call(machine, r);
+}
+
+int dos_make_directory(Machine& machine, const char* path) {
+    IntRegs r;
+    r.ax = 0x3900;
+    r.dx = near_offset(path);
+    return dos_call(machine, r);
+}
+
+// 36h has no carry flag: AX = FFFFh says the drive is not valid.
+int dos_free_space(Machine& machine, int drive, DiskFree& out) {
+    IntRegs r;
+    r.ax = 0x3600;
+    r.dx = uint16_t(drive);
+    dos_call(machine, r);
+    if (r.ax == 0xFFFF) {
+        machine.last_error = k_err_invalid_drive;
+        return 0;
+    }
+    out.sectors_per_cluster = r.ax;
+    out.avail_clusters = r.bx;
+    out.bytes_per_sector = r.cx;
+    out.total_clusters = r.dx;
+    return 1;
+}
+
+namespace {
+
+// The search keeps its state in the disk transfer area, so every call
+// points DOS at the caller's record first.
+void set_transfer_area(Machine& machine, FindData& dta) {
+    IntRegs r;
+    r.ax = 0x1A00;
+    r.dx = near_offset(&dta);
+    dos_call(machine, r);
+}
+
+}  // namespace
+
+int dos_find_first(Machine& machine, const char* pattern, int attrib, FindData& dta) {
+    set_transfer_area(machine, dta);
+    IntRegs r;
+    r.ax = 0x4E00;
+    r.cx = uint16_t(attrib);
+    r.dx = near_offset(pattern);
+    return dos_call(machine, r);
+}
+
+int dos_find_next(Machine& machine, FindData& dta) {
+    set_transfer_area(machine, dta);
+    IntRegs r;
+    r.ax = 0x4F00;
+    return dos_call(machine, r);
+}
+
+long dos_time_of_day_seconds(Machine& machine) {
+    IntRegs r;
+    r.ax = 0x2C00;
+    dos_call(machine, r);
+    long hours = r.cx >> 8;
+    long minutes = r.cx & 0xFF;
+    long seconds = r.dx >> 8;
+    return hours * 3600 + minutes * 60 + seconds;
+}
+
+uint16_t dos_allocate_memory(Machine& machine, uint16_t paragraphs) {
+    IntRegs r;
+    r.ax = 0x4800;
+    r.bx = paragraphs;
+    return dos_call(machine, r) ? r.ax : 0;
+}
+
+int dos_free_memory(Machine& machine, uint16_t segment) {
+    IntRegs r;
+    r.ax = 0x4900;
+    r.es = segment;
+    return dos_call(machine, r);
+}
+
+}  // namespace pc

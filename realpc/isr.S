@@ -1,0 +1,162 @@
+// Interrupt service routines for C++ handlers, and the far call that
+// chains to another handler. Everything with a decision in it is C++
+// (realpc_isr_dispatch); here only registers, segments and stacks.
+    .code16
+
+// Slot n's routine. Entered from any code, with any DS and any stack (a
+// critical error comes on DOS's own stack), so it:
+//   saves every register (32-bit halves included: it may interrupt C++),
+//   switches to the service stack in the data segment (C++ needs SS = DS),
+//   builds the register record there (ax bx cx dx si di bp ds es flags),
+//   calls realpc_isr_dispatch(n, &record),
+//   writes the record back into the saved registers and the flags into the
+//   iret frame, and returns with iret (for 24h, AL is then the answer).
+// Entries nest: a handler that passes a call on to DOS may be entered again
+// before it returns (DOS's EXEC runs a whole program inside the call), so
+// realpc_call_far moves the start of the service stack below what the
+// outer entry uses.
+.macro SERVICE_ROUTINE n
+    .section .text.realpc_isr_\n, "ax"
+    .globl realpc_isr_\n
+realpc_isr_\n:
+    pushal                          // eax ecx edx ebx esp ebp esi edi: 32 bytes
+    push %ds
+    push %es
+    push %fs
+    push %gs
+    movw %cs:dosrt_data_segment, %ax
+    movw %ax, %ds
+    movw %sp, %bp                   // gs 0, fs 2, es 4, ds 6, edi 8, esi 12, ebp 16,
+                                    // esp 20, ebx 24, edx 28, ecx 32, eax 36, ip 40, cs 42, flags 44
+    movw %ss, %cx
+    movw %ax, %ss
+    movl realpc_isr_top, %esp       // right after the SS load: no interrupt between
+    movw %cx, %es                   // the interrupted stack, from here on
+    push %cx
+    push %bp
+    pushw %es:44(%bp)               // the record, from its last word down
+    pushw %es:4(%bp)
+    pushw %es:6(%bp)
+    pushw %es:16(%bp)
+    pushw %es:8(%bp)
+    pushw %es:12(%bp)
+    pushw %es:28(%bp)
+    pushw %es:32(%bp)
+    pushw %es:24(%bp)
+    pushw %es:36(%bp)
+    movw %ds, %ax
+    movw %ax, %es
+    cld
+    incw realpc_isr_depth
+    movzwl %sp, %eax
+    pushl %eax
+    pushl $\n
+    calll realpc_isr_dispatch
+    addl $8, %esp
+    decw realpc_isr_depth
+    movw %sp, %si
+    movw 22(%si), %es               // the interrupted stack again
+    movw 20(%si), %bp
+    popw %es:36(%bp)
+    popw %es:24(%bp)
+    popw %es:32(%bp)
+    popw %es:28(%bp)
+    popw %es:12(%bp)
+    popw %es:8(%bp)
+    popw %es:16(%bp)
+    popw %es:6(%bp)
+    popw %es:4(%bp)
+    popw %es:44(%bp)
+    pop %dx
+    pop %cx
+    movw %cx, %ss
+    movw %dx, %sp
+    pop %gs
+    pop %fs
+    pop %es
+    pop %ds
+    popal
+    iret
+.endm
+
+    .section .data.realpc_isr, "aw"
+    .p2align 2
+    .globl realpc_isr_top
+realpc_isr_top:
+    .long realpc_isr_stack_top      // where the next entry's stack begins
+realpc_isr_depth:
+    .word 0                         // entries not yet returned
+    .section .bss.realpc_isr, "aw", @nobits
+    .p2align 2
+realpc_isr_stack:
+    .skip 2048
+realpc_isr_stack_top:
+
+    SERVICE_ROUTINE 0
+    SERVICE_ROUTINE 1
+    SERVICE_ROUTINE 2
+    SERVICE_ROUTINE 3
+
+// void realpc_call_far(uint32_t address, IntRegs* regs): pushf and a far
+// call to address (segment in the high word), with the record's registers
+// in and out, as dosrt_int<NN> does for int.
+    .section .text.realpc_call_far, "ax"
+    .globl realpc_call_far
+realpc_far_target:
+    .long 0
+realpc_call_far:
+    pushl %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    push %ds
+    push %es
+    pushl realpc_isr_top
+    cmpw $0, realpc_isr_depth
+    je 1f
+    movl %esp, %eax                 // inside an entry: a nested one starts below us
+    subl $16, %eax
+    movl %eax, realpc_isr_top
+1:
+    movl 28(%esp), %eax             // return address, 4 longs, 2 words, 1 long
+    movl %eax, %cs:realpc_far_target
+    movl 32(%esp), %ebx
+    push %bx
+    movw 16(%bx), %es
+    movw 0(%bx), %ax
+    movw 4(%bx), %cx
+    movw 6(%bx), %dx
+    movw 8(%bx), %si
+    movw 10(%bx), %di
+    movw 12(%bx), %bp
+    pushw 14(%bx)
+    movw 2(%bx), %bx
+    pop %ds
+    pushf
+    lcallw *%cs:realpc_far_target
+    pushf
+    push %ds
+    push %bx
+    push %ss
+    pop %ds
+    movw %sp, %bx
+    movw 6(%bx), %bx
+    movw %ax, 0(%bx)
+    movw %cx, 4(%bx)
+    movw %dx, 6(%bx)
+    movw %si, 8(%bx)
+    movw %di, 10(%bx)
+    movw %bp, 12(%bx)
+    movw %es, 16(%bx)
+    popw 2(%bx)
+    popw 14(%bx)
+    popw 18(%bx)
+    add $2, %sp
+    popl realpc_isr_top
+    pop %es
+    pop %ds
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    retl

@@ -1,0 +1,178 @@
+// Far memory through FS, interrupt vectors through DOS, the flags register,
+// and interrupt service routines that call C++ handlers.
+#include "realpc/real_machine.h"
+
+extern "C" {
+// isr.S: the service routines of the handler slots, and the far call.
+extern char realpc_isr_0[], realpc_isr_1[], realpc_isr_2[], realpc_isr_3[];
+void realpc_call_far(uint32_t address, IntRegs* regs);
+void realpc_isr_dispatch(uint32_t slot, pc::Regs* regs);
+}
+
+namespace pc {
+
+namespace {
+
+IntRegs to_int_regs(const Regs& regs) {
+    IntRegs r;
+    r.ax = regs.ax;
+    r.bx = regs.bx;
+    r.cx = regs.cx;
+    r.dx = regs.dx;
+    r.si = regs.si;
+    r.di = regs.di;
+    r.bp = regs.bp;
+    // A record that names no segment means the program's own data.
+    if (regs.ds != 0) r.ds = regs.ds;
+    if (regs.es != 0) r.es = regs.es;
+    r.flags = regs.flags;
+    return r;
+}
+
+void from_int_regs(const IntRegs& r, Regs& regs) {
+    regs.ax = r.ax;
+    regs.bx = r.bx;
+    regs.cx = r.cx;
+    regs.dx = r.dx;
+    regs.si = r.si;
+    regs.di = r.di;
+    regs.bp = r.bp;
+    regs.ds = r.ds;
+    regs.es = r.es;
+    regs.flags = r.flags;
+}
+
+struct HandlerSlot {
+    InterruptHandler handler;
+    void* context;
+};
+constexpr int k_handler_slots = 4;
+HandlerSlot g_slots[k_handler_slots];
+char* const g_slot_entries[k_handler_slots] = {realpc_isr_0, realpc_isr_1, realpc_isr_2, realpc_isr_3};
+
+}  // namespace
+
+uint8_t far_read8(Machine&, FarPtr p) { return ::far_read8(p.seg, p.off); }
+uint16_t far_read16(Machine&, FarPtr p) {
+    if (p.off == 0xFFFF) return uint16_t(::far_read8(p.seg, p.off) | (::far_read8(p.seg, 0) << 8));
+    return ::far_read16(p.seg, p.off);
+}
+uint32_t far_read32(Machine& machine, FarPtr p) {
+    return far_read16(machine, p) | (uint32_t(far_read16(machine, far_add(p, 2))) << 16);
+}
+FarPtr far_read_far(Machine& machine, FarPtr p) {
+    return FarPtr{far_read16(machine, far_add(p, 2)), far_read16(machine, p)};
+}
+void far_write8(Machine&, FarPtr p, uint8_t value) { ::far_write8(p.seg, p.off, value); }
+void far_write16(Machine&, FarPtr p, uint16_t value) {
+    ::far_write8(p.seg, p.off, uint8_t(value));
+    ::far_write8(p.seg, uint16_t(p.off + 1), uint8_t(value >> 8));
+}
+void far_write32(Machine& machine, FarPtr p, uint32_t value) {
+    far_write16(machine, p, uint16_t(value));
+    far_write16(machine, far_add(p, 2), uint16_t(value >> 16));
+}
+
+void far_read_block(Machine&, FarPtr p, void* dst, uint16_t bytes) {
+    auto* out = static_cast<uint8_t*>(dst);
+    for (uint16_t i = 0; i < bytes; ++i) out[i] = ::far_read8(p.seg, uint16_t(p.off + i));
+}
+
+void far_write_block(Machine&, FarPtr p, const void* src, uint16_t bytes) {
+    const auto* in = static_cast<const uint8_t*>(src);
+    for (uint16_t i = 0; i < bytes; ++i) ::far_write8(p.seg, uint16_t(p.off + i), in[i]);
+}
+
+// Walks on through the following segments, as the emulated PC's linear
+// fill does.
+void far_fill(Machine&, FarPtr p, uint8_t value, uint32_t bytes) {
+    uint32_t address = linear(p);
+    for (uint32_t i = 0; i < bytes; ++i, ++address) {
+        ::far_write8(uint16_t((address >> 4) & 0xF000), uint16_t(address & 0xFFFF), value);
+    }
+}
+
+FarPtr get_vector(Machine& machine, int number) {
+    IntRegs r;
+    r.ax = uint16_t(0x3500 | (number & 0xFF));
+    realpc::dos_call(machine, r);
+    return FarPtr{r.es, r.bx};
+}
+
+void set_vector(Machine& machine, int number, FarPtr address) {
+    IntRegs r;
+    r.ax = uint16_t(0x2500 | (number & 0xFF));
+    r.ds = address.seg;
+    r.dx = address.off;
+    realpc::dos_call(machine, r);
+}
+
+void disable_interrupts(Machine&) { asm volatile("cli" ::: "memory"); }
+void enable_interrupts(Machine&) { asm volatile("sti" ::: "memory"); }
+
+uint16_t read_flags(Machine&) {
+    uint16_t flags;
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    return flags;
+}
+
+void load_flags(Machine&, uint16_t value) { asm volatile("pushw %0\n\tpopfw" : : "r"(value) : "cc", "memory"); }
+
+FarPtr add_handler(Machine&, InterruptHandler handler, void* context) {
+    for (int i = 0; i < k_handler_slots; ++i) {
+        if (g_slots[i].handler != nullptr) continue;
+        g_slots[i] = HandlerSlot{handler, context};
+        return FarPtr{realpc::code_segment(), realpc::near_offset(g_slot_entries[i])};
+    }
+    return FarPtr{};
+}
+
+void remove_handler(Machine&, FarPtr address) {
+    for (int i = 0; i < k_handler_slots; ++i) {
+        if (address.seg == realpc::code_segment() && address.off == realpc::near_offset(g_slot_entries[i])) {
+            g_slots[i] = HandlerSlot{};
+        }
+    }
+}
+
+void call_interrupt(Machine& machine, int number, Regs& regs) {
+    IntRegs r = to_int_regs(regs);
+    switch (number) {
+    case 0x10:
+        dosrt_int10(&r);
+        break;
+    case 0x16:
+        dosrt_int16(&r);
+        break;
+    case 0x21:
+        dosrt_int21(&r);
+        break;
+    case 0x65:
+        dosrt_int65(&r);
+        break;
+    default: {
+        // int n is pushf and a far call through the vector.
+        FarPtr target = get_vector(machine, number);
+        realpc_call_far((uint32_t(target.seg) << 16) | target.off, &r);
+        break;
+    }
+    }
+    from_int_regs(r, regs);
+}
+
+void call_handler(Machine&, FarPtr address, Regs& regs) {
+    if (is_null(address)) return;
+    IntRegs r = to_int_regs(regs);
+    realpc_call_far((uint32_t(address.seg) << 16) | address.off, &r);
+    from_int_regs(r, regs);
+}
+
+}  // namespace pc
+
+// Called by a slot's service routine, on a stack of its own, with DS the
+// program's data segment.
+extern "C" void realpc_isr_dispatch(uint32_t slot, pc::Regs* regs) {
+    if (slot >= uint32_t(pc::k_handler_slots)) return;
+    pc::HandlerSlot& s = pc::g_slots[slot];
+    if (s.handler) s.handler(s.context, *regs);
+}

@@ -1,0 +1,39 @@
+// The running program: its end, and static data it hands out by far
+// address.
+#include "realpc/real_machine.h"
+
+namespace realpc {
+namespace {
+
+pc::Machine g_machine;
+
+// Room in the program's own image for what it hands the driver in place
+// (the volume test tone is the largest).
+constexpr uint16_t k_static_bytes = 4096;
+alignas(16) uint8_t g_static[k_static_bytes];
+uint16_t g_static_used = 0;
+
+void before_exit() { close_all_streams(g_machine); }
+
+}  // namespace
+
+pc::Machine& machine() {
+    dosrt_before_exit = before_exit;
+    return g_machine;
+}
+
+}  // namespace realpc
+
+namespace pc {
+
+[[noreturn]] void exit_program(int code) { dosrt_exit(code); }
+
+FarPtr program_static(Machine&, uint16_t bytes) {
+    uint16_t aligned = uint16_t((bytes + 15u) & ~15u);
+    if (aligned < bytes || aligned > realpc::k_static_bytes - realpc::g_static_used) return FarPtr{};
+    uint8_t* p = realpc::g_static + realpc::g_static_used;
+    realpc::g_static_used = uint16_t(realpc::g_static_used + aligned);
+    return FarPtr{data_segment(), realpc::near_offset(p)};
+}
+
+}  // namespace pc

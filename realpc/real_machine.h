@@ -1,0 +1,47 @@
+#pragma once
+#include <stdint.h>
+
+#include "dosrt/target/target.h"
+#include "machine/machine.h"
+
+// The real PC's side of the machine: what it keeps between calls. DOS and
+// the BIOS keep the rest themselves.
+namespace pc {
+
+class Machine {
+public:
+    int last_error = 0;
+    // The text window and colours of the console functions; the cursor is
+    // the BIOS's, shared with DOS character output.
+    int left = 1, top = 1, right = k_screen_cols, bottom = k_screen_rows;
+    uint8_t attr = 0x07;
+};
+
+}  // namespace pc
+
+namespace realpc {
+
+// DOS function ah (with al) through interrupt 21h: regs in and out; 1 when
+// the carry flag came back clear, else 0 with the machine's last error set
+// from AX.
+int dos_call(pc::Machine& machine, IntRegs& regs);
+
+// A DOS path as DS:DX: the offset of a near pointer in the data segment.
+inline uint16_t near_offset(const void* p) { return uint16_t(reinterpret_cast<uintptr_t>(p)); }
+
+inline uint16_t code_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+// Closes the streams still open, as the C library's exit does.
+void close_all_streams(pc::Machine& machine);
+
+}  // namespace realpc
+
+namespace realpc {
+// The one machine of the running program, set up to close its streams at
+// exit.
+pc::Machine& machine();
+}  // namespace realpc
