@@ -38,6 +38,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
 // on an IF that is false, so no IF line may redirect.
 std::string run_batch(const DosBoxRun& run) {
     std::string b = "@echo off\r\n";
+    if (!run.keys.empty()) b += "D:\\TYPIST.EXE D:\\KEYS.TXT\r\n";
     b += std::string(1, run.start_drive) + ":\r\n";
     b += "D:\\PROGRAM.EXE";
     if (!run.arguments.empty()) b += " " + run.arguments;
@@ -69,52 +70,70 @@ std::string config(const DosBoxRun& run, const fs::path& io) {
     return c;
 }
 
-// DOSBox with no display and no sound, ended after the time-out.
-bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds, std::string& problem) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("HOME=", 0) == 0 || v.rfind("SDL_VIDEODRIVER=", 0) == 0 || v.rfind("SDL_AUDIODRIVER=", 0) == 0) continue;
-        env_strings.push_back(v);
-    }
-    // A home of its own: DOSBox writes its settings file there.
-    env_strings.push_back("HOME=" + home.string());
-    env_strings.push_back("SDL_VIDEODRIVER=dummy");
-    env_strings.push_back("SDL_AUDIODRIVER=dummy");
+// A process with its own environment, stdin and stdout from and to files,
+// killed after the time-out. Gives its exit status, or -1.
+int run_process(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const fs::path& input, const fs::path& output, int timeout_seconds, std::string& problem) {
+    std::vector<std::string> env_strings = environment;
     std::vector<char*> envp;
     for (std::string& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string conf_arg = conf.string();
-    std::vector<std::string> args = {"dosbox", "-conf", conf_arg, "-exit"};
+    std::vector<std::string> arg_strings = args;
     std::vector<char*> argv;
-    for (std::string& s : args) argv.push_back(s.data());
+    for (std::string& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::string log = (home / "dosbox.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::string in = input.string();
+    std::string out = output.string();
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, "dosbox", &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        problem = "cannot start dosbox (scripts/install-deps.sh installs it)";
-        return false;
+        problem = "cannot start " + args[0];
+        return -1;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
     for (;;) {
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return true;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            problem = "DOSBox did not end within " + std::to_string(timeout_seconds) + " s";
-            return false;
+            problem = args[0] + " did not end within " + std::to_string(timeout_seconds) + " s";
+            return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// The test's environment without the variables a run sets itself.
+std::vector<std::string> environment_without(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool dropped = false;
+        for (const std::string& p : prefixes) dropped = dropped || v.rfind(p, 0) == 0;
+        if (!dropped) out.push_back(v);
+    }
+    return out;
+}
+
+// DOSBox with no display and no sound; a home of its own, where it writes
+// its settings file.
+bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds, std::string& problem) {
+    std::vector<std::string> env = environment_without({"HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="});
+    env.push_back("HOME=" + home.string());
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    int status = run_process({"dosbox", "-conf", conf.string(), "-exit"}, env, "/dev/null", home / "dosbox.log",
+                             timeout_seconds, problem);
+    if (status < 0 && problem.rfind("cannot start", 0) == 0) problem += " (scripts/install-deps.sh installs it)";
+    return status >= 0;
 }
 
 }  // namespace
@@ -134,6 +153,10 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     fs::create_directories(home);
     fs::copy_file(run.program, io / "PROGRAM.EXE");
     write_bytes(io / "INPUT.TXT", run.input);
+    if (!run.keys.empty()) {
+        fs::copy_file(dos_bin_dir() / "TYPIST.EXE", io / "TYPIST.EXE");
+        write_bytes(io / "KEYS.TXT", run.keys);
+    }
     write_bytes(io / "RUN.BAT", run_batch(run));
     write_bytes(temp.at("dosbox.conf"), config(run, io));
     result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.timeout_seconds, result.problem);
@@ -146,6 +169,26 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
         result.finished = false;
     }
     return result;
+}
+
+HostResult run_on_host(const HostRun& run) {
+    HostResult result;
+    support::TempFolder temp;
+    write_bytes(temp.at("input"), run.input);
+    std::vector<std::string> env = environment_without({"QUAVOX_"});
+    env.insert(env.end(), run.environment.begin(), run.environment.end());
+    result.exit_code = run_process(run.argv, env, temp.at("input"), temp.at("output"), run.timeout_seconds, result.problem);
+    result.output = read_bytes(temp.at("output"));
+    return result;
+}
+
+std::string without_carriage_returns(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
 }
 
 }  // namespace dostest

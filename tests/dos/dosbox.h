@@ -5,6 +5,7 @@
 // own, D:, so that C: and A: hold only what a test put there.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace dostest {
 
@@ -12,6 +13,10 @@ struct DosBoxRun {
     std::string program;        // the executable's host path
     std::string arguments;      // the command tail, as typed after the name
     std::string input;          // standard input's bytes (redirected from a file)
+    // Keys for the resident typist (TYPIST.EXE), which answers the
+    // program's console input as a person would, prompt by prompt; empty:
+    // no typist. When they run out, console input comes from `input`.
+    std::string keys;
     std::string c_folder;       // mounted as C:; empty for none
     std::string a_folder;       // mounted as A: (a diskette); empty for none
     int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
@@ -27,6 +32,26 @@ struct DosBoxResult {
 };
 
 DosBoxResult run_in_dosbox(const DosBoxRun& run);
+
+// A host program run with extra environment variables, standard input from
+// a file and standard output into one; its exit code, or -1 with problem
+// set when it could not be run or did not end in time.
+struct HostRun {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;  // NAME=VALUE, added to the test's own
+    std::string input;
+    int timeout_seconds = 30;
+};
+struct HostResult {
+    int exit_code = -1;
+    std::string output;
+    std::string problem;
+};
+HostResult run_on_host(const HostRun& run);
+
+// Text with each CR LF as LF: DOS's text-mode standard output against the
+// host's.
+std::string without_carriage_returns(const std::string& text);
 
 // Where the DOS build left its executables (make dos).
 std::filesystem::path dos_bin_dir();

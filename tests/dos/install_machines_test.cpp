@@ -1,0 +1,137 @@
+// The installer on both machines: for the same answers, INSTALL.EXE in
+// DOSBox and the host's install print the same text (DOS ends its lines
+// with CR LF) and leave the same files on C:, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "dosbox.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;  // path with '/' -> bytes
+
+// One diskette: DOSBox cannot change diskettes while a program runs, so the
+// list names a single one.
+const Files k_diskette = {
+    {"INSTALL.DAT", "[Disk 1]\r\nREADME\r\nQUAVOX.SYS\r\nQUAVOX.COM\r\nSOUNDS\\BEEP.QV1\r\n"},
+    {"README", "Read me first.\r\n"},
+    {"QUAVOX.SYS", std::string("MZ device driver\0\x01\x02", 19)},
+    {"QUAVOX.COM", std::string("\xE9\x00\x00resident", 11)},
+    {"SOUNDS/BEEP.QV1", std::string(300, '\x80')},
+};
+
+struct Case {
+    const char* name;
+    std::string keys;  // destination, a key, method, proceed, full system, Enter for the diskette
+    Files c_drive;     // what C: holds before
+    Files diskette_changes;
+};
+
+// Destination (the default), any key, the method, proceed with the
+// recommended options, the full system, Enter at the diskette prompt.
+std::string answers(const std::string& method) { return "\rx" + method + "\r1\ry\r"; }
+
+const Case k_cases[] = {
+    {"method_1_config_sys", answers("1"), {{"CONFIG.SYS", "FILES=20\r\nBUFFERS=30\r\n"}}, {}},
+    {"method_1_replaces_an_earlier_line",
+     answers("1"),
+     {{"CONFIG.SYS", "FILES=20\r\ndevice=C:\\QUAVOX\\QUAVOX.SYS LPT2 IRQ5 VOICES2 NO PITCH\r\nBUFFERS=30\r\n"}},
+     {}},
+    {"method_1_no_config_sys_yet", "\rx1\r1\ryy\r", {}, {}},  // one more question: create it?
+    {"method_2_autoexec_bat", answers("2"), {{"AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n"}}, {}},
+    {"method_3_batch_file", answers("3"), {}, {}},
+    {"rejected_reply", "\rx7\r3\r1\ry\r", {}, {}},
+    {"missing_file",
+     answers("3"),
+     {},
+     {{"INSTALL.DAT", "[Disk 1]\r\nREADME\r\nSOUNDS\\GONE.QV1\r\nQUAVOX.COM\r\n"}}},
+};
+
+void lay_out(const support::TempFolder& root, const std::string& folder, const Files& files) {
+    fs::create_directories(root.at(folder));
+    for (const auto& [path, bytes] : files) root.write_file(folder + "/" + path, bytes);
+}
+
+Files read_tree(const fs::path& folder) {
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string relative = fs::relative(entry.path(), folder).generic_string();
+        if (entry.is_directory()) {
+            files[relative + "/"] = "";
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class InstallOnBothMachines : public ::testing::TestWithParam<Case> {};
+
+TEST_P(InstallOnBothMachines, SameOutputSameFiles) {
+    const Case& c = GetParam();
+    Files diskette = k_diskette;
+    for (const auto& [path, bytes] : c.diskette_changes) diskette[path] = bytes;
+    support::TempFolder work;
+    for (const char* machine : {"host", "dos"}) {
+        lay_out(work, std::string(machine) + "/A", diskette);
+        lay_out(work, std::string(machine) + "/C", c.c_drive);
+    }
+
+    dostest::HostRun host;
+    host.argv = {std::string(QUAVOX_BIN_DIR) + "/install"};
+    host.environment = {"QUAVOX_DRIVE_A=" + work.at("host/A").string(), "QUAVOX_DRIVE_C=" + work.at("host/C").string(),
+                        "QUAVOX_DEFAULT_DRIVE=A", "QUAVOX_DRIVER=off", "QUAVOX_LPT=1"};
+    host.input = c.keys;
+    dostest::HostResult on_host = dostest::run_on_host(host);
+    ASSERT_TRUE(on_host.problem.empty()) << on_host.problem;
+
+    dostest::DosBoxRun dos;
+    dos.program = (dostest::dos_bin_dir() / "INSTALL.EXE").string();
+    dos.keys = c.keys;
+    dos.a_folder = work.at("dos/A").string();
+    dos.c_folder = work.at("dos/C").string();
+    dos.start_drive = 'A';
+    dos.timeout_seconds = 20;
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), on_host.output);
+    EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
+    EXPECT_EQ(read_tree(work.at("dos/C")), read_tree(work.at("host/C")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallOnBothMachines, ::testing::ValuesIn(k_cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// DOSBox can report a disk as full (mount -freesize 0) but never refuses a
+// write, so the host's full disk, which does, has no twin there: on DOS
+// only the space test before the full system is met.
+TEST(InstallOnDos, ADestinationWithoutRoomRefusesTheFullSystem) {
+    support::TempFolder work;
+    lay_out(work, "A", k_diskette);
+    lay_out(work, "C", {});
+    dostest::DosBoxRun dos;
+    dos.program = (dostest::dos_bin_dir() / "INSTALL.EXE").string();
+    dos.keys = answers("3");
+    dos.a_folder = work.at("A").string();
+    dos.c_folder = work.at("C").string();
+    dos.c_free_megabytes = 0;
+    dos.start_drive = 'A';
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_NE(on_dos.output.find("ERROR - Insufficient disk space for full system!\r\n        730 Kbytes are required"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(work.at("C/QUAVOX/SOUNDS")));
+}
+
+}  // namespace
