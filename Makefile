@@ -22,7 +22,7 @@ build: deps
 # The DOS executables (real mode, a 386 or later) in build-dos/bin.
 DOS_BUILD ?= build-dos
 dos: deps
-	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake >/dev/null
+	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake $(WERROR_FLAG) >/dev/null
 	@cmake --build $(DOS_BUILD) -j$(JOBS)
 
 # listen on the bundled demo sounds: only the programs and samples are built

@@ -31,8 +31,6 @@ set(quavox_dos_includes
 string(JOIN " " quavox_dos_includes ${quavox_dos_includes})
 set(CMAKE_CXX_FLAGS_INIT "${quavox_dos_target} -ffreestanding -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics ${quavox_dos_includes}")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-Os")
-set(CMAKE_C_FLAGS_RELEASE_INIT "-Os")
 
 set(CMAKE_CXX_LINK_EXECUTABLE
   "${QUAVOX_DOS_LINKER} <LINK_FLAGS> --gc-sections --no-check-sections <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")

@@ -57,9 +57,6 @@ uint16_t far_read16(Machine&, FarPtr p) {
     if (p.off == 0xFFFF) return uint16_t(::far_read8(p.seg, p.off) | (::far_read8(p.seg, 0) << 8));
     return ::far_read16(p.seg, p.off);
 }
-uint32_t far_read32(Machine& machine, FarPtr p) {
-    return far_read16(machine, p) | (uint32_t(far_read16(machine, far_add(p, 2))) << 16);
-}
 FarPtr far_read_far(Machine& machine, FarPtr p) {
     return FarPtr{far_read16(machine, far_add(p, 2)), far_read16(machine, p)};
 }
@@ -67,10 +64,6 @@ void far_write8(Machine&, FarPtr p, uint8_t value) { ::far_write8(p.seg, p.off, 
 void far_write16(Machine&, FarPtr p, uint16_t value) {
     ::far_write8(p.seg, p.off, uint8_t(value));
     ::far_write8(p.seg, uint16_t(p.off + 1), uint8_t(value >> 8));
-}
-void far_write32(Machine& machine, FarPtr p, uint32_t value) {
-    far_write16(machine, p, uint16_t(value));
-    far_write16(machine, far_add(p, 2), uint16_t(value >> 16));
 }
 
 void far_read_block(Machine&, FarPtr p, void* dst, uint16_t bytes) {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "dosbox.h"
@@ -68,7 +68,9 @@ Files read_tree(const fs::path& folder) {
             continue;
         }
         std::ifstream in(entry.path(), std::ios::binary);
-        files[relative] = std::string(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        files[relative] = bytes.str();
     }
     return files;
 }
@@ -111,7 +113,7 @@ TEST_P(InstallOnBothMachines, SameOutputSameFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallOnBothMachines, ::testing::ValuesIn(k_cases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 // DOSBox can report a disk as full (mount -freesize 0) but never refuses a
 // write, so the host's full disk, which does, has no twin there: on DOS

@@ -31,8 +31,8 @@ TEST_P(VolumeOnBothMachines, SameOutputSameExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, VolumeOnBothMachines, ::testing::Values("", "16", "abc", "7"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             std::string name = p.param;
                              return name.empty() ? std::string("none") : "arg_" + name;
                          });
 
