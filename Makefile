@@ -81,7 +81,7 @@ DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DQUAVOX_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) --get CPPFLAGS) $$($(DEB_BUILDFLAGS) --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) --get LDFLAGS)"
-deb: deps
+deb: deps dos
 	@cmake -S . -B $(BUILD)-deb $(DEB_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-deb -j$(JOBS)
 	@rm -rf $(BUILD)-deb/package
