@@ -84,6 +84,20 @@ TEST(SmallTerminal, ListenOn80x24LeavesOutItsBlankThirdRow) {
     ASSERT_TRUE(small.wait_until([&] { return highlighted(small, 9); })) << small.screen_text();
     EXPECT_EQ(differences(full, small, 3), "");
 
+    // A directory being typed: the text and the cursor one row up, as the
+    // row it is on is below the one left out.
+    for (Program* p : {&full, &small}) {
+        p->send(Key::f1);
+        p->send("SOU");
+    }
+    ASSERT_TRUE(full.wait_for_text("SOU")) << full.screen_text();
+    ASSERT_TRUE(small.wait_for_text("SOU")) << small.screen_text();
+    EXPECT_EQ(differences(full, small, 3), "");
+    auto [row, col] = full.cursor();
+    EXPECT_GT(row, 3);
+    EXPECT_EQ(small.cursor(), std::make_pair(row - 1, col));
+    for (Program* p : {&full, &small}) p->send(Key::esc);
+
     quit(full);
     quit(small);
 }

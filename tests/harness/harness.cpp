@@ -459,6 +459,15 @@ std::string Program::screen_text() const {
     return out;
 }
 
+std::pair<int, int> Program::cursor() const {
+    const State& s = *state_;
+    if (!s.options.terminal) return {0, 0};
+    std::lock_guard<std::mutex> lock(s.mutex);
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(s.vt), &pos);
+    return {pos.row + 1, pos.col + 1};
+}
+
 std::string Program::output() const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->output;

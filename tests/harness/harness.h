@@ -97,6 +97,7 @@ public:
     bool colours(int row, int col, int len, int fg, int bg) const;  // every cell of the run in them
     std::string row_text(int row) const;  // UTF-8, 80 cells
     std::string screen_text() const;      // the rows, each ended by '\n'
+    std::pair<int, int> cursor() const;   // row and column, from 1
 
     std::string output() const;  // pipes: standard output; terminal: every byte written to it
     std::string errors() const;  // standard error, unless it went to the terminal
