@@ -263,6 +263,7 @@ int Terminal::poll_key() {
     }
     if (!input_.is_tty()) return poll_piped_key();
     if (screen_hidden()) {
+        if (++polls_in_a_row_ < 2) return pc::k_key_none;  // as below: only a polling loop sleeps
         input_.wait_for_wake_up(k_idle_wait_ms);
         handle_wake_ups();
         if (int b = signals::take_break()) return b;

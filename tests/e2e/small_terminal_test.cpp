@@ -20,7 +20,8 @@ using harness::Program;
 
 const fs::path k_demo = fs::path(QUAVOX_SAMPLES_DIR) / "sounds";
 
-harness::Options listen_options(int rows, int cols = 80) {
+// The demo sounds as drive C:, in a terminal of the size given.
+harness::Options demo_drive_options(int rows, int cols = 80) {
     return {.env = {{"QUAVOX_DRIVE_C", "ro:" + k_demo.string()}}, .rows = rows, .cols = cols};
 }
 
@@ -58,8 +59,8 @@ bool highlighted(const Program& p, int screen_row) {
 }
 
 TEST(SmallTerminal, ListenOn80x24LeavesOutItsBlankThirdRow) {
-    Program full("listen", listen_options(25));
-    Program small("listen", listen_options(24));
+    Program full("listen", demo_drive_options(25));
+    Program small("listen", demo_drive_options(24));
     ASSERT_TRUE(full.wait_until([&] { return highlighted(full, 8); })) << full.screen_text();
     // Row 8 of the screen is the terminal's row 7.
     ASSERT_TRUE(small.wait_until([&] { return highlighted(small, 7); })) << small.screen_text();
@@ -139,12 +140,20 @@ TEST(SmallTerminal, SliderOn80x24LeavesOutTheTopRow) {
 
 // Keys typed while the screen cannot be seen are not taken until it can.
 TEST(SmallTerminal, TooSmallAsksForRoomAndKeysWait) {
-    struct Size {
+    struct Case {
+        const char* program;
         int rows, cols;
-    } sizes[] = {{23, 80}, {24, 79}, {10, 40}};
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows);
-        Program p("listen", listen_options(s.rows, s.cols));
+        const char* shown;  // once there is room
+    } cases[] = {
+        {"listen", 23, 80, "QUAVOX AUDIO FILE LISTEN UTILITY"},
+        {"listen", 24, 79, "QUAVOX AUDIO FILE LISTEN UTILITY"},
+        {"listen", 10, 40, "QUAVOX AUDIO FILE LISTEN UTILITY"},
+        {"volume", 23, 80, "MASTER  VOLUME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " " << c.cols << "x" << c.rows);
+        harness::Options options = demo_drive_options(c.rows, c.cols);
+        Program p(c.program, options);
         ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x25")) << p.screen_text();
         p.send(Key::down);
         p.send(Key::esc);
@@ -157,15 +166,14 @@ TEST(SmallTerminal, TooSmallAsksForRoomAndKeysWait) {
         ASSERT_TRUE(p.wait_exit()) << p.screen_text();
         EXPECT_EQ(p.exit_code(), 0);
         EXPECT_EQ(p.unrestored(), "");
-        std::string bytes = p.output();
-        EXPECT_NE(bytes.find("QUAVOX AUDIO FILE LISTEN UTILITY"), std::string::npos);
+        EXPECT_NE(p.output().find(c.shown), std::string::npos);
     }
 }
 
 // A LINES or COLUMNS left in the environment by a shell does not win over
 // the terminal's own size.
 TEST(SmallTerminal, StaleLinesAndColumnsAreIgnored) {
-    harness::Options options = listen_options(25);
+    harness::Options options = demo_drive_options(25);
     options.env.push_back({"LINES", "10"});
     options.env.push_back({"COLUMNS", "40"});
     Program p("listen", options);
