@@ -91,8 +91,8 @@ TEST(SmallTerminal, ListenOn80x24LeavesOutItsBlankThirdRow) {
         p->send(Key::f1);
         p->send("SOU");
     }
-    ASSERT_TRUE(full.wait_for_text("SOU")) << full.screen_text();
-    ASSERT_TRUE(small.wait_for_text("SOU")) << small.screen_text();
+    ASSERT_TRUE(full.wait_for_text("path: SOU")) << full.screen_text();
+    ASSERT_TRUE(small.wait_for_text("path: SOU")) << small.screen_text();
     EXPECT_EQ(differences(full, small, 3), "");
     auto [row, col] = full.cursor();
     EXPECT_GT(row, 3);
