@@ -212,7 +212,8 @@ DecodedKey decode_ss3(std::string_view bytes, bool final) {
     if (bytes.size() == 2) return final ? decode_alt(bytes) : nothing(0);  // Alt+O
     size_t i = 2;
     int modifier = 0;  // old terminals put it here: ESC O 5 P
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') modifier = modifier * 10 + (bytes[i++] - '0');
+    for (; i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9'; ++i)
+        if (modifier < 10000) modifier = modifier * 10 + (bytes[i] - '0');  // capped as the CSI parameters are
     if (i >= bytes.size()) return final ? nothing(bytes.size()) : nothing(0);
     char last = bytes[i];
     size_t used = i + 1;

@@ -78,6 +78,15 @@ TEST(KeyDecoder, ModifiedKeysGiveThePcsCodes) {
     for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
 }
 
+// A modifier far too long to mean anything is still one sequence, read as
+// the other form reads it (the digits once overflowed an int).
+TEST(KeyDecoder, AnOverlongModifierIsOneSequence) {
+    std::string digits(30, '9');
+    std::vector<int> ss3 = decode_all("\x1bO" + digits + "P");
+    EXPECT_EQ(ss3, decode_all("\x1b[1;" + digits + "P"));
+    EXPECT_LE(ss3.size(), 2u);
+}
+
 TEST(KeyDecoder, EscAloneWaitsForTheRestOfASequence) {
     const char* prefixes[] = {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;5", "\x1bO", "\x1b[[", "\xc3"};
     for (const char* p : prefixes) {
