@@ -10,7 +10,10 @@
 #include "support/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static support::TempFolder folder;
+    // One machine for the whole run, its drive laid out once; each input
+    // starts at the root.
+    static support::TestMachine t;
+    static support::TempFolder& folder = t.mount_temp(2);
     static bool made = false;
     if (!made) {
         folder.make_folder("SOUNDS/DEEP");
@@ -22,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(text, data, size);
     normalize_path(text);
 
-    support::TestMachine t;
-    pc::DriveConfig drive;
-    drive.host_folder = folder.str();
-    t.machine.dos.mount(2, drive);
+    if (!t.machine.dos.change_directory("C:\\")) __builtin_trap();
     if (t.machine.dos.change_directory(text)) {
         char cwd[64];
         if (!t.machine.dos.current_directory(0, cwd)) __builtin_trap();

@@ -43,15 +43,19 @@ int read_list_main(pc::Machine& machine, int, char**) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static support::TempFolder folder;
+    // One machine for the whole run: each program run gives its memory and
+    // files back, and its output is taken afresh.
+    static support::TestMachine t;
+    static support::TempFolder& folder = t.mount_temp(0, [] {
+        pc::DriveConfig drive;
+        drive.read_only = true;
+        return drive;
+    }());
+    static bool selected = t.machine.dos.select_drive(0) > 0;
+    if (!selected) __builtin_trap();
     folder.write_file("INSTALL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 
-    support::TestMachine t;
-    pc::DriveConfig drive;
-    drive.host_folder = folder.str();
-    drive.read_only = true;
-    t.machine.dos.mount(0, drive);
-    t.machine.dos.select_drive(0);
+    t.frontend.output.clear();
     int code = pc::run_program(t.machine, read_list_main, {});
     if (code != 0 && code != 1) __builtin_trap();
     if (code == 1 && t.frontend.output != "\n INSTALL.DAT too large . . .") __builtin_trap();

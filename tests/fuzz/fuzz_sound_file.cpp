@@ -1,5 +1,7 @@
 // Any bytes as a sound file: the header peek of the information view and the
-// loader that puts a file into memory for the driver must cope with all of it.
+// loader that puts a file into memory for the driver must cope with all of it,
+// across the 16 KB pieces it reads and the 64 KB boundaries of the block
+// (tests/fuzz/sound_file.flags lets inputs grow past them).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,14 +9,26 @@
 #include "listen/listen.h"
 #include "support/test_machine.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static support::TempFolder folder;
-    folder.write_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
+namespace {
 
+// One machine for the whole run: building a PC costs more than most inputs.
+// Each input leaves it as it found it (the image is given back).
+struct Bench {
+    Bench() {
+        pc::DriveConfig drive;
+        drive.host_folder = folder.str();
+        t.machine.dos.mount(2, drive);
+    }
+    support::TempFolder folder;
     support::TestMachine t;
-    pc::DriveConfig drive;
-    drive.host_folder = folder.str();
-    t.machine.dos.mount(2, drive);
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Bench bench;
+    support::TestMachine& t = bench.t;
+    bench.folder.write_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
     Listen l(t.machine);
 
     SoundEntry entry{};
@@ -25,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // What the driver is handed must lie inside the block that was read.
         uint32_t block_bytes = t.machine.blocks.block_paragraphs(image.seg) * 16;
         if (header.length > int32_t(block_bytes)) __builtin_trap();
+        t.machine.blocks.release(image.seg);
     }
     return 0;
 }
