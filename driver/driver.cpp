@@ -16,16 +16,16 @@ int find_driver(pc::Machine& machine, DriverInfo& info) {
     // Read the table directly: DOS's vector service is not what the driver's
     // own documentation promises to keep.
     pc::FarPtr entry = pc::far_read_far(machine, pc::FarPtr{0, uint16_t(k_driver_vector_address)});
-    for (uint16_t i = 0; i < 16; ++i) {
-        uint8_t byte = pc::far_read8(machine, pc::far_add(entry, uint16_t(2 + i)));
+    for (uint16_t i = 0; i < k_signature_bytes; ++i) {
+        uint8_t byte = pc::far_read8(machine, pc::far_add(entry, uint16_t(k_entry_signature + i)));
         if (byte >= 'a' && byte <= 'z') byte = uint8_t(byte - 'a' + 'A');
         if (byte != uint8_t(k_driver_signature[i])) return 0;
     }
-    for (uint16_t i = 0; i < 6; ++i) {
-        uint8_t low = pc::far_read8(machine, pc::far_add(entry, uint16_t(18 + 2 * i)));
+    for (uint16_t i = 0; i < k_driver_values; ++i) {
+        uint8_t low = pc::far_read8(machine, pc::far_add(entry, uint16_t(k_entry_values + 2 * i)));
         info.values[i] = int16_t(int8_t(low));
     }
-    info.status = pc::far_add(entry, 30);
+    info.status = pc::far_add(entry, k_entry_status);
     return 1;
 }
 

@@ -26,8 +26,16 @@ constexpr int k_fn_set_repeat = 0x10;
 constexpr int k_repeat_once = 1;
 constexpr int k_repeat_looped = 255;
 
+// The driver's entry point E, as the vector holds it: the signature at E + 2,
+// six values at E + 18 (a word each), the status block at E + 30.
+constexpr uint16_t k_entry_signature = 2;
+constexpr int k_signature_bytes = 16;
+constexpr uint16_t k_entry_values = 18;
+constexpr int k_driver_values = 6;
+constexpr uint16_t k_entry_status = 30;
+
 struct DriverInfo {
-    int16_t values[6] = {};
+    int16_t values[k_driver_values] = {};
     pc::FarPtr status;  // the DriverStatus block, in the driver's memory
 };
 
@@ -60,7 +68,7 @@ private:
 constexpr int k_sound_header_bytes = 20;
 constexpr uint8_t k_sound_kind = 1;
 constexpr uint8_t k_flag_stereo = 0x08;
-constexpr uint8_t k_flag_halve_frames = 0x02;
+constexpr uint8_t k_flag_16bit = 0x02;  // two bytes a sample, so half the frames of 8-bit data
 
 struct SoundHeader {
     uint8_t kind = 0;

@@ -12,6 +12,17 @@ constexpr uint8_t k_mono_after_stereo = 64;
 constexpr uint32_t k_paragraph_bytes = 16;
 constexpr uint32_t k_max_paragraphs = 0xFFFF;
 
+// The timer count for a rate: the unit's clock has a fast and a slow range,
+// each with its own tick count and offset, and products of rate and factor
+// above k_slow_range_top are in the fast one.
+constexpr uint16_t k_lowest_rate_hz = 1000;
+constexpr uint16_t k_highest_rate_hz = 44100;
+constexpr int32_t k_slow_range_top = 16447;
+constexpr double k_fast_ticks = 625000.0;
+constexpr double k_fast_offset = 5.0;
+constexpr double k_slow_ticks = 208333.33;
+constexpr double k_slow_offset = 19.33;
+
 void send(Listen& l, int function, int al, int bl) {
     driver_call(l.machine, function, uint8_t(al), uint8_t(bl), 0);
 }
@@ -75,7 +86,7 @@ void prepare_header(Listen& l, pc::FarPtr image, int32_t bytes_read) {
     if (header.length > data_bytes) header.length = data_bytes;
     int32_t frames = data_bytes;
     if (header.flags & k_flag_stereo) frames /= 2;
-    if (header.flags & k_flag_halve_frames) frames /= 2;
+    if (header.flags & k_flag_16bit) frames /= 2;
     if (header.frames > frames) header.frames = frames;
     write_sound_header(l.machine, image, header);
 }
@@ -176,14 +187,14 @@ int start_sound(Listen& l, int voice, pc::FarPtr image) {
 }
 
 int rate_to_timer(Listen& l, uint16_t rate_hz) {
-    if (rate_hz < 1000 || rate_hz > 44100) return -1;
+    if (rate_hz < k_lowest_rate_hz || rate_hz > k_highest_rate_hz) return -1;
     DriverStatus status = l.status();
     status.set_rate(rate_hz);
     // A factor of 0 would divide by zero: it is taken as 1.
     int32_t factor = status.rate_factor() == 0 ? 1 : status.rate_factor();
     int32_t product = factor * int32_t(rate_hz);
     double x = double(product);
-    double t = product > 16447 ? 625000.0 / x - 5.0 : 208333.33 / x + 19.33;
+    double t = product > k_slow_range_top ? k_fast_ticks / x - k_fast_offset : k_slow_ticks / x + k_slow_offset;
     return int16_t(int32_t(t + 0.5));
 }
 

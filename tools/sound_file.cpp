@@ -51,7 +51,7 @@ std::vector<uint8_t> make_sound_file(const Audio& audio, int bits) {
     std::vector<uint8_t> data = encode_pcm(audio.samples, bits);
     SoundHeader header;
     header.kind = k_sound_kind;
-    header.flags = uint8_t((audio.channels == 2 ? k_flag_stereo : 0) | (bits == 16 ? k_flag_halve_frames : 0));
+    header.flags = uint8_t((audio.channels == 2 ? k_flag_stereo : 0) | (bits == 16 ? k_flag_16bit : 0));
     header.rate = uint16_t(audio.rate_hz);
     header.length = int32_t(data.size());
     header.frames = int32_t(audio.frames());
@@ -67,7 +67,7 @@ SoundLayout sound_layout(const uint8_t* header, int64_t file_bytes) {
     if (l.data_bytes < 0) return l;
     l.header = sound_header_from_bytes(header);
     l.channels = (l.header.flags & k_flag_stereo) ? 2 : 1;
-    l.bits = (l.header.flags & k_flag_halve_frames) ? 16 : 8;
+    l.bits = (l.header.flags & k_flag_16bit) ? 16 : 8;
     // The same lowering as listen's loader: signed, toward zero.
     int64_t frame_bound = l.data_bytes / l.channels / (l.bits / 8);
     l.loaded_length = int32_t(std::min<int64_t>(l.header.length, l.data_bytes));

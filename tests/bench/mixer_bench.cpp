@@ -23,7 +23,7 @@ pc::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint
     memory.read_block(pc::linear(image), header_bytes, sizeof header_bytes);
     SoundHeader h = sound_header_from_bytes(header_bytes);
     h.data = pc::far_add(image, k_sound_header_bytes);
-    if (flags & k_flag_halve_frames) h.frames /= 2;
+    if (flags & k_flag_16bit) h.frames /= 2;
     sound_header_to_bytes(h, header_bytes);
     memory.write_block(pc::linear(image), header_bytes, sizeof header_bytes);
     return image;
@@ -78,7 +78,7 @@ BENCHMARK(BM_Mixer)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The same with 16-bit sounds at 44,100 Hz: a new source frame for every
 // output frame, the most work per voice.
-void BM_Mixer16Bit44k(benchmark::State& state) { mix_voices(state, 44100, k_flag_halve_frames); }
+void BM_Mixer16Bit44k(benchmark::State& state) { mix_voices(state, 44100, k_flag_16bit); }
 BENCHMARK(BM_Mixer16Bit44k)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // The whole unit as an output thread calls it (its lock and the status

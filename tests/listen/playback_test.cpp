@@ -66,9 +66,9 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
     const LoadCase cases[] = {
         {"mono, header within the data", {.length = 500, .frames = 300, .data_bytes = 800}, 500, 300},
         {"mono, header beyond the data", {.length = 1000, .frames = 5000, .data_bytes = 800}, 800, 800},
-        {"mono with bit 1", {.flags = k_flag_halve_frames, .frames = 5000, .data_bytes = 800}, 800, 400},
+        {"mono with bit 1", {.flags = k_flag_16bit, .frames = 5000, .data_bytes = 800}, 800, 400},
         {"stereo", {.flags = k_flag_stereo, .frames = 5000, .data_bytes = 800}, 800, 400},
-        {"stereo with bit 1", {.flags = k_flag_stereo | k_flag_halve_frames, .frames = 5000, .data_bytes = 800},
+        {"stereo with bit 1", {.flags = k_flag_stereo | k_flag_16bit, .frames = 5000, .data_bytes = 800},
          800, 200},
         {"odd size", {.length = 900, .frames = 900, .data_bytes = 801}, 801, 801},
         {"header only", {.length = 100, .frames = 100, .data_bytes = 0}, 0, 0},

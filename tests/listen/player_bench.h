@@ -38,7 +38,7 @@ inline std::string sound_bytes(const SoundFile& f) {
     h.length = f.length ? f.length : int32_t(f.data_bytes);
     int32_t frames = int32_t(f.data_bytes);
     if (f.flags & k_flag_stereo) frames /= 2;
-    if (f.flags & k_flag_halve_frames) frames /= 2;
+    if (f.flags & k_flag_16bit) frames /= 2;
     h.frames = f.frames ? f.frames : frames;
     h.data = pc::FarPtr{0xDEAD, 0xBEEF};  // what a file holds there is never used
     h.aux = f.aux;

@@ -25,9 +25,9 @@ TEST(Bounds, OnlyWhatLiesInsideTheAddressSpaceIsPlayed) {
         {"huge length and frames", 0, {0xFFFF, 0x0000}, 0x7FFFFFFF, 0x7FFFFFFF, 16},
         {"data just at 1 MiB", 0, {0xFFFF, 0x0010}, 1000, 1000, 0},
         {"data past 1 MiB", 0, {0xFFFF, 0xFFFF}, 0x7FFFFFFF, 0x7FFFFFFF, 0},
-        {"16-bit stereo: whole frames only", k_flag_stereo | k_flag_halve_frames, {0xF000, 0xFFF2}, 1000, 1000, 3},
+        {"16-bit stereo: whole frames only", k_flag_stereo | k_flag_16bit, {0xF000, 0xFFF2}, 1000, 1000, 3},
         {"frames bound first", 0, {0xF000, 0xFFF0}, 1000, 5, 5},
-        {"length bound first", k_flag_halve_frames, {0xF000, 0xFFF0}, 7, 1000, 3},
+        {"length bound first", k_flag_16bit, {0xF000, 0xFFF0}, 7, 1000, 3},
         {"negative length", 0, {0xF000, 0xFFF0}, -1, 1000, 0},
         {"negative frames", 0, {0xF000, 0xFFF0}, 1000, -5, 0},
     };

@@ -52,7 +52,7 @@ TEST(Render, VolumeTestToneIsA500HzToneOf032Seconds) {
 
 TEST(Render, LinearInterpolationBetweenSourceFrames) {
     UnitBench b;
-    b.place_sound(k_sound_at, k_flag_halve_frames, 4410, pcm16({0, 10000, 10000, 10000}));
+    b.place_sound(k_sound_at, k_flag_16bit, 4410, pcm16({0, 10000, 10000, 10000}));
     b.play(k_sound_at);
     std::vector<int16_t> out = b.render(11);
     for (int k = 0; k <= 10; ++k) EXPECT_NEAR(out[size_t(k) * 2], 1000 * k, 1) << k;
@@ -65,7 +65,7 @@ TEST(Render, Stereo16BitKeepsLeftAndRightApart) {
         frames.push_back(int16_t(16000 * std::sin(i * 0.1)));  // left: a tone
         frames.push_back(-12000);                              // right: a constant
     }
-    b.place_sound(k_sound_at, k_flag_stereo | k_flag_halve_frames, 22050, pcm16(frames));
+    b.place_sound(k_sound_at, k_flag_stereo | k_flag_16bit, 22050, pcm16(frames));
     b.play(k_sound_at);
     std::vector<int16_t> out = b.render(1800);
     int loud_left = 0;
@@ -86,7 +86,7 @@ TEST(Render, LevelScalesTheOutput) {
     };
     for (const Case& c : cases) {
         UnitBench b;
-        b.place_sound(k_sound_at, k_flag_halve_frames, 8000, pcm16(std::vector<int16_t>(800, c.sample)));
+        b.place_sound(k_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, c.sample)));
         b.call(k_fn_set_level, uint8_t(c.level));
         b.play(k_sound_at);
         std::vector<int16_t> out = b.render(1000);
@@ -105,8 +105,8 @@ TEST(Render, LevelWrittenInPlaceTakesEffectAtTheNextBlock) {
 
 TEST(Render, VoicesSaturateInsteadOfWrapping) {
     UnitBench b;
-    b.place_sound(k_sound_at, k_flag_halve_frames, 8000, pcm16(std::vector<int16_t>(800, 30000)));
-    b.place_sound(k_other_sound_at, k_flag_halve_frames, 8000, pcm16(std::vector<int16_t>(800, -30000)));
+    b.place_sound(k_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, 30000)));
+    b.place_sound(k_other_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, -30000)));
     for (int v = 0; v < 4; ++v) b.play(k_sound_at, 1, v);
     EXPECT_EQ(b.render(1)[0], 32767);
     for (int v = 0; v < 4; ++v) b.play(k_other_sound_at, 1, v);

@@ -72,7 +72,7 @@ struct UnitBench {
     // frames default to what the bytes hold.
     pc::FarPtr place_sound(pc::FarPtr at, uint8_t flags, uint16_t rate, const std::vector<uint8_t>& bytes,
                            int32_t frames = -1, int32_t length = -1) {
-        int frame_bytes = ((flags & k_flag_stereo) ? 2 : 1) * ((flags & k_flag_halve_frames) ? 2 : 1);
+        int frame_bytes = ((flags & k_flag_stereo) ? 2 : 1) * ((flags & k_flag_16bit) ? 2 : 1);
         SoundHeader h;
         h.kind = k_sound_kind;
         h.flags = flags;

@@ -56,9 +56,9 @@ TEST(DemoSounds, HeadersMatchTheirData) {
         if (f.bytes.empty() || f.header.kind != 1) continue;
         const SoundHeader& h = f.header;
         int channels = (h.flags & k_flag_stereo) ? 2 : 1;
-        int bytes_per_sample = (h.flags & k_flag_halve_frames) ? 2 : 1;
+        int bytes_per_sample = (h.flags & k_flag_16bit) ? 2 : 1;
         int64_t data_bytes = int64_t(f.bytes.size()) - k_sound_header_bytes;
-        EXPECT_EQ(h.flags & ~(k_flag_stereo | k_flag_halve_frames), 0);
+        EXPECT_EQ(h.flags & ~(k_flag_stereo | k_flag_16bit), 0);
         EXPECT_GE(h.rate, 8000);
         EXPECT_LE(h.rate, 44100);
         EXPECT_EQ(h.length, data_bytes);
@@ -94,7 +94,7 @@ TEST(DemoSounds, CoverWhatListenShows) {
             continue;
         }
         ++sounds;
-        widths.insert((f.header.flags & k_flag_halve_frames) ? 16 : 8);
+        widths.insert((f.header.flags & k_flag_16bit) ? 16 : 8);
         channel_counts.insert((f.header.flags & k_flag_stereo) ? 2 : 1);
         lowest = std::min(lowest, int(f.header.rate));
         highest = std::max(highest, int(f.header.rate));
