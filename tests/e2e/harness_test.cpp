@@ -276,6 +276,24 @@ TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// On 80x24 the first blank row goes, whatever the program: here row 6, so
+// rows 1 to 5 stay and those below move up one.
+TEST(Harness, TerminalOneRowShortLeavesOutTheFirstBlankRow) {
+    Program p("harness_probe", {.args = {"colours"}, .rows = 24});
+    ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
+    EXPECT_EQ(p.cell(1, 1).ch, U'Q');
+    EXPECT_EQ(p.cell(5, 8).bg, 7);       // the last of row 5's backgrounds
+    EXPECT_EQ(p.cells(9, 1, 5), "ready");  // row 10
+    EXPECT_EQ(p.cell(24, 80).ch, U'Z');  // row 25's last cell
+    EXPECT_EQ(p.cell(24, 80).fg, 10);
+    p.send("a");
+    ASSERT_TRUE(p.wait_for_text("key 97"));
+    EXPECT_EQ(p.cells(11, 1, 6), "key 97");  // row 12
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 TEST(Harness, StreamFaceWithPipes) {
     Program p("harness_probe",
               {.args = {"stream"}, .terminal = false, .input = "hello\n\x1b[A\n\x1b"});
