@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "pc/words.h"
+
 namespace host {
 
 namespace {
@@ -14,20 +16,6 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-std::vector<std::string> split_words(std::string_view text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
 
 // The decimal number after `prefix` in `word`, within [low, high]; -1 otherwise.
 int number_after(const std::string& word, std::string_view prefix, int low, int high) {
@@ -117,7 +105,7 @@ const char* option_of(const std::string& w) {
 bool parse_driver_options(std::string_view text, DriverWords words, soundunit::UnitOptions& out,
                           std::string& bad_word, std::string* repeated) {
     std::vector<std::string> set;
-    for (const std::string& original : split_words(text)) {
+    for (const std::string& original : pc::split_words(text, pc::k_blanks)) {
         std::string w = upper(original);
         int taken = take_load_word(w, out);
         if (taken == 0 && words == DriverWords::profile) taken = take_profile_word(w, out);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/driver_options.h"
+#include "pc/words.h"
 
 namespace host {
 
@@ -110,11 +111,7 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
         std::string options = value.substr(0, colon);
         folder = value.substr(colon + 1);
         std::string seen = ",";  // the options' names so far, each followed by a comma
-        size_t start = 0;
-        while (start <= options.size()) {
-            size_t comma = options.find(',', start);
-            std::string option = options.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            start = comma == std::string::npos ? options.size() + 1 : comma + 1;
+        for (const std::string& option : pc::split_words(options, ",", pc::EmptyWords::kept)) {
             std::string option_name = option.substr(0, option.find('='));
             if (!option_name.empty() && seen.find("," + option_name + ",") != std::string::npos) {
                 why = "drive option '" + quoted_value(option_name) + "' given twice";
@@ -222,11 +219,7 @@ bool read_printer_ports(const Environment& env, Profile& out, std::string& error
     out.printer_ports = {0, 0, 0};
     if (text == "none") return true;
     bool any = false;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        start = comma == std::string::npos ? text.size() + 1 : comma + 1;
+    for (std::string item : pc::split_words(text, ",", pc::EmptyWords::kept)) {
         if (item.rfind("lpt", 0) == 0) item = item.substr(3);
         if (item.size() != 1 || item[0] < '1' || item[0] > '3') {
             error = bad("QUAVOX_LPT", v, "expected port numbers 1 to 3 separated by commas, or none");

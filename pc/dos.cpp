@@ -11,6 +11,7 @@
 
 #include "pc/dos_state.h"
 #include "pc/machine.h"
+#include "pc/words.h"
 
 namespace pc {
 
@@ -40,15 +41,8 @@ void Dos::mount(int drive, const DriveConfig& config) {
     std::error_code ec;
     if (std::filesystem::is_directory(config.host_folder, ec)) return;  // no such folder: the root
     // No disk in the drive yet: keep the directory as given, for when one comes.
-    std::string part;
-    for (char c : config.start_dir + "\\") {
-        if (c == '\\' || c == '/') {
-            if (!part.empty() && part != "." && part != "..") d.cwd.push_back(upper_ascii(part));
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
+    for (const std::string& part : split_words(config.start_dir, k_path_separators))
+        if (part != "." && part != "..") d.cwd.push_back(upper_ascii(part));
 }
 
 void Dos::unmount(int drive) {

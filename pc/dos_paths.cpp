@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "pc/dos_state.h"
+#include "pc/words.h"
 
 namespace pc {
 
@@ -15,20 +16,6 @@ namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-std::vector<std::string> split_components(const std::string& text) {
-    std::vector<std::string> out;
-    std::string part;
-    for (char c : text) {
-        if (is_separator(c)) {
-            if (!part.empty()) out.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) out.push_back(part);
-    return out;
-}
 
 bool has_forbidden_char(const std::string& component) {
     for (char ch : component) {
@@ -104,7 +91,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
 
     std::vector<std::string> typed;
     if (rest.empty() || !is_separator(rest[0])) typed = d.cwd;
-    for (auto& c : split_components(rest)) {
+    for (auto& c : split_words(rest, k_path_separators)) {
         if (c == ".") continue;
         if (c == "..") {
             if (!typed.empty()) typed.pop_back();
