@@ -189,8 +189,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<soundunit::AudioOutput> make_sdl_output() { return std::make_unique<SdlOutput>(); }
-
 std::unique_ptr<soundunit::AudioOutput> make_device_output(std::function<void(const std::string&)> no_device) {
     return std::make_unique<DeviceOutput>(std::move(no_device));
 }
