@@ -40,17 +40,20 @@ int dos_close(Machine& machine, int handle) {
     return dos_call(machine, r);
 }
 
-// DOS moves at most 65,535 bytes a call; larger requests go in pieces.
-long dos_read(Machine& machine, int handle, void* buffer, long bytes) {
-    auto* out = static_cast<char*>(buffer);
+namespace {
+
+// 3Fh and 40h move at most 65,535 bytes a call; larger requests go in
+// pieces. A short piece ends the transfer: the end of the file, or a full
+// disk, which DOS reports as no error.
+long transfer(Machine& machine, uint16_t function, int handle, const char* data, long bytes) {
     long done = 0;
     while (done < bytes) {
         long piece = bytes - done > 0xFFF0 ? 0xFFF0 : bytes - done;
         IntRegs r;
-        r.ax = 0x3F00;
+        r.ax = function;
         r.bx = uint16_t(handle);
         r.cx = uint16_t(piece);
-        r.dx = near_offset(out + done);
+        r.dx = near_offset(data + done);
         if (!dos_call(machine, r)) return done > 0 ? done : -1;
         done += r.ax;
         if (r.ax < piece) break;
@@ -58,24 +61,15 @@ long dos_read(Machine& machine, int handle, void* buffer, long bytes) {
     return done;
 }
 
+}  // namespace
+
+long dos_read(Machine& machine, int handle, void* buffer, long bytes) {
+    return transfer(machine, 0x3F00, handle, static_cast<const char*>(buffer), bytes);
+}
+
 long dos_write(Machine& machine, int handle, const void* buffer, long bytes) {
-    const auto* in = static_cast<const char*>(buffer);
-    long done = 0;
-    while (done < bytes) {
-        long piece = bytes - done > 0xFFF0 ? 0xFFF0 : bytes - done;
-        IntRegs r;
-        r.ax = 0x4000;
-        r.bx = uint16_t(handle);
-        r.cx = uint16_t(piece);
-        r.dx = near_offset(in + done);
-        if (!dos_call(machine, r)) return done > 0 ? done : -1;
-        done += r.ax;
-        // A full disk writes short and reports no error.
-        if (r.ax < piece) {
-            if (done < bytes) machine.last_error = k_err_disk_full;
-            break;
-        }
-    }
+    long done = transfer(machine, 0x4000, handle, static_cast<const char*>(buffer), bytes);
+    if (done >= 0 && done < bytes) machine.last_error = k_err_disk_full;
     return done;
 }
 

@@ -1,5 +1,4 @@
-// Interrupt service routines for C++ handlers, and the far call that
-// chains to another handler. Everything with a decision in it is C++
+// Interrupt service routines for C++ handlers. Everything with a decision in it is C++
 // (realpc_isr_dispatch); here only registers, segments and stacks.
     .code16
 
@@ -13,8 +12,8 @@
 //   iret frame, and returns with iret (for 24h, AL is then the answer).
 // Entries nest: a handler that passes a call on to DOS may be entered again
 // before it returns (DOS's EXEC runs a whole program inside the call), so
-// realpc_call_far moves the start of the service stack below what the
-// outer entry uses.
+// call_handler moves the start of the service stack below what the outer
+// entry uses (memory.cpp).
 .macro SERVICE_ROUTINE n
     .section .text.realpc_isr_\n, "ax"
     .globl realpc_isr_\n
@@ -84,6 +83,7 @@ realpc_isr_\n:
     .globl realpc_isr_top
 realpc_isr_top:
     .long realpc_isr_stack_top      // where the next entry's stack begins
+    .globl realpc_isr_depth
 realpc_isr_depth:
     .word 0                         // entries not yet returned
     .section .bss.realpc_isr, "aw", @nobits
@@ -96,67 +96,3 @@ realpc_isr_stack_top:
     SERVICE_ROUTINE 1
     SERVICE_ROUTINE 2
     SERVICE_ROUTINE 3
-
-// void realpc_call_far(uint32_t address, IntRegs* regs): pushf and a far
-// call to address (segment in the high word), with the record's registers
-// in and out, as dosrt_int<NN> does for int.
-    .section .text.realpc_call_far, "ax"
-    .globl realpc_call_far
-realpc_far_target:
-    .long 0
-realpc_call_far:
-    pushl %ebp
-    pushl %ebx
-    pushl %esi
-    pushl %edi
-    push %ds
-    push %es
-    pushl realpc_isr_top
-    cmpw $0, realpc_isr_depth
-    je 1f
-    movl %esp, %eax                 // inside an entry: a nested one starts below us
-    subl $16, %eax
-    movl %eax, realpc_isr_top
-1:
-    movl 28(%esp), %eax             // return address, 4 longs, 2 words, 1 long
-    movl %eax, %cs:realpc_far_target
-    movl 32(%esp), %ebx
-    push %bx
-    movw 16(%bx), %es
-    movw 0(%bx), %ax
-    movw 4(%bx), %cx
-    movw 6(%bx), %dx
-    movw 8(%bx), %si
-    movw 10(%bx), %di
-    movw 12(%bx), %bp
-    pushw 14(%bx)
-    movw 2(%bx), %bx
-    pop %ds
-    pushf
-    lcallw *%cs:realpc_far_target
-    pushf
-    push %ds
-    push %bx
-    push %ss
-    pop %ds
-    movw %sp, %bx
-    movw 6(%bx), %bx
-    movw %ax, 0(%bx)
-    movw %cx, 4(%bx)
-    movw %dx, 6(%bx)
-    movw %si, 8(%bx)
-    movw %di, 10(%bx)
-    movw %bp, 12(%bx)
-    movw %es, 16(%bx)
-    popw 2(%bx)
-    popw 14(%bx)
-    popw 18(%bx)
-    add $2, %sp
-    popl realpc_isr_top
-    pop %es
-    pop %ds
-    popl %edi
-    popl %esi
-    popl %ebx
-    popl %ebp
-    retl

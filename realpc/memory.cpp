@@ -1,11 +1,15 @@
 // Far memory through FS, interrupt vectors through DOS, the flags register,
 // and interrupt service routines that call C++ handlers.
+#include <stddef.h>
+
 #include "realpc/real_machine.h"
 
 extern "C" {
-// isr.S: the service routines of the handler slots, and the far call.
+// isr.S: the service routines of the handler slots, where the next entry's
+// stack begins, and how many entries have not returned.
 extern char realpc_isr_0[], realpc_isr_1[], realpc_isr_2[], realpc_isr_3[];
-void realpc_call_far(uint32_t address, IntRegs* regs);
+extern uint32_t realpc_isr_top;
+extern uint16_t realpc_isr_depth;
 void realpc_isr_dispatch(uint32_t slot, pc::Regs* regs);
 }
 
@@ -13,33 +17,34 @@ namespace pc {
 
 namespace {
 
+// The interrupt stubs' record and the handlers' are the same ten words in
+// the same order, so a call's registers pass between them as bytes.
+static_assert(sizeof(IntRegs) == sizeof(Regs) && offsetof(IntRegs, es) == offsetof(Regs, es) &&
+              offsetof(IntRegs, flags) == offsetof(Regs, flags));
+
 IntRegs to_int_regs(const Regs& regs) {
     IntRegs r;
-    r.ax = regs.ax;
-    r.bx = regs.bx;
-    r.cx = regs.cx;
-    r.dx = regs.dx;
-    r.si = regs.si;
-    r.di = regs.di;
-    r.bp = regs.bp;
+    uint16_t ours = r.ds;
+    __builtin_memcpy(&r, &regs, sizeof r);
     // A record that names no segment means the program's own data.
-    if (regs.ds != 0) r.ds = regs.ds;
-    if (regs.es != 0) r.es = regs.es;
-    r.flags = regs.flags;
+    if (r.ds == 0) r.ds = ours;
+    if (r.es == 0) r.es = ours;
     return r;
 }
 
-void from_int_regs(const IntRegs& r, Regs& regs) {
-    regs.ax = r.ax;
-    regs.bx = r.bx;
-    regs.cx = r.cx;
-    regs.dx = r.dx;
-    regs.si = r.si;
-    regs.di = r.di;
-    regs.bp = r.bp;
-    regs.ds = r.ds;
-    regs.es = r.es;
-    regs.flags = r.flags;
+void from_int_regs(const IntRegs& r, Regs& regs) { __builtin_memcpy(&regs, &r, sizeof r); }
+
+// A far call; inside a service routine, an entry that comes while it runs
+// (a program DOS starts inside the call) gets its stack below this one.
+void call_far(FarPtr target, IntRegs& r) {
+    uint32_t saved_top = realpc_isr_top;
+    if (realpc_isr_depth > 0) {
+        uint32_t sp;
+        asm volatile("movl %%esp, %0" : "=r"(sp));
+        realpc_isr_top = (sp - 64) & ~3u;
+    }
+    dosrt_call_far((uint32_t(target.seg) << 16) | target.off, &r);
+    realpc_isr_top = saved_top;
 }
 
 struct HandlerSlot {
@@ -145,8 +150,7 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
         break;
     default: {
         // int n is pushf and a far call through the vector.
-        FarPtr target = get_vector(machine, number);
-        realpc_call_far((uint32_t(target.seg) << 16) | target.off, &r);
+        call_far(get_vector(machine, number), r);
         break;
     }
     }
@@ -156,7 +160,7 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
 void call_handler(Machine&, FarPtr address, Regs& regs) {
     if (is_null(address)) return;
     IntRegs r = to_int_regs(regs);
-    realpc_call_far((uint32_t(address.seg) << 16) | address.off, &r);
+    call_far(address, r);
     from_int_regs(r, regs);
 }
 

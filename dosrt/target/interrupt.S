@@ -1,5 +1,5 @@
-// Software interrupts with a register record. One entry per vector the
-// machine layer calls: the number is part of the int instruction.
+// Software interrupts and far calls with a register record. One entry per
+// vector the machine layer calls: the number is part of the int instruction.
 //
 // void dosrt_int<NN>(IntRegs* regs): loads ax bx cx dx si di bp ds es from
 // the record, raises the interrupt, and stores the registers and flags
@@ -9,17 +9,24 @@
     .code16
     .text
 
-.macro INTERRUPT_CALL number
-    .section .text.dosrt_int\number, "ax"
-    .globl dosrt_int\number
-dosrt_int\number:
+// number: the vector for int, or far for pushf and a far call.
+.macro REGISTER_CALL name, number
+    .section .text.\name, "ax"
+    .globl \name
+\name:
     pushl %ebp
     pushl %ebx
     pushl %esi
     pushl %edi
     push %ds
     push %es
-    movl 24(%esp), %ebx          // the record (return address, 4 longs, 2 words)
+    .ifc \number,far
+    movl 24(%esp), %eax          // the far address (return address, 4 longs, 2 words)
+    movl %eax, %cs:dosrt_far_target
+    movl 28(%esp), %ebx          // the record
+    .else
+    movl 24(%esp), %ebx          // the record
+    .endif
     push %bx
     movw 16(%bx), %es
     movw 0(%bx), %ax
@@ -31,7 +38,12 @@ dosrt_int\number:
     pushw 14(%bx)
     movw 2(%bx), %bx
     pop %ds
+    .ifc \number,far
+    pushf
+    lcallw *%cs:dosrt_far_target
+    .else
     int $0x\number
+    .endif
     pushf
     push %ds
     push %bx
@@ -59,7 +71,19 @@ dosrt_int\number:
     retl
 .endm
 
+.macro INTERRUPT_CALL number
+    REGISTER_CALL dosrt_int\number, \number
+.endm
+
     INTERRUPT_CALL 10
     INTERRUPT_CALL 16
     INTERRUPT_CALL 21
     INTERRUPT_CALL 65
+
+// void dosrt_call_far(uint32_t address, IntRegs* regs): pushf and a far
+// call to address (segment in the high word), as int does through a vector:
+// how a handler chains to the one it replaced.
+    .section .text.dosrt_call_far_target, "ax"
+dosrt_far_target:
+    .long 0
+    REGISTER_CALL dosrt_call_far, far

@@ -27,6 +27,9 @@ void dosrt_int10(IntRegs* regs);  // BIOS video
 void dosrt_int16(IntRegs* regs);  // BIOS keyboard
 void dosrt_int21(IntRegs* regs);  // DOS
 void dosrt_int65(IntRegs* regs);  // the sound unit's driver
+// pushf and a far call to address (segment in the high word), registers in
+// and out as for the interrupts.
+void dosrt_call_far(uint32_t address, IntRegs* regs);
 
 // The program's entry, which each program's DOS main file defines.
 int dosrt_program_main(int argc, char** argv);
