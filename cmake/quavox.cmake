@@ -3,7 +3,7 @@
 function(quavox_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_library(quavox_${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  add_library(quavox_${name} STATIC ${srcs})
   target_include_directories(quavox_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(quavox_${name} PUBLIC ${ARG_DEPS})
   add_dependencies(quavox_${name} quavox_layers)

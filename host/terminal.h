@@ -65,7 +65,6 @@ private:
     bool decode_one(bool final);
     void skip_line_feed_after_return();
     void tell(const std::string& text);
-    int wait_key_full();
     void enter_full_screen();
     void leave_full_screen();
     void clear_stream_terminal();

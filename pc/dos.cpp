@@ -104,21 +104,6 @@ int Dos::make_directory(const char* path) {
     return 1;
 }
 
-int Dos::remove_directory(const char* path) {
-    std::string p = path ? path : "";
-    int drive = path_drive(*state_, p);
-    if (int e = check_disk(*state_, drive, true)) return failed(e);
-    Resolved r;
-    if (int e = resolve_path(*state_, p, r)) return failed(e);
-    if (r.kind != HostKind::folder) return failed(k_err_path_not_found);
-    if (r.dos_parts.empty()) return failed(k_err_access_denied);
-    const auto& cwd = state_->drives[size_t(r.drive)].cwd;
-    if (cwd.size() >= r.dos_parts.size() && std::equal(r.dos_parts.begin(), r.dos_parts.end(), cwd.begin()))
-        return failed(k_err_current_directory);
-    if (::rmdir(r.host.c_str()) != 0) return failed(k_err_access_denied);
-    return 1;
-}
-
 void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
     machine_.frontend.dos_call();
     uint64_t ms = machine_.time.now_ms();

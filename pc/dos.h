@@ -44,7 +44,6 @@ public:
     int current_directory(int drive, char out[64]);   // 47h: drive 0 = default, 1 = A; no drive, no leading backslash
     int change_directory(const char* path);           // 3Bh
     int make_directory(const char* path);             // 39h
-    int remove_directory(const char* path);           // 3Ah
     int free_space(int drive, DiskFree& out);         // 36h: drive 0 = default, 1 = A
 
     int find_first(const char* pattern, int attrib, FindData& dta);  // 4Eh

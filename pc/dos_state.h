@@ -22,7 +22,6 @@ constexpr size_t k_dos_dir_max = 63;    // function 47h's 64 bytes with the term
 constexpr size_t k_dos_path_input_max = 127;
 
 // DOS error 16: attempt to remove the current directory.
-constexpr int k_err_current_directory = 16;
 constexpr int k_err_invalid_access = 12;
 constexpr int k_err_not_same_device = 17;
 

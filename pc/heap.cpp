@@ -1,5 +1,6 @@
 #include "pc/heap.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +29,13 @@ void* Heap::calloc(size_t count, size_t bytes) {
 void Heap::free(void* p) {
     if (!p) return;
     auto it = blocks_.find(p);
-    if (it == blocks_.end()) return;  // not ours: never hand it to the C library
+    if (it == blocks_.end()) {
+        // A double free or a pointer from elsewhere: the program's own bug,
+        // which a DOS C library would turn into a corrupt heap much later.
+        // Stop here, where it happened; the terminal is put back on abort.
+        std::fprintf(stderr, "free() of %p, which is not a block of this heap (freed twice?)\n", p);
+        std::abort();
+    }
     used_ -= it->second;
     blocks_.erase(it);
     std::free(p);

@@ -15,12 +15,10 @@ public:
 
     void* malloc(size_t bytes);  // null when the heap is exhausted
     void* calloc(size_t count, size_t bytes);
-    void free(void* p);
+    void free(void* p);  // aborts with a message for a pointer it did not give
     void release_all();  // DOS takes the heap back when a program ends
 
     size_t used_bytes() const { return used_; }
-    size_t limit_bytes() const { return limit_bytes_; }
-    void set_limit_bytes(size_t limit) { limit_bytes_ = limit; }
     // Tests: after this many more successful allocations every one fails;
     // negative means never.
     void fail_after(long allocations) { fail_after_ = allocations; }

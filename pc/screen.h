@@ -29,7 +29,6 @@ public:
 
     void set_text_color(int color);       // 0..15; 16..31 (or +128) blink
     void set_text_background(int color);  // low three bits
-    void set_text_attr(uint8_t attr) { attr_ = attr; }
     uint8_t text_attr() const { return attr_; }
 
     void goto_xy(int x, int y);  // outside the window: ignored

@@ -30,7 +30,6 @@ public:
     void idle() override { ms_ += step_ms_; }
     void pass_ms(uint64_t ms) override { ms_ += ms; }
     void advance(uint64_t ms) { ms_ += ms; }
-    void set_idle_step_ms(uint64_t ms) { step_ms_ = ms; }
 
 private:
     uint64_t ms_;

@@ -52,7 +52,6 @@ struct Service {
 const Service k_services[] = {
     {"change directory", false, [](pc::Dos& d) { return d.change_directory("A:\\") == 1; }},
     {"make directory", true, [](pc::Dos& d) { return d.make_directory("A:\\NEW") == 1; }},
-    {"remove directory", true, [](pc::Dos& d) { return d.remove_directory("A:\\OLD") == 1; }},
     {"open", false, [](pc::Dos& d) { return d.open("A:FILE.TXT", pc::k_open_read) >= 0; }},
     {"create", true, [](pc::Dos& d) { return d.create("A:FILE.TXT") >= 0; }},
     {"find first", false, [](pc::Dos& d) {

@@ -101,7 +101,7 @@ TEST_F(Drives, AnAliasIsAcceptedBackAndTheDirectoryShowsIt) {
     EXPECT_EQ(current_dir(dos), alias);
 }
 
-TEST_F(Drives, MakeAndRemoveDirectory) {
+TEST_F(Drives, MakeDirectory) {
     ASSERT_TRUE(dos.make_directory("C:\\new"));
     EXPECT_TRUE(std::filesystem::is_directory(c_.at("NEW")));
     EXPECT_FALSE(dos.make_directory("\\NEW"));
@@ -115,14 +115,6 @@ TEST_F(Drives, MakeAndRemoveDirectory) {
     ASSERT_TRUE(dos.change_directory("\\"));
     ASSERT_TRUE(dos.make_directory("D:sub"));  // relative to D:'s current directory
     EXPECT_TRUE(std::filesystem::is_directory(d_.at("SUB")));
-
-    ASSERT_TRUE(dos.change_directory("\\NEW"));
-    EXPECT_FALSE(dos.remove_directory("\\NEW"));
-    ASSERT_TRUE(dos.change_directory("\\"));
-    EXPECT_FALSE(dos.remove_directory("\\SOUNDS"));  // not empty
-    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
-    ASSERT_TRUE(dos.remove_directory("\\NEW"));
-    EXPECT_FALSE(c_.exists("NEW"));
 }
 
 TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {

@@ -68,8 +68,7 @@ TEST(Heap, LimitAndFailureHook) {
     EXPECT_EQ(heap.used_bytes(), 1000u);
     heap.free(a);
     EXPECT_EQ(heap.used_bytes(), 400u);
-    int not_ours;
-    heap.free(&not_ours);  // ignored, never passed on
+    heap.free(nullptr);  // as free(NULL): nothing
     EXPECT_EQ(heap.calloc(size_t(-1) / 2, 4), nullptr);  // overflow is refused
     auto* z = static_cast<unsigned char*>(heap.calloc(10, 10));
     ASSERT_NE(z, nullptr);
@@ -84,6 +83,18 @@ TEST(Heap, LimitAndFailureHook) {
     EXPECT_NE(heap.malloc(1), nullptr);
     heap.release_all();
     EXPECT_EQ(heap.used_bytes(), 0u);
+}
+
+// A double free, or a pointer the heap never gave, stops the program with a
+// message at the faulty call instead of being passed over.
+TEST(HeapDeathTest, FreeOfAnUnknownPointerAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    pc::Heap heap(1000);
+    void* a = heap.malloc(10);
+    heap.free(a);
+    EXPECT_DEATH(heap.free(a), "not a block of this heap");
+    int not_ours = 0;
+    EXPECT_DEATH(heap.free(&not_ours), "not a block of this heap");
 }
 
 TEST(ProgramStatic, LivesInTheProgramsImage) {

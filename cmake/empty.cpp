@@ -1,1 +1,0 @@
-// Keeps a folder library valid before it has sources of its own.
