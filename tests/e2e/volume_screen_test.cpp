@@ -7,6 +7,7 @@
 #include <string>
 
 #include "harness.h"
+#include "support/slider_screen.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -23,44 +24,11 @@ struct Seen {
 };
 using Screen = std::array<std::array<Seen, 80>, 25>;
 
-// The screen after start-up at a volume, from the screen's description, in
-// window positions inside screen columns 8-28.
 Screen expected_screen(int volume) {
     Screen g{};
-    auto put = [&](int row, int col, int ch, int fg, int bg) { g[size_t(row - 1)][size_t(col + 6)] = Seen{ch, fg, bg}; };
-    auto text = [&](int row, int col, const std::string& s, int fg, int bg) {
-        for (size_t i = 0; i < s.size(); ++i) put(row, col + int(i), uint8_t(s[i]), fg, bg);
-    };
-    for (int r = 1; r <= 24; ++r)
-        for (int c = 1; c <= 20; ++c) put(r, c, ' ', 1, 1);
-    for (int c = 1; c <= 20; ++c) {
-        put(1, c, 223, 0, 1);
-        put(24, c, 220, 0, 1);
-    }
-    text(2, 3, " MASTER  VOLUME", 15, 1);
-    put(3, 2, 218, 15, 1);
-    put(20, 2, 192, 15, 1);
-    put(3, 19, 191, 15, 1);
-    put(20, 19, 217, 15, 1);
-    for (int c = 3; c <= 18; ++c) {
-        put(3, c, 196, 15, 1);
-        put(20, c, 196, 15, 1);
-    }
-    for (int r = 4; r <= 19; ++r) {
-        put(r, 2, 179, 15, 1);
-        put(r, 19, 179, 15, 1);
-    }
-    text(21, 3, " UP ARROW    +1", 15, 1);
-    text(22, 3, " DOWN ARROW  -1", 15, 1);
-    text(23, 3, " ESCAPE    exit", 15, 1);
-    for (int i = 0; i <= 15; ++i) {
-        std::string number = std::to_string(i);
-        text(19 - i, 7 - int(number.size()), number, 15, 1);
-        put(19 - i, 9, 196, 15, 1);
-        if (i < volume) text(19 - i, 13, "   ", 0, 7);
-        else text(19 - i, 13, " \xB3 ", 0, 3);
-    }
-    text(19 - volume, 12, " \xC4\xC4\xC4 ", 15, 0);
+    support::draw_expected_slider(volume, [&g](int row, int col, uint8_t ch, uint8_t attr) {
+        g[size_t(row - 1)][size_t(col - 1)] = Seen{ch, attr & 0x0F, attr >> 4};
+    });
     return g;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "support/slider_screen.h"
 #include "volume_bench.h"
 
 namespace {
@@ -12,47 +13,12 @@ using volume_test::Grid;
 
 constexpr uint8_t attr(int fg, int bg) { return uint8_t(bg << 4 | fg); }
 
-// The screen after start-up at a volume, built from the screen's description:
-// window positions (row, column) inside screen columns 8-28.
+// The screen after start-up at a volume, with the notice below the window.
 Grid expected_start_screen(int volume) {
     Grid g{};
-    auto put = [&](int row, int col, uint8_t ch, uint8_t a) {
-        g[size_t(row - 1)][size_t(col + 7 - 1)] = Cell{ch, a};
-    };
-    auto text = [&](int row, int col, const std::string& s, uint8_t a) {
-        for (size_t i = 0; i < s.size(); ++i) put(row, col + int(i), uint8_t(s[i]), a);
-    };
-    const uint8_t white_on_blue = attr(15, 1);
-    for (int r = 1; r <= 24; ++r)
-        for (int c = 1; c <= 20; ++c) put(r, c, ' ', attr(1, 1));
-    for (int c = 1; c <= 20; ++c) {
-        put(1, c, 223, attr(0, 1));
-        put(24, c, 220, attr(0, 1));
-    }
-    text(2, 3, " MASTER  VOLUME", white_on_blue);
-    put(3, 2, 218, white_on_blue);
-    put(20, 2, 192, white_on_blue);
-    put(3, 19, 191, white_on_blue);
-    put(20, 19, 217, white_on_blue);
-    for (int c = 3; c <= 18; ++c) {
-        put(3, c, 196, white_on_blue);
-        put(20, c, 196, white_on_blue);
-    }
-    for (int r = 4; r <= 19; ++r) {
-        put(r, 2, 179, white_on_blue);
-        put(r, 19, 179, white_on_blue);
-    }
-    text(21, 3, " UP ARROW    +1", white_on_blue);
-    text(22, 3, " DOWN ARROW  -1", white_on_blue);
-    text(23, 3, " ESCAPE    exit", white_on_blue);
-    for (int i = 0; i <= 15; ++i) {
-        std::string number = std::to_string(i);
-        text(19 - i, 7 - int(number.size()), number, white_on_blue);
-        put(19 - i, 9, 196, white_on_blue);
-        if (i < volume) text(19 - i, 13, "   ", attr(0, 7));
-        else text(19 - i, 13, " \xB3 ", attr(0, 3));
-    }
-    text(19 - volume, 12, " \xC4\xC4\xC4 ", attr(15, 0));
+    support::draw_expected_slider(volume, [&g](int row, int col, uint8_t ch, uint8_t a) {
+        g[size_t(row - 1)][size_t(col - 1)] = Cell{ch, a};
+    });
     std::string notice = k_notice_text;
     for (size_t i = 0; i < notice.size(); ++i) g[24][i] = Cell{uint8_t(notice[i]), attr(14, 0)};
     return g;
