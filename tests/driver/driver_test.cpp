@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Bench {
+struct DriverMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
@@ -33,7 +33,7 @@ TEST(FindDriver, SignatureCaseRule) {
         {"QUAVOX-VER 1.100", 0},
     };
     for (const Case& c : cases) {
-        Bench b;
+        DriverMachine b;
         b.place_signature(c.signature);
         DriverInfo info;
         EXPECT_EQ(find_driver(b.machine, info), c.found) << c.signature;
@@ -45,7 +45,7 @@ TEST(FindDriver, SignatureCaseRule) {
 }
 
 TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
-    Bench b;
+    DriverMachine b;
     b.machine.memory.write_far(0x194, pc::FarPtr{0, 0});
     DriverInfo info;
     info.values[0] = 99;
@@ -54,7 +54,7 @@ TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
 }
 
 TEST(FindDriver, ValuesAreLowBytesSignExtended) {
-    Bench b;
+    DriverMachine b;
     b.place_signature("QUAVOX VER 1.100");
     b.machine.memory.write16(0x20010 + 18, 0x0102);
     b.machine.memory.write16(0x20010 + 20, 0x12FF);
@@ -94,7 +94,7 @@ TEST(SoundHeader, BytesRoundTripAtTheirOffsets) {
 }
 
 TEST(DriverCall, LoadsRegistersAsDocumented) {
-    Bench b;
+    DriverMachine b;
     pc::Regs seen;
     b.machine.interrupts.set_vector(0x65, b.machine.interrupts.add_handler([&](pc::Regs& r) { seen = r; }));
     driver_call(b.machine, k_fn_start_voice, 0, 255, 7);

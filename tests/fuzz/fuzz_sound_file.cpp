@@ -13,8 +13,8 @@ namespace {
 
 // One machine for the whole run: building a PC costs more than most inputs.
 // Each input leaves it as it found it (the image is given back).
-struct Bench {
-    Bench() {
+struct SoundMachine {
+    SoundMachine() {
         pc::DriveConfig drive;
         drive.host_folder = folder.str();
         t.machine.dos.mount(2, drive);
@@ -26,7 +26,7 @@ struct Bench {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Bench bench;
+    static SoundMachine bench;
     support::TestMachine& t = bench.t;
     bench.folder.write_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
     Listen l(t.machine);

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "player_bench.h"
+#include "player_machine.h"
 
 namespace {
 
-using player_bench::Bench;
+using player_test::PlayerMachine;
 
 // A header with the fields given, then data_bytes bytes, cut to keep bytes
 // when keep is not negative.
@@ -75,7 +75,7 @@ const BadSound k_bad_sounds[] = {
 
 TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
     for (const BadSound& c : k_bad_sounds) {
-        Bench b;
+        PlayerMachine b;
         b.write("BAD.QV1", c.bytes);
         SoundEntry entry{};
         EXPECT_EQ(read_header_info(b.l, "C:\\BAD.QV1", &entry), c.peek) << c.what;
@@ -110,7 +110,7 @@ TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
 // In the list, through the keys: what cannot be a sound is left out by the
 // information view without a word; the rest play and their markers go.
 TEST(BadSoundFiles, TheInformationViewAndEnterOnEach) {
-    Bench b;
+    PlayerMachine b;
     int n = 0;
     for (const BadSound& c : k_bad_sounds) {
         char name[16];
@@ -132,7 +132,7 @@ TEST(BadSoundFiles, TheInformationViewAndEnterOnEach) {
 
     for (int row = 0; row < b.l.file_count; ++row) {
         b.l.selected_row = 0;
-        b.l.window_top = Bench::nth(b.l.list_head, row);
+        b.l.window_top = PlayerMachine::nth(b.l.list_head, row);
         b.key(13);
         EXPECT_EQ(b.l.error_shown, 0) << row;
         ASSERT_NE(b.l.playing_entry, nullptr) << row;
@@ -142,7 +142,7 @@ TEST(BadSoundFiles, TheInformationViewAndEnterOnEach) {
 }
 
 // F1, the text and Enter.
-void type_directory(Bench& b, const std::string& text) {
+void type_directory(PlayerMachine& b, const std::string& text) {
     b.frontend.type_on_wait_extended(59);
     for (char c : text) b.frontend.type_on_wait_key(uint8_t(c));
     b.frontend.type_on_wait_key(13);
@@ -151,7 +151,7 @@ void type_directory(Bench& b, const std::string& text) {
 
 // D:'s folder is removed while its list is shown, and put back later.
 TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackListsAgain) {
-    Bench b;
+    PlayerMachine b;
     const std::string not_ready = "     ERROR - Disk drive not ready                  ";
     b.folder.write_file("d/ONE.QV1", file_of({}, 400));
     b.folder.write_file("d/TWO.QV1", file_of({}, 400));

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "listen_bench.h"
+#include "listen_machine.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using listen_bench::Bench;
+using listen_test::ListenMachine;
 using Names = std::vector<std::string>;
 
 const std::string k_blank_row_text(39, ' ');
@@ -37,17 +37,17 @@ TEST(Catalogue, SortTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.found[0]);
-        Bench b;
+        ListenMachine b;
         SoundEntry* head = b.catalogue(c.found);
         EXPECT_EQ(sort_catalogue(head), head);
-        EXPECT_EQ(Bench::names_of(head), c.sorted);
+        EXPECT_EQ(ListenMachine::names_of(head), c.sorted);
         EXPECT_EQ(head->prev, nullptr);
     }
     EXPECT_EQ(sort_catalogue(nullptr), nullptr);
 }
 
 TEST(Catalogue, SortMovesContentsNotRecords) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.catalogue({"B.QV1", "A.QV1"}, {200, 100});
     SoundEntry* second = head->next;
     head->rate = 22050;
@@ -68,7 +68,7 @@ TEST(Catalogue, SortMovesContentsNotRecords) {
 }
 
 TEST(Prune, FirstEntryEmptyMovesTheHeadAndTheWindow) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.catalogue({"A.QV1", "B.QV1", "C.QV1"}, {0, 5, 7});
     SoundEntry* second = head->next;
     b.l.window_top = head;
@@ -83,7 +83,7 @@ TEST(Prune, FirstEntryEmptyMovesTheHeadAndTheWindow) {
 }
 
 TEST(Prune, AllEmptyLeavesNothingAndShowsZeroTotals) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.catalogue({"A.QV1", "B.QV1"}, {0, 0});
     b.l.window_top = head;
     EXPECT_EQ(prune_empty_entries(b.l, head), nullptr);
@@ -97,7 +97,7 @@ TEST(Prune, AllEmptyLeavesNothingAndShowsZeroTotals) {
 }
 
 TEST(Prune, RemovedWindowTopLoadedAndPlayingEntriesAreLetGo) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.catalogue({"A.QV1", "B.QV1", "C.QV1", "D.QV1"}, {1, 0, 0, 4});
     SoundEntry* b_entry = head->next;
     SoundEntry* c_entry = b_entry->next;
@@ -119,25 +119,25 @@ TEST(Prune, RemovedWindowTopLoadedAndPlayingEntriesAreLetGo) {
 }
 
 TEST(Prune, WindowLosingEveryEntryBelowItEndsWithTheLastEntry) {
-    Bench b;
+    ListenMachine b;
     std::vector<int32_t> sizes(15, 10);
     for (int i = 12; i < 15; ++i) sizes[size_t(i)] = 0;
     SoundEntry* head = b.numbered(15);
     for (int i = 0; i < 15; ++i) {
-        SoundEntry* e = Bench::nth(head, i);
+        SoundEntry* e = ListenMachine::nth(head, i);
         ASSERT_NE(e, nullptr);
         e->size = sizes[size_t(i)];
     }
-    b.l.window_top = Bench::nth(head, 12);
+    b.l.window_top = ListenMachine::nth(head, 12);
     prune_empty_entries(b.l, head);
-    EXPECT_EQ(Bench::index_of(head, b.l.window_top), 2);  // rows show entries 2 to 11
+    EXPECT_EQ(ListenMachine::index_of(head, b.l.window_top), 2);  // rows show entries 2 to 11
     b.l.selected_row = 9;
     draw_window(b.l, b.l.window_top);
     EXPECT_EQ(b.text(17, 17, 7), "S11.QV1");
     EXPECT_EQ(b.machine.screen.char_at(18, 15), 200);  // bottom edge closed
 
     // With fewer than ten left, the window starts at the first.
-    Bench small;
+    ListenMachine small;
     SoundEntry* h2 = small.catalogue({"A.QV1", "B.QV1", "C.QV1"}, {3, 0, 0});
     small.l.window_top = h2->next;
     prune_empty_entries(small.l, h2);
@@ -145,7 +145,7 @@ TEST(Prune, WindowLosingEveryEntryBelowItEndsWithTheLastEntry) {
 }
 
 TEST(Catalogue, FreeResetsTheStateAndBlanksTheRows) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.numbered(4);
     b.l.window_top = head;
     b.l.loaded_entry = head;
@@ -163,25 +163,25 @@ TEST(Catalogue, FreeResetsTheStateAndBlanksTheRows) {
 }
 
 // Scans over a drive C: on a temporary folder.
-struct ScanBench : Bench {
+struct ScanMachine : ListenMachine {
     support::TempFolder folder;
     std::string dir = "C:\\";
 
-    ScanBench() { mount('C', folder.str(), true); }
+    ScanMachine() { mount('C', folder.str(), true); }
     void file(const std::string& name, const std::string& bytes) { folder.write_file(name, bytes); }
     std::string status_line() const { return text(21, 14, 51); }
 };
 
 TEST(Scan, ListViewTakesEveryMatchWithItsSizeAndReadsNoHeader) {
-    ScanBench b;
+    ScanMachine b;
     b.file("B.QV1", "not a sound header at all");
-    b.file("A.QV2", Bench::sound_file(1, 8, 22050, 100));
+    b.file("A.QV2", ListenMachine::sound_file(1, 8, 22050, 100));
     b.file("C.QV", std::string(7, 'x'));
     b.file("E.TXT", "x");
     b.file(".HIDDEN.QV1", "x");
     b.folder.make_folder("F.QV1");
     SoundEntry* head = scan_directory(b.l, b.dir.c_str());
-    EXPECT_EQ(Bench::names_of(head), (Names{"A.QV2", "B.QV1", "C.QV"}));
+    EXPECT_EQ(ListenMachine::names_of(head), (Names{"A.QV2", "B.QV1", "C.QV"}));
     EXPECT_EQ(b.l.list_head, head);
     EXPECT_EQ(head->size, 100);
     EXPECT_EQ(head->rate, 0);
@@ -197,7 +197,7 @@ TEST(Scan, ListViewTakesEveryMatchWithItsSizeAndReadsNoHeader) {
 }
 
 TEST(Scan, NoMatchShowsTheNoFilesLinesAndLeavesTheTotalsLine) {
-    ScanBench b;
+    ScanMachine b;
     b.file("README.TXT", "x");
     put_text(b.l, 16, 19, k_light_cyan, k_black, "  12 sound files,      1000 total bytes");
     b.l.selected_row = 6;
@@ -211,7 +211,7 @@ TEST(Scan, NoMatchShowsTheNoFilesLinesAndLeavesTheTotalsLine) {
 }
 
 TEST(Scan, EmptyFilesOnlyGiveAnEmptyListWithZeroTotalsAndNoMessage) {
-    ScanBench b;
+    ScanMachine b;
     b.file("A.QV1", "");
     b.file("B.QV1", "");
     EXPECT_EQ(scan_directory(b.l, b.dir.c_str()), nullptr);
@@ -232,11 +232,11 @@ TEST(Scan, AllocationFailureListsTheEntriesMadeSoFar) {
         {0, {}, "   0 sound files,         0 total bytes"},
     };
     for (const Case& c : cases) {
-        ScanBench b;
+        ScanMachine b;
         for (const char* name : {"A.QV1", "B.QV1", "C.QV1", "D.QV1"}) b.file(name, std::string(20, 'x'));
         b.machine.heap.fail_after(c.allocations);
         SoundEntry* head = scan_directory(b.l, b.dir.c_str());
-        EXPECT_EQ(Bench::names_of(head), c.listed);
+        EXPECT_EQ(ListenMachine::names_of(head), c.listed);
         EXPECT_EQ(b.l.error_shown, 4);
         EXPECT_EQ(b.status_line(), "       ERROR - Not enough memory                   ");
         EXPECT_EQ(b.text(19, 16, 39), c.totals);
@@ -244,18 +244,18 @@ TEST(Scan, AllocationFailureListsTheEntriesMadeSoFar) {
 }
 
 TEST(Scan, InformationViewReadsHeadersLeavesOutNonSoundsAndStopsAtAnUnreadableFile) {
-    ScanBench b;
-    b.file("A.QV1", Bench::sound_file(1, 8, 22050, 120));
-    b.file("B.QV1", Bench::sound_file(2, 0, 8000, 50));  // not a sound
-    b.file("C.QV1", Bench::sound_file(1, 0, 8000, 60));
-    b.file("D.QV1", Bench::sound_file(1, 0, 8000, 70));
+    ScanMachine b;
+    b.file("A.QV1", ListenMachine::sound_file(1, 8, 22050, 120));
+    b.file("B.QV1", ListenMachine::sound_file(2, 0, 8000, 50));  // not a sound
+    b.file("C.QV1", ListenMachine::sound_file(1, 0, 8000, 60));
+    b.file("D.QV1", ListenMachine::sound_file(1, 0, 8000, 70));
     b.l.info_view = 1;
     // C.QV1 goes away once the search has listed it, while the wait message shows.
     b.frontend.on_screen_event = [&](const pc::Screen& screen) {
         if (screen.text_at(21, 14, 11) == "Please wait") std::filesystem::remove(b.folder.at("C.QV1"));
     };
     SoundEntry* head = scan_directory(b.l, b.dir.c_str());
-    EXPECT_EQ(Bench::names_of(head), Names{"A.QV1"});
+    EXPECT_EQ(ListenMachine::names_of(head), Names{"A.QV1"});
     EXPECT_EQ(head->rate, 22050);
     EXPECT_EQ(head->type_flags, 8);
     EXPECT_EQ(b.l.file_count, 1);
@@ -267,9 +267,9 @@ TEST(Scan, InformationViewReadsHeadersLeavesOutNonSoundsAndStopsAtAnUnreadableFi
 }
 
 TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
-    ScanBench b;
-    b.file("A.QV1", Bench::sound_file(1, 8, 22050, 120));
-    b.file("B.QV1", Bench::sound_file(1, 0, 11025, 30));
+    ScanMachine b;
+    b.file("A.QV1", ListenMachine::sound_file(1, 8, 22050, 120));
+    b.file("B.QV1", ListenMachine::sound_file(1, 0, 11025, 30));
     b.file("C.QV1", std::string("\x01\x08\x40", 3));  // short: the bytes it lacks read as 0
     b.l.info_view = 1;
     bool wait_shown = false;
@@ -278,7 +278,7 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
     };
     SoundEntry* head = scan_directory(b.l, b.dir.c_str());
     EXPECT_TRUE(wait_shown);
-    EXPECT_EQ(Bench::names_of(head), (Names{"A.QV1", "B.QV1", "C.QV1"}));
+    EXPECT_EQ(ListenMachine::names_of(head), (Names{"A.QV1", "B.QV1", "C.QV1"}));
     EXPECT_EQ(head->next->rate, 11025);
     EXPECT_EQ(head->next->type_flags, 0);
     EXPECT_EQ(head->next->next->rate, 0x0040);
@@ -290,7 +290,7 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
 // The search's failure is all the scan says; the critical error stays for
 // the next operation that reports one.
 TEST(Scan, ADriveWithoutADiskListsNothingAndLeavesTheCriticalErrorPending) {
-    ScanBench b;
+    ScanMachine b;
     b.mount('E', b.folder.at("no-disk").string());
     pc::FarPtr handler = b.machine.interrupts.add_handler([&b](pc::Regs& r) { on_critical_error(b.l, r); });
     b.machine.interrupts.set_vector(0x24, handler);
@@ -302,7 +302,7 @@ TEST(Scan, ADriveWithoutADiskListsNothingAndLeavesTheCriticalErrorPending) {
 }
 
 TEST(HeaderPeek, APendingCriticalErrorIsReportedInsteadOfTheName) {
-    ScanBench b;
+    ScanMachine b;
     SoundEntry* e = b.catalogue({"GONE.QV1"});
     b.l.critical_error = 11;
     EXPECT_EQ(read_header_info(b.l, "C:\\GONE.QV1", e), 0);
@@ -312,9 +312,9 @@ TEST(HeaderPeek, APendingCriticalErrorIsReportedInsteadOfTheName) {
 }
 
 TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
-    ScanBench b;
-    b.file("A.QV1", Bench::sound_file(1, 0, 8000, 60));
-    b.file("B.QV1", Bench::sound_file(1, 0, 8000, 60));
+    ScanMachine b;
+    b.file("A.QV1", ListenMachine::sound_file(1, 0, 8000, 60));
+    b.file("B.QV1", ListenMachine::sound_file(1, 0, 8000, 60));
     b.file("OTHER.DAT", "x");
     // Every file handle taken: no header can be opened.
     std::vector<int> handles;
@@ -329,7 +329,7 @@ TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
 }
 
 TEST(Scan, RescanStopsPlaybackAndForgetsTheOldCatalogue) {
-    ScanBench b;
+    ScanMachine b;
     b.file("A.QV1", std::string(30, 'x'));
     SoundEntry* old = b.numbered(3);
     b.l.window_top = old;
@@ -338,7 +338,7 @@ TEST(Scan, RescanStopsPlaybackAndForgetsTheOldCatalogue) {
     old->next->playing = 1;
     b.l.selected_row = 7;
     SoundEntry* head = scan_directory(b.l, b.dir.c_str());
-    EXPECT_EQ(Bench::names_of(head), Names{"A.QV1"});
+    EXPECT_EQ(ListenMachine::names_of(head), Names{"A.QV1"});
     EXPECT_EQ(b.l.window_top, nullptr);
     EXPECT_EQ(b.l.loaded_entry, nullptr);
     EXPECT_EQ(b.l.playing_entry, nullptr);

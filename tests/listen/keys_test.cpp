@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "machine/keys.h"
-#include "player_bench.h"
+#include "player_machine.h"
 
 namespace {
 
-using player_bench::Bench;
-using player_bench::SoundFile;
+using player_test::PlayerMachine;
+using player_test::SoundFile;
 using Calls = std::vector<std::string>;
 
 // Every cell of the screen, character and attribute, but those of one row.
-std::string screen_cells(const Bench& b, int skipped_row = 0) {
+std::string screen_cells(const PlayerMachine& b, int skipped_row = 0) {
     std::string out;
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80 && row != skipped_row; ++col) {
@@ -25,7 +25,7 @@ std::string screen_cells(const Bench& b, int skipped_row = 0) {
 }
 
 // A directory listed as start-up lists it, in list view.
-struct Listed : Bench {
+struct Listed : PlayerMachine {
     explicit Listed(const std::vector<std::pair<std::string, SoundFile>>& files) {
         for (const auto& [name, file] : files) write_sound(name, file);
         draw_list_frame(l);
@@ -67,7 +67,7 @@ TEST(HandleKey, VolumeKeysSetTheLevelAndShowTheVolume) {
         {14, '+', 15, {"set_level 127"}, "15"},
     };
     for (const VolumeCase& c : cases) {
-        Bench b;
+        PlayerMachine b;
         b.l.user_volume = int16_t(c.start);
         b.machine.screen.set_cell(11, 69, 'a', 0x07);
         b.machine.screen.set_cell(11, 70, 'b', 0x07);
@@ -84,7 +84,7 @@ TEST(HandleKey, VolumeKeysSetTheLevelAndShowTheVolume) {
 }
 
 TEST(HandleKey, F3SwitchesLoopOnAndOffAndResetsTheRepeatCountWhenOff) {
-    Bench b;
+    PlayerMachine b;
     b.extended(pc::k_scan_f3);
     EXPECT_EQ(b.l.loop_count, 255);
     EXPECT_EQ(b.text(24, 53, 14), "(STATUS = ON )");
@@ -115,7 +115,7 @@ TEST(HandleKey, EnterPlaysTheSelectionAndSpaceStopsIt) {
     b.extended(pc::k_scan_down);
     EXPECT_EQ(b.l.selected_row, 1);
     b.key(pc::k_key_enter);
-    EXPECT_EQ(b.l.playing_entry, Bench::nth(b.l.list_head, 1));
+    EXPECT_EQ(b.l.playing_entry, PlayerMachine::nth(b.l.list_head, 1));
     EXPECT_EQ(b.text(9, 4, 9), "PLAYING->");
     b.calls();
     b.key(' ');
@@ -138,7 +138,7 @@ TEST(HandleKey, MovementKeysReachTheListWindow) {
     };
     for (const Step& s : steps) {
         b.extended(s.scan);
-        EXPECT_EQ(b.l.window_top, Bench::nth(b.l.list_head, s.top)) << s.scan;
+        EXPECT_EQ(b.l.window_top, PlayerMachine::nth(b.l.list_head, s.top)) << s.scan;
         EXPECT_EQ(b.l.selected_row, s.row) << s.scan;
     }
 }
@@ -171,7 +171,7 @@ TEST(HandleKey, KeysWithoutACommandOrWithoutEntriesDoNothing) {
 // The main loop ends on last_key 27, whichever key brought it.
 TEST(HandleKey, AnExtendedKeyWithSecondCode27EndsTheProgramAsEscDoes) {
     for (bool extended : {false, true}) {
-        Bench b;
+        PlayerMachine b;
         if (extended) b.frontend.type_ahead_extended(27);
         else b.frontend.type_ahead_key(pc::k_key_esc);
         b.frontend.on_idle_poll = [&b] { b.l.quit_requested = 1; };  // should the key not end it

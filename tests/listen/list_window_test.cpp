@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "listen_bench.h"
+#include "listen_machine.h"
 
 namespace {
 
-using listen_bench::Bench;
+using listen_test::ListenMachine;
 
 enum class Key { home, end, up, down, pgup, pgdn };
 
@@ -43,7 +43,7 @@ std::string open_edge() {
 }
 
 // Both edges, corners included, as the screen shows them.
-std::string edge_on_screen(const Bench& b, int row) { return b.text(row, 15, 41); }
+std::string edge_on_screen(const ListenMachine& b, int row) { return b.text(row, 15, 41); }
 std::string edge(bool top, bool open) {
     char left = top ? char(open ? 214 : 201) : char(open ? 211 : 200);
     char right = top ? char(open ? 183 : 187) : char(open ? 189 : 188);
@@ -123,10 +123,10 @@ const Walk k_walks[] = {
 
 TEST(ListWindow, NavigationTable) {
     for (const Walk& w : k_walks) {
-        Bench b;
+        ListenMachine b;
         SoundEntry* head = b.numbered(w.entries);
         draw_list_frame(b.l);
-        b.l.window_top = Bench::nth(head, w.start_top);
+        b.l.window_top = ListenMachine::nth(head, w.start_top);
         b.l.selected_row = int16_t(w.start_row);
         draw_window(b.l, b.l.window_top);
         for (size_t i = 0; i < w.steps.size(); ++i) {
@@ -141,7 +141,7 @@ TEST(ListWindow, NavigationTable) {
             int row_before = b.l.selected_row;
             uint64_t changes = b.machine.screen.change_count();
             press(b.l, s.key);
-            EXPECT_EQ(Bench::index_of(head, b.l.window_top), s.top);
+            EXPECT_EQ(ListenMachine::index_of(head, b.l.window_top), s.top);
             EXPECT_EQ(b.l.selected_row, s.row);
             if (s.redraw == Redraw::nothing) {
                 EXPECT_EQ(b.machine.screen.change_count(), changes);
@@ -169,14 +169,14 @@ TEST(ListWindow, NavigationTable) {
                 }
                 EXPECT_EQ(b.text(8 + r, 16, 1), highlighted ? ">" : " ") << "row " << r;
                 EXPECT_EQ(b.attr(8 + r, 17), highlighted ? 0x30 : 0x03) << "row " << r;
-                EXPECT_EQ(b.text(8 + r, 17, 7), Bench::nth(head, s.top + r)->name) << "row " << r;
+                EXPECT_EQ(b.text(8 + r, 17, 7), ListenMachine::nth(head, s.top + r)->name) << "row " << r;
             }
         }
     }
 }
 
 TEST(ListWindow, FrameAndSidesKeepTheCellColour) {
-    Bench b;
+    ListenMachine b;
     draw_list_frame(b.l);
     EXPECT_EQ(edge_on_screen(b, 7), edge(true, false));
     EXPECT_EQ(edge_on_screen(b, 18), edge(false, false));
@@ -208,7 +208,7 @@ TEST(ListWindow, EntryLinesCellByCell) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Bench b;
+        ListenMachine b;
         SoundEntry* e = b.catalogue({"SONG.QV1"}, {c.size});
         e->rate = c.rate;
         e->type_flags = c.flags;
@@ -226,7 +226,7 @@ TEST(ListWindow, EntryLinesCellByCell) {
 }
 
 TEST(ListWindow, DrawWindowWithNoEntryShowsNoFilesAndLeavesTheBox) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.numbered(12);
     draw_list_frame(b.l);
     b.l.window_top = head;
@@ -244,7 +244,7 @@ TEST(ListWindow, DrawWindowWithNoEntryShowsNoFilesAndLeavesTheBox) {
 }
 
 TEST(ListWindow, SelectionSurvivesAndIsClampedToAShorterList) {
-    Bench b;
+    ListenMachine b;
     b.l.selected_row = 7;
     SoundEntry* head = b.numbered(5);
     draw_window(b.l, head);
@@ -253,7 +253,7 @@ TEST(ListWindow, SelectionSurvivesAndIsClampedToAShorterList) {
 }
 
 TEST(ListWindow, ClearRowsBlanksTheLinesButNotTheMarkers) {
-    Bench b;
+    ListenMachine b;
     SoundEntry* head = b.numbered(3);
     head->playing = 1;
     draw_window(b.l, head);

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "machine/keys.h"
-#include "player_bench.h"
+#include "player_machine.h"
 
 namespace {
 
-using player_bench::Bench;
+using player_test::PlayerMachine;
 using Calls = std::vector<std::string>;
 
 constexpr const char* k_no_directory = " ERROR - Specified directory does not exist        ";
@@ -17,7 +17,7 @@ constexpr const char* k_not_ready = "     ERROR - Disk drive not ready          
 // Drives C: (with C:\SOUNDS and C:\MORE) and D: (with D:\DEEP), and E:
 // without a disk. Row 20 is filled with marks in another colour, so that
 // every cell the entry touches shows.
-struct Entry : Bench {
+struct Entry : PlayerMachine {
     Entry() {
         folder.make_folder("c/SOUNDS");
         folder.make_folder("c/MORE");
@@ -140,7 +140,7 @@ TEST(ReadPath, FiftyCharactersFillTheLineAndAFiftyFirstDropsTheText) {
 // ---------------------------------------------------------------------------
 // F1 as a whole
 
-struct ChangeDirectory : Bench {
+struct ChangeDirectory : PlayerMachine {
     ChangeDirectory() {
         write_sound("OLD.QV1");
         folder.make_folder("c/SOUNDS");

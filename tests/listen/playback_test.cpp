@@ -5,13 +5,13 @@
 
 #include "bench/bench_machine.h"
 #include "machine/keys.h"
-#include "player_bench.h"
+#include "player_machine.h"
 #include "tools/sound_file.h"
 
 namespace {
 
-using player_bench::Bench;
-using player_bench::SoundFile;
+using player_test::PlayerMachine;
+using player_test::SoundFile;
 using Calls = std::vector<std::string>;
 
 constexpr uint8_t k_marker_attr = 0x0C;  // light red on black
@@ -33,7 +33,7 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
         {999, 1, -1},    {44101, 1, -1},  {0, 1, -1},     {65535, 1, -1},
     };
     for (const TimerCase& c : cases) {
-        Bench b;
+        PlayerMachine b;
         b.set_status_byte(k_status_rate_factor, uint8_t(c.factor));
         b.l.status().set_rate(1234);
         EXPECT_EQ(rate_to_timer(b.l, uint16_t(c.rate)), c.expected) << c.rate << " Hz, factor " << c.factor;
@@ -48,7 +48,7 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
 
 // Free memory that held something before, as it does on a machine that has
 // run programs: what the loader does not write keeps these bytes.
-void dirty_free_memory(Bench& b) {
+void dirty_free_memory(PlayerMachine& b) {
     uint16_t paragraphs = b.machine.blocks.largest_free();
     uint16_t seg = b.machine.blocks.allocate(paragraphs);
     ASSERT_NE(seg, 0);
@@ -74,7 +74,7 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         {"header only", {.length = 100, .frames = 100, .data_bytes = 0}, 0, 0},
     };
     for (const LoadCase& c : cases) {
-        Bench b;
+        PlayerMachine b;
         b.write_sound("A.QV1", c.file);
         dirty_free_memory(b);
         pc::FarPtr image = load_sound(b.l, "C:\\A.QV1");
@@ -99,10 +99,10 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
 }
 
 TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
-    Bench b;
+    PlayerMachine b;
     SoundFile f;
     f.data_bytes = 100000;
-    std::string bytes = player_bench::sound_bytes(f);
+    std::string bytes = player_test::sound_bytes(f);
     b.write("BIG.QV1", bytes);
     pc::FarPtr image = load_sound(b.l, "C:\\BIG.QV1");
     ASSERT_FALSE(pc::is_null(image));
@@ -139,8 +139,8 @@ TEST(LoadSound, TheLargestSoundFileOfTheToolsIsTheLargestThatLoads) {
 }
 
 TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
-    Bench b;
-    std::string bytes = player_bench::sound_bytes({.flags = k_flag_stereo, .length = 100, .data_bytes = 0});
+    PlayerMachine b;
+    std::string bytes = player_test::sound_bytes({.flags = k_flag_stereo, .length = 100, .data_bytes = 0});
     b.write("TINY.QV1", bytes.substr(0, 11));
     uint16_t before = b.machine.blocks.largest_free();
     pc::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
@@ -158,7 +158,7 @@ struct FailureCase {
     const char* status_text;
 };
 
-void expect_failed_load(Bench& b, const char* path, const FailureCase& c, size_t heap_before, uint16_t free_before) {
+void expect_failed_load(PlayerMachine& b, const char* path, const FailureCase& c, size_t heap_before, uint16_t free_before) {
     EXPECT_TRUE(pc::is_null(load_sound(b.l, path))) << c.what;
     EXPECT_EQ(b.l.error_shown, c.code) << c.what;
     EXPECT_EQ(b.text(21, 14, 51), c.status_text) << c.what;
@@ -173,29 +173,29 @@ TEST(LoadSound, ReportsFilesItCannotLoadAndKeepsNothing) {
     const std::string not_ready = "     ERROR - Disk drive not ready                  ";
     const std::string read_error = "      ERROR - Could not read disk                  ";
     {
-        Bench b;
+        PlayerMachine b;
         b.write("EMPTY.QV1", "");
         expect_failed_load(b, "C:\\EMPTY.QV1", {"empty file", 4, no_memory.c_str()}, 0, b.machine.blocks.largest_free());
     }
     {
-        Bench b;
+        PlayerMachine b;
         expect_failed_load(b, "C:\\NONE.QV1", {"missing file", 3, cannot_open.c_str()}, 0,
                            b.machine.blocks.largest_free());
     }
     {
-        Bench b;
+        PlayerMachine b;
         b.mount(4, "no-disk");
         expect_failed_load(b, "E:\\ANY.QV1", {"drive without a disk", 10, not_ready.c_str()}, 0,
                            b.machine.blocks.largest_free());
     }
     {
-        Bench b;
+        PlayerMachine b;
         b.l.critical_error = 11;  // left by the handler during the open
         expect_failed_load(b, "C:\\NONE.QV1", {"other critical error", 11, read_error.c_str()}, 0,
                            b.machine.blocks.largest_free());
     }
     {
-        Bench b;
+        PlayerMachine b;
         // More than the whole of free conventional memory.
         uint32_t too_big = uint32_t(b.machine.blocks.largest_free()) * 16 + 2;
         b.write_sound("HUGE.QV1", {.data_bytes = too_big});
@@ -203,7 +203,7 @@ TEST(LoadSound, ReportsFilesItCannotLoadAndKeepsNothing) {
                            b.machine.blocks.largest_free());
     }
     {
-        Bench b;
+        PlayerMachine b;
         b.write_sound("A.QV1");
         b.machine.heap.fail_after(0);
         expect_failed_load(b, "C:\\A.QV1", {"no read buffer", 4, no_memory.c_str()}, 0,
@@ -214,7 +214,7 @@ TEST(LoadSound, ReportsFilesItCannotLoadAndKeepsNothing) {
 // ---------------------------------------------------------------------------
 // Playing
 
-struct Player : Bench {
+struct Player : PlayerMachine {
     Player() {
         write_sound("MONO.QV1", {.rate = 8000});
         write_sound("MONO2.QV1", {.rate = 8000});
@@ -241,7 +241,7 @@ TEST(PlaySelected, LoadsTheEntryAndStartsItWithItsTimer) {
     p.play_row(1);
     ASSERT_FALSE(pc::is_null(p.l.loaded_sound));
     EXPECT_EQ(p.calls(), (Calls{"set_timer 45", p.set_sound(), "start_voice 0 1"}));
-    SoundEntry* e = Bench::nth(p.l.list_head, 1);
+    SoundEntry* e = PlayerMachine::nth(p.l.list_head, 1);
     EXPECT_EQ(p.l.playing_entry, e);
     EXPECT_EQ(p.l.loaded_entry, e);
     EXPECT_EQ(e->playing, 1);
@@ -275,7 +275,7 @@ TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     p.play_row(1);  // mono, same rate
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "stop_voice 1", "voice_control 0 64", p.set_sound(), "start_voice 0 1"}));
     EXPECT_EQ(p.marker(3), "         ");
-    EXPECT_EQ(Bench::nth(p.l.list_head, 3)->playing, 0);
+    EXPECT_EQ(PlayerMachine::nth(p.l.list_head, 3)->playing, 0);
     EXPECT_EQ(p.marker(1), "PLAYING->");
     EXPECT_EQ(p.l.stereo_active, 0);
     // The files are of one size: the stereo image went back before the load.
@@ -316,7 +316,7 @@ TEST(StartSound, SetsTheTimerOnlyWhenTheRateChangesOrNoneWasComputed) {
 TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
     const SoundFile files[] = {{.rate = 500}, {.rate = 50000}};
     for (const SoundFile& f : files) {
-        Bench b;
+        PlayerMachine b;
         b.write_sound("ODD.QV1", f);
         b.l.status().set_rate(8000);
         b.catalogue({"ODD.QV1"});
@@ -325,7 +325,7 @@ TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
         EXPECT_EQ(b.l.status().rate(), 8000) << f.rate;
         EXPECT_EQ(b.l.programmed_rate, f.rate) << f.rate;
     }
-    Bench b;
+    PlayerMachine b;
     b.set_status_byte(k_status_rate_factor, 255);
     b.write_sound("TOP.QV1", {.rate = 44100});
     b.catalogue({"TOP.QV1"});
@@ -335,7 +335,7 @@ TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
 }
 
 TEST(StartSound, RefusesANullImage) {
-    Bench b;
+    PlayerMachine b;
     EXPECT_EQ(start_sound(b.l, 0, pc::FarPtr{}), 0);
     EXPECT_TRUE(b.calls().empty());
 }
@@ -357,7 +357,7 @@ TEST(PlaySelected, AFailedLoadLeavesNothingPlayingAndTriesAgainNextTime) {
 }
 
 TEST(PlaySelected, ARowPastTheEndOfTheListDoesNothing) {
-    Bench b;
+    PlayerMachine b;
     b.write_sound("A.QV1");
     b.catalogue({"A.QV1"});
     b.l.selected_row = 3;
@@ -403,7 +403,7 @@ TEST(StopSound, StopsBothVoicesOfAStereoSoundAndTakesTheMarkerDown) {
 // on row 1, PgDn (the entry scrolls out), PgUp (it is back), then the sound
 // of 100 ms ends and the loop takes the marker down.
 TEST(PlaybackInTheMainLoop, TheMarkerFollowsItsEntryAndGoesWhenTheSoundEnds) {
-    Bench b;
+    PlayerMachine b;
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i) {
         names.push_back("S" + std::to_string(10 + i) + ".QV1");
@@ -412,7 +412,7 @@ TEST(PlaybackInTheMainLoop, TheMarkerFollowsItsEntryAndGoesWhenTheSoundEnds) {
     b.catalogue(names);
     draw_window(b.l, b.l.window_top);
     b.l.selected_row = 1;
-    SoundEntry* played = Bench::nth(b.l.list_head, 1);
+    SoundEntry* played = PlayerMachine::nth(b.l.list_head, 1);
 
     constexpr int k_frames_per_poll = soundunit::k_output_rate_hz / 100;
     std::vector<std::string> markers;  // rows 8 to 17, column 4, at each step
@@ -455,11 +455,11 @@ TEST(PlaybackInTheMainLoop, TheMarkerFollowsItsEntryAndGoesWhenTheSoundEnds) {
 
 TEST(UpdatePlayingMarker, FindsTheEntryOnlyAmongTheTenRowsShown) {
     for (int index : {0, 9, 10, 14}) {
-        Bench b;
+        PlayerMachine b;
         b.catalogue({"S00", "S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S09", "S10", "S11", "S12",
                      "S13", "S14"});
         for (int row = 0; row < 10; ++row) b.machine.screen.set_cell(8 + row, 4, 'x', 0x07);
-        SoundEntry* e = Bench::nth(b.l.list_head, index);
+        SoundEntry* e = PlayerMachine::nth(b.l.list_head, index);
         b.l.playing_entry = e;
         update_playing_marker(b.l, 1);
         EXPECT_EQ(e->playing, 1) << index;

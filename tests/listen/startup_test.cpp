@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "listen/entry.h"
-#include "listen_bench.h"
+#include "listen_machine.h"
 #include "machine/keys.h"
 #include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using listen_bench::Bench;
-using listen_bench::FakeDriver;
+using listen_test::ListenMachine;
+using listen_test::FakeDriver;
 
 // The screen as a program left it at one moment.
 struct Snapshot {
@@ -210,7 +210,7 @@ TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
     ListenRun run(7);
     run.load_driver(127, 1);
     std::vector<Moment> moments;
-    run.driver->on_call = [&run, &moments](const listen_bench::DriverCall& c) {
+    run.driver->on_call = [&run, &moments](const listen_test::DriverCall& c) {
         pc::Interrupts& ints = run.machine->interrupts;
         moments.push_back({c.ah, c.al, !pc::same_address(ints.get_vector(0x23), run.vectors_before[0]),
                            !pc::same_address(ints.get_vector(0x24), run.vectors_before[2]),
@@ -313,7 +313,7 @@ TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
         SCOPED_TRACE(key);
         ListenRun run(7);
         run.load_unit();
-        run.d_drive.write_file("SOUNDS/A.QV1", Bench::sound_file(1, 0, 8000));
+        run.d_drive.write_file("SOUNDS/A.QV1", ListenMachine::sound_file(1, 0, 8000));
         EXPECT_EQ(run.start({"D:\\SOUNDS"}, key), 0);
         ASSERT_TRUE(run.idled);
         EXPECT_EQ(run.screen.text(8, 16, 6), ">A.QV1");
@@ -330,7 +330,7 @@ TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
 TEST(MainLoop, TakesTheMarkerDownWhenTheDriverStopsPlaying) {
     ListenRun run;
     run.load_driver();
-    run.d_drive.write_file("SOUNDS/A.QV1", Bench::sound_file(1, 0, 8000));
+    run.d_drive.write_file("SOUNDS/A.QV1", ListenMachine::sound_file(1, 0, 8000));
     std::vector<std::string> markers;
     run.frontend.type_ahead_key(pc::k_key_enter);
     run.frontend.on_idle_poll = [&] {

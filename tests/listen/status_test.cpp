@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "listen_bench.h"
+#include "listen_machine.h"
 
 namespace {
 
-using listen_bench::Bench;
+using listen_test::ListenMachine;
 
 // Fills the status line with a mark, so that what a code leaves alone shows.
-void mark_status_line(Bench& b) {
+void mark_status_line(ListenMachine& b) {
     for (int col = 10; col <= 70; ++col) b.machine.screen.set_cell(21, col, '#', 0x4E);
 }
 
@@ -31,7 +31,7 @@ TEST(StatusLine, CodesWriteTheirTextInPlaceAndColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Bench b;
+        ListenMachine b;
         mark_status_line(b);
         b.l.critical_error = 10;
         EXPECT_EQ(show_status(b.l, c.code, c.name), c.code);
@@ -46,7 +46,7 @@ TEST(StatusLine, CodesWriteTheirTextInPlaceAndColour) {
 }
 
 TEST(StatusLine, NoFilesWritesTwoLinesInsideTheBoxAndLeavesTheStatusLine) {
-    Bench b;
+    ListenMachine b;
     mark_status_line(b);
     EXPECT_EQ(show_status(b.l, 2), 2);
     EXPECT_EQ(b.text(12, 24, 22), "   No Quavox files    ");
@@ -61,7 +61,7 @@ TEST(StatusLine, NoFilesWritesTwoLinesInsideTheBoxAndLeavesTheStatusLine) {
 
 TEST(StatusLine, UnknownCodesWriteNothingAndComeBackUnchanged) {
     for (int code : {6, 7, 9, 12, -1, 255}) {
-        Bench b;
+        ListenMachine b;
         b.l.critical_error = 11;
         uint64_t changes = b.machine.screen.change_count();
         EXPECT_EQ(show_status(b.l, code), code);
@@ -71,7 +71,7 @@ TEST(StatusLine, UnknownCodesWriteNothingAndComeBackUnchanged) {
 }
 
 TEST(StatusLine, PutTextParksACursorOfBlanksAtRow24) {
-    Bench b;
+    ListenMachine b;
     b.machine.screen.set_cell(24, 77, 'x', 0x07);
     put_text(b.l, 5, 3, 14 + 16, 9, "Hi");
     EXPECT_EQ(b.text(3, 5, 2), "Hi");

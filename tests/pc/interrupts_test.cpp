@@ -5,14 +5,14 @@
 
 namespace {
 
-struct Bench {
+struct InterruptMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
 };
 
 TEST(Interrupts, VectorLivesInTableAndRaiseCallsItsHandler) {
-    Bench b;
+    InterruptMachine b;
     int calls = 0;
     pc::FarPtr h = b.machine.interrupts.add_handler([&](pc::Regs& r) { calls += r.al(); });
     b.machine.interrupts.set_vector(0x65, h);
@@ -25,7 +25,7 @@ TEST(Interrupts, VectorLivesInTableAndRaiseCallsItsHandler) {
 }
 
 TEST(Interrupts, VectorPointingAtNothingDoesNothing) {
-    Bench b;
+    InterruptMachine b;
     b.machine.interrupts.set_vector(0x65, pc::FarPtr{0x1234, 0x5678});
     pc::Regs r;
     r.ax = 0x0102;
@@ -34,7 +34,7 @@ TEST(Interrupts, VectorPointingAtNothingDoesNothing) {
 }
 
 TEST(Interrupts, CallReachesAHandlerByItsAddressWithoutAVector) {
-    Bench b;
+    InterruptMachine b;
     pc::FarPtr h = b.machine.interrupts.add_handler([](pc::Regs& r) { r.set_al(3); });
     pc::Regs r;
     b.machine.interrupts.call(h, r);
@@ -51,7 +51,7 @@ int program_that_hooks_and_leaves(pc::Machine& m, int, char**) {
 }
 
 TEST(Program, ExitUnwindsToEntryAndDosPutsBackBreakVector) {
-    Bench b;
+    InterruptMachine b;
     pc::FarPtr before = b.machine.interrupts.get_vector(0x23);
     pc::ProgramEnd end;
     EXPECT_EQ(pc::run_program(b.machine, program_that_hooks_and_leaves, {}, &end), 7);
@@ -61,7 +61,7 @@ TEST(Program, ExitUnwindsToEntryAndDosPutsBackBreakVector) {
 }
 
 TEST(Memory, AddressesWrapAtOneMegabyte) {
-    Bench b;
+    InterruptMachine b;
     b.machine.memory.write16(pc::FarPtr{0xFFFF, 0x000F}, 0xBEEF);  // linear 0xFFFFF and 0x00000
     EXPECT_EQ(b.machine.memory.read8(0xFFFFF), 0xEF);
     EXPECT_EQ(b.machine.memory.read8(0x00000), 0xBE);

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
 using unit_test::k_sound_at;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 // Sounds at 44100 Hz, one output frame per source frame, so the frames heard
 // are the frames the unit read.
@@ -32,7 +32,7 @@ TEST(Bounds, OnlyWhatLiesInsideTheAddressSpaceIsPlayed) {
         {"negative frames", 0, {0xF000, 0xFFF0}, 1000, -5, 0},
     };
     for (const Case& c : cases) {
-        UnitBench b;
+        UnitMachine b;
         // Loud bytes at the top of memory, and in the vector table that a
         // read wrapping past 1 MiB would reach.
         b.machine.memory.fill(0xFFF00, 0xF0, 0x100);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
@@ -10,16 +10,16 @@ using soundunit::UnitOptions;
 using unit_test::k_other_sound_at;
 using unit_test::k_sound_at;
 using unit_test::options_with;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
-// Calls of the table below; set_sound takes one of the bench's sounds.
+// Calls of the table below; set_sound takes one of the fixture's sounds.
 enum Sound { mono = 0, stereo = 1, empty = 2, none = 3 };
 struct Call {
     int function, al, bl;
 };
 
-struct FunctionBench : UnitBench {
-    explicit FunctionBench(const UnitOptions& o = {}) : UnitBench(o) {
+struct FunctionMachine : UnitMachine {
+    explicit FunctionMachine(const UnitOptions& o = {}) : UnitMachine(o) {
         std::vector<uint8_t> bytes(4000, 200);
         place_sound(k_sound_at, 0, 8000, bytes);
         place_sound(k_other_sound_at, k_flag_stereo, 8000, bytes);
@@ -70,7 +70,7 @@ TEST(Functions, EffectOnStatusBlockAndVoices) {
         {"other functions are ignored", 4, {set_mono, start(0), {0x05, 0, 0}, {0x0E, 0, 0}, {0x00, 0, 0}}, 0x1, 127},
     };
     for (const Case& c : cases) {
-        FunctionBench b(options_with([&](UnitOptions& o) { o.voices = c.voices; }));
+        FunctionMachine b(options_with([&](UnitOptions& o) { o.voices = c.voices; }));
         for (const Call& call : c.calls) b.run(call);
         EXPECT_EQ(b.status().playing(), c.playing) << c.name;
         EXPECT_EQ(b.status().level(), c.level) << c.name;
@@ -80,7 +80,7 @@ TEST(Functions, EffectOnStatusBlockAndVoices) {
 }
 
 TEST(Functions, SetTimerKeepsValueAndTakesTheRateWrittenBeforeIt) {
-    FunctionBench b;
+    FunctionMachine b;
     struct Case {
         uint16_t rate;
         int timer;
@@ -104,7 +104,7 @@ TEST(Functions, SetTimerKeepsValueAndTakesTheRateWrittenBeforeIt) {
 }
 
 TEST(Functions, TimerIsSetForTheSoundsStartedNext) {
-    FunctionBench b;
+    FunctionMachine b;
     driver_set_sound(b.machine, k_sound_at);
     b.call(k_fn_start_voice, 0, 1);  // at 8000 Hz
     b.status().set_rate(16000);

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
 using soundunit::UnitOptions;
 using unit_test::options_with;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 TEST(Install, ClientFindsSignatureValuesAndStatusBehindVector65) {
     struct Case {
@@ -22,7 +22,7 @@ TEST(Install, ClientFindsSignatureValuesAndStatusBehindVector65) {
         {options_with([](UnitOptions& o) { o.port = 2; o.voices = 9; }), {2, 7, 4, 1, 0x65, 127}},
     };
     for (const Case& c : cases) {
-        UnitBench b(c.options);
+        UnitMachine b(c.options);
         pc::FarPtr entry = b.unit->entry_point();
         EXPECT_TRUE(pc::same_address(b.machine.memory.read_far(k_driver_vector_address), entry));
         DriverInfo info;
@@ -51,7 +51,7 @@ TEST(Install, StatusBlockAtLoadFollowsTheOptions) {
         {"factor 0 is kept for clients to see", options_with([](UnitOptions& o) { o.rate_factor = 0; }), 0, 127, 0, 8000, 45, 0},
     };
     for (const Case& c : cases) {
-        UnitBench b(c.options);
+        UnitMachine b(c.options);
         DriverStatus s = b.status();
         EXPECT_EQ(s.playing(), c.playing) << c.name;
         EXPECT_EQ(s.level(), c.level) << c.name;
@@ -73,7 +73,7 @@ TEST(Install, SoundFoundPlayingAtLoadIsSilentAndLastsUntilStopped) {
         {k_fn_set_repeat, 0, 1, false},  // its pass ends with the next block
     };
     for (const Case& c : cases) {
-        UnitBench b(options_with([](UnitOptions& o) { o.playing = true; }));
+        UnitMachine b(options_with([](UnitOptions& o) { o.playing = true; }));
         std::vector<int16_t> out = b.render(4410);
         for (int16_t s : out) ASSERT_EQ(s, 0);
         EXPECT_NE(b.status().playing(), 0);
@@ -92,7 +92,7 @@ int find_and_set_level(pc::Machine& m, int, char**) {
 }
 
 TEST(Install, UnitStaysResidentAcrossProgramsAndLeavesWhenDestroyed) {
-    UnitBench b;
+    UnitMachine b;
     pc::FarPtr entry = b.unit->entry_point();
     EXPECT_GT(b.machine.blocks.block_paragraphs(entry.seg), 0u);
     EXPECT_EQ(pc::run_program(b.machine, find_and_set_level, {}), 0);

@@ -9,14 +9,14 @@
 
 #include "soundunit/wav_writer.h"
 #include "support/status_waiter.h"
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
 using soundunit::k_output_rate_hz;
 using unit_test::k_sound_at;
 using unit_test::TempDir;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 // The file as libsndfile reads it, which checks the writer independently: a
 // 16-bit stereo PCM WAV file at the output rate whose data size agrees with
@@ -60,7 +60,7 @@ TEST(WavWriter, FileThatCannotBeMadeIsAnError) {
     EXPECT_NE(w.open(dir.file("missing/out.wav")), "");
     EXPECT_FALSE(w.is_open());
     auto output = soundunit::make_wav_output(dir.file("missing/out.wav"));
-    UnitBench b;
+    UnitMachine b;
     EXPECT_EQ(output->start(*b.unit), 0);
     EXPECT_NE(output->error(), "");
 }
@@ -77,7 +77,7 @@ TEST(Outputs, WavOutputRecordsWhatPlaysInRealTime) {
         SCOPED_TRACE(c.idle_ms);
         TempDir dir;
         std::string path = dir.file("unit.wav");
-        UnitBench b;
+        UnitMachine b;
         support::StatusWaiter waiter(*b.unit);
         auto output = soundunit::make_wav_output(path);
         ASSERT_EQ(output->start(*b.unit), 1);
@@ -100,7 +100,7 @@ TEST(Outputs, WavOutputRecordsWhatPlaysInRealTime) {
 // The program thread calls the unit and reads its status block while the
 // output's thread renders: run under ThreadSanitizer.
 TEST(Outputs, ProgramThreadAndOutputThreadShareTheUnit) {
-    UnitBench b;
+    UnitMachine b;
     support::StatusWaiter waiter(*b.unit);
     auto output = soundunit::make_null_output();
     ASSERT_EQ(output->start(*b.unit), 1);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using unit_test::k_other_sound_at;
 using unit_test::k_sound_at;
 using unit_test::options_with;
 using unit_test::pcm16;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 // The first period of volume's test tone, repeated as in its tone block.
 std::vector<uint8_t> test_tone() {
@@ -36,7 +36,7 @@ int sign_changes(const std::vector<int16_t>& out, int channel) {
 }
 
 TEST(Render, VolumeTestToneIsA500HzToneOf032Seconds) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, 0, 8000, test_tone(), 2558, 2559);  // as volume's tone block says
     b.play(k_sound_at);
     std::vector<int16_t> out;
@@ -51,7 +51,7 @@ TEST(Render, VolumeTestToneIsA500HzToneOf032Seconds) {
 }
 
 TEST(Render, LinearInterpolationBetweenSourceFrames) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, k_flag_16bit, 4410, pcm16({0, 10000, 10000, 10000}));
     b.play(k_sound_at);
     std::vector<int16_t> out = b.render(11);
@@ -59,7 +59,7 @@ TEST(Render, LinearInterpolationBetweenSourceFrames) {
 }
 
 TEST(Render, Stereo16BitKeepsLeftAndRightApart) {
-    UnitBench b;
+    UnitMachine b;
     std::vector<int16_t> frames;
     for (int i = 0; i < 1000; ++i) {
         frames.push_back(int16_t(16000 * std::sin(i * 0.1)));  // left: a tone
@@ -85,7 +85,7 @@ TEST(Render, LevelScalesTheOutput) {
         {0, 32767, 0}, {127, 32767, 32767}, {127, -32768, -32768}, {64, 20000, 10079}, {200, 20000, 20000},
     };
     for (const Case& c : cases) {
-        UnitBench b;
+        UnitMachine b;
         b.place_sound(k_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, c.sample)));
         b.call(k_fn_set_level, uint8_t(c.level));
         b.play(k_sound_at);
@@ -95,7 +95,7 @@ TEST(Render, LevelScalesTheOutput) {
 }
 
 TEST(Render, LevelWrittenInPlaceTakesEffectAtTheNextBlock) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(800, 255));
     b.play(k_sound_at);
     EXPECT_EQ(b.render(1)[0], 127 * 256);
@@ -104,7 +104,7 @@ TEST(Render, LevelWrittenInPlaceTakesEffectAtTheNextBlock) {
 }
 
 TEST(Render, VoicesSaturateInsteadOfWrapping) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, 30000)));
     b.place_sound(k_other_sound_at, k_flag_16bit, 8000, pcm16(std::vector<int16_t>(800, -30000)));
     for (int v = 0; v < 4; ++v) b.play(k_sound_at, 1, v);
@@ -124,7 +124,7 @@ TEST(Render, RepeatCounts) {
         int frames;
     } cases[] = {{1, once}, {3, 3 * once}, {0, once}};
     for (const Case& c : cases) {
-        UnitBench b;
+        UnitMachine b;
         int drops = 0;
         b.unit->set_status_listener([&] { ++drops; });
         b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(800, 200));
@@ -136,7 +136,7 @@ TEST(Render, RepeatCounts) {
 }
 
 TEST(Render, LoopedSoundSoundsUntilStopped) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(100, 200));
     b.play(k_sound_at, 255);
     b.unit->advance(100 * k_output_rate_hz / 8000 * 50);  // fifty passes
@@ -148,7 +148,7 @@ TEST(Render, LoopedSoundSoundsUntilStopped) {
 }
 
 TEST(Render, SetRepeatOneEndsALoopAfterThePassThatPlays) {
-    UnitBench b;
+    UnitMachine b;
     const int once = 800 * k_output_rate_hz / 8000;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(800, 200));
     b.play(k_sound_at, 255);
@@ -158,7 +158,7 @@ TEST(Render, SetRepeatOneEndsALoopAfterThePassThatPlays) {
 }
 
 TEST(Render, PanOfVoicesAfterStereoAndVoiceControl) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, k_flag_stereo, 8000, std::vector<uint8_t>(800, 200));
     b.place_sound(k_other_sound_at, 0, 8000, std::vector<uint8_t>(800, 200));
     b.play(k_sound_at);
@@ -185,7 +185,7 @@ TEST(Render, PanOfVoicesAfterStereoAndVoiceControl) {
 }
 
 TEST(Render, StereoOnOneVoiceMixesBothHalves) {
-    UnitBench b(options_with([](UnitOptions& o) { o.voices = 1; }));
+    UnitMachine b(options_with([](UnitOptions& o) { o.voices = 1; }));
     b.place_sound(k_sound_at, k_flag_stereo, 8000, {228, 28, 228, 28, 228, 128, 228, 128});
     b.play(k_sound_at);
     std::vector<int16_t> out = b.render(1);
@@ -194,7 +194,7 @@ TEST(Render, StereoOnOneVoiceMixesBothHalves) {
 }
 
 TEST(Render, OutputOffReadsNothingMore) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(8000, 200));
     b.play(k_sound_at, 255);
     b.call(k_fn_enable_output, 0);
@@ -209,7 +209,7 @@ TEST(Render, OutputOffReadsNothingMore) {
 // plays (which the other thread could read half done) is heard only from the
 // next start.
 TEST(Render, HeaderIsTakenWhenTheVoiceStarts) {
-    UnitBench b;
+    UnitMachine b;
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(8000, 200));
     b.play(k_sound_at);
     b.render(100);

@@ -6,7 +6,7 @@
 
 #include "soundunit/state_file.h"
 #include "support/status_waiter.h"
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using soundunit::k_output_rate_hz;
 using soundunit::UnitOptions;
 using unit_test::options_with;
 using unit_test::TempDir;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 UnitOptions kept_in(const std::string& dir) {
     return options_with([&](UnitOptions& o) { o.state_dir = dir; });
@@ -24,13 +24,13 @@ TEST(State, LevelIsKeptBetweenRuns) {
     TempDir dir;
     std::string folder = dir.file("deeper/quavox");  // made when first needed
     {
-        UnitBench first(kept_in(folder));
+        UnitMachine first(kept_in(folder));
         EXPECT_EQ(first.status().level(), 127);  // nothing kept yet
         first.call(k_fn_set_level, 43);
         first.unit->flush_state();
         EXPECT_EQ(soundunit::load_level(folder), 43);  // kept while running, not only at the end
     }
-    UnitBench second(kept_in(folder));
+    UnitMachine second(kept_in(folder));
     EXPECT_EQ(second.status().level(), 43);
     // A level the profile gives wins over the one kept, and is not kept itself.
     second.load(options_with([&](UnitOptions& o) {
@@ -52,7 +52,7 @@ TEST(State, LevelIsKeptBetweenRuns) {
 TEST(State, QuickChangesEndWithTheLastOneKept) {
     TempDir dir;
     {
-        UnitBench b(kept_in(dir.path()));
+        UnitMachine b(kept_in(dir.path()));
         for (int level : {10, 20, 30, 40, 0, 127, 64}) b.call(k_fn_set_level, uint8_t(level));
     }
     EXPECT_EQ(soundunit::load_level(dir.path()), 64);
@@ -61,7 +61,7 @@ TEST(State, QuickChangesEndWithTheLastOneKept) {
 TEST(State, LevelWrittenInPlaceIsKeptWhenTheUnitGoes) {
     TempDir dir;
     {
-        UnitBench b(kept_in(dir.path()));
+        UnitMachine b(kept_in(dir.path()));
         b.machine.memory.write8(pc::linear(b.info.status) + k_status_level, 60);
     }
     EXPECT_EQ(soundunit::load_level(dir.path()), 60);
@@ -74,7 +74,7 @@ TEST(State, UnreadableFileCountsAsNoState) {
         TempDir dir;
         std::ofstream(soundunit::level_file_path(dir.path()), std::ios::binary) << text;
         EXPECT_EQ(soundunit::load_level(dir.path()), -1) << text;
-        UnitBench b(kept_in(dir.path()));
+        UnitMachine b(kept_in(dir.path()));
         EXPECT_EQ(b.status().level(), 127) << text;
         b.call(k_fn_set_level, 20);  // and is replaced whole at the next change
         b.unit->flush_state();
@@ -85,7 +85,7 @@ TEST(State, UnreadableFileCountsAsNoState) {
 TEST(State, FolderThatCannotBeMadeIsReportedAndTheUnitPlaysOn) {
     TempDir dir;
     std::ofstream(dir.file("a-file")) << "x";
-    UnitBench b(kept_in(dir.file("a-file/quavox")));
+    UnitMachine b(kept_in(dir.file("a-file/quavox")));
     EXPECT_EQ(b.status().engaged(), 0);  // nobody else can hold a lock there either
     b.call(k_fn_set_level, 30);
     EXPECT_EQ(b.status().level(), 30);
@@ -115,7 +115,7 @@ TEST(State, FilesThatAreNotRegularFilesAreLeftAlone) {
             std::filesystem::create_symlink("/dev/zero", path);
         }
         EXPECT_EQ(soundunit::load_level(dir.path()), -1) << c.name;
-        UnitBench b(kept_in(dir.path()));
+        UnitMachine b(kept_in(dir.path()));
         EXPECT_EQ(b.status().level(), 127) << c.name;
         b.call(k_fn_set_level, 30);
         EXPECT_EQ(b.status().level(), 30) << c.name;
@@ -137,8 +137,8 @@ TEST(State, FilesThatAreNotRegularFilesAreLeftAlone) {
 
 TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
     TempDir dir;
-    auto first = std::make_unique<UnitBench>(kept_in(dir.path()));
-    UnitBench second(kept_in(dir.path()));
+    auto first = std::make_unique<UnitMachine>(kept_in(dir.path()));
+    UnitMachine second(kept_in(dir.path()));
     EXPECT_EQ(first->status().engaged(), 0);
     EXPECT_EQ(second.status().engaged(), 1);
     // The lock is tried again on a thread of the unit's own, with no output
@@ -154,19 +154,19 @@ TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
 
 TEST(State, UnitThatDoesNotPlayThroughTheHostOutputLeavesItAlone) {
     TempDir dir;
-    UnitBench holder(kept_in(dir.path()));
-    UnitBench b(options_with([&](UnitOptions& o) {
+    UnitMachine holder(kept_in(dir.path()));
+    UnitMachine b(options_with([&](UnitOptions& o) {
         o.state_dir = dir.path();
         o.holds_host_output = false;
     }));
     EXPECT_EQ(b.status().engaged(), 0);
-    UnitBench third(kept_in(dir.path()));
+    UnitMachine third(kept_in(dir.path()));
     EXPECT_EQ(third.status().engaged(), 1);  // the first one still holds it
 }
 
 TEST(State, EngagedByTheProfileStaysEngaged) {
     TempDir dir;
-    UnitBench b(options_with([&](UnitOptions& o) {
+    UnitMachine b(options_with([&](UnitOptions& o) {
         o.state_dir = dir.path();
         o.engaged = true;
     }));

@@ -4,14 +4,14 @@
 #include <sstream>
 
 #include "soundunit/trace.h"
-#include "unit_bench.h"
+#include "unit_machine.h"
 
 namespace {
 
 using soundunit::UnitOptions;
 using unit_test::options_with;
 using unit_test::TempDir;
-using unit_test::UnitBench;
+using unit_test::UnitMachine;
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path);
@@ -23,7 +23,7 @@ std::string read_all(const std::string& path) {
 TEST(Trace, OneLinePerCallAsEachCallIsMade) {
     TempDir dir;
     std::string path = dir.file("trace.txt");
-    UnitBench b(options_with([&](UnitOptions& o) { o.trace_file = path; }));
+    UnitMachine b(options_with([&](UnitOptions& o) { o.trace_file = path; }));
     struct Case {
         int function, al, bl, bh;
         const char* line;
@@ -55,14 +55,14 @@ TEST(Trace, AppendsToWhatTheFileHeld) {
     TempDir dir;
     std::string path = dir.file("trace.txt");
     std::ofstream(path) << "earlier run\n";
-    UnitBench b(options_with([&](UnitOptions& o) { o.trace_file = path; }));
+    UnitMachine b(options_with([&](UnitOptions& o) { o.trace_file = path; }));
     b.call(0x03, 0);
     EXPECT_EQ(read_all(path), "earlier run\nstop_all\n");
 }
 
 TEST(Trace, FileThatCannotBeOpenedIsReportedAndTheUnitPlaysOn) {
     TempDir dir;
-    UnitBench b(options_with([&](UnitOptions& o) { o.trace_file = dir.file("no-such-folder/trace.txt"); }));
+    UnitMachine b(options_with([&](UnitOptions& o) { o.trace_file = dir.file("no-such-folder/trace.txt"); }));
     EXPECT_NE(b.unit->last_error().find("trace"), std::string::npos);
     b.call(0x01, 30);
     EXPECT_EQ(b.status().level(), 30);
@@ -71,7 +71,7 @@ TEST(Trace, FileThatCannotBeOpenedIsReportedAndTheUnitPlaysOn) {
 // The first line that cannot be written ends the program at that call, as
 // DOS ends one: a trace with calls missing would mislead whoever reads it.
 TEST(Trace, FirstLineThatCannotBeWrittenEndsTheProgram) {
-    UnitBench b(options_with([&](UnitOptions& o) { o.trace_file = "/dev/full"; }));
+    UnitMachine b(options_with([&](UnitOptions& o) { o.trace_file = "/dev/full"; }));
     EXPECT_EQ(b.unit->last_error(), "");
     EXPECT_FALSE(b.unit->trace_failed());
     try {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "volume_bench.h"
+#include "volume_machine.h"
 
 namespace {
 
-using volume_test::Bench;
+using volume_test::VolumeMachine;
 using Calls = std::vector<std::string>;
 
 constexpr const char* k_range_lines = "\nERROR - Invalid volume setting\n        (volume must be 0 - 15)\n";
@@ -59,7 +59,7 @@ TEST(CommandLine, SetsTheLevelOrPrintsTheRangeLines) {
         {{"32768"}, 0, {}, k_range_lines},
     };
     for (const Case& c : cases) {
-        Bench b;
+        VolumeMachine b;
         b.load_unit(64, c.engaged);
         EXPECT_EQ(b.run(c.args), 0) << c.args[0];
         EXPECT_EQ(b.calls(), c.calls) << c.args[0];
@@ -68,7 +68,7 @@ TEST(CommandLine, SetsTheLevelOrPrintsTheRangeLines) {
 }
 
 TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
-    Bench b(7);
+    VolumeMachine b(7);
     b.load_unit(64, 0);
     pc::FarPtr break_vector = b.machine.interrupts.get_vector(0x23);
     EXPECT_EQ(b.run({"12"}), 0);
@@ -80,7 +80,7 @@ TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
 
 TEST(StartUp, WithoutTheDriverPrintsTheMessageAndEndsWithOne) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"5"}, std::vector<std::string>{}}) {
-        Bench b(7);
+        VolumeMachine b(7);
         b.keys({pc::k_key_esc});
         EXPECT_EQ(b.run(args), 1);
         EXPECT_EQ(b.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");

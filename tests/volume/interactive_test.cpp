@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support/status_waiter.h"
-#include "volume_bench.h"
+#include "volume_machine.h"
 
 namespace {
 
-using volume_test::Bench;
+using volume_test::VolumeMachine;
 using Calls = std::vector<std::string>;
 
 // The calls made between the set-up and the way out.
@@ -30,7 +30,7 @@ TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
         {30, pc::k_key_esc, -1},     // an extended 27 is a scan code, not Esc
     };
     for (const Case& c : cases) {
-        Bench b;
+        VolumeMachine b;
         b.load_unit(c.level, 0);
         b.extended(c.scan);
         b.keys({pc::k_key_esc});
@@ -43,7 +43,7 @@ TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
 }
 
 TEST(KeyLoop, OtherKeysAreIgnored) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(30, 0);
     b.keys({'a', '+', ' ', 'x', pc::k_key_tab, pc::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
@@ -52,7 +52,7 @@ TEST(KeyLoop, OtherKeysAreIgnored) {
 }
 
 TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(30, 1);
     b.extended(pc::k_scan_up);
     b.keys({pc::k_key_enter});
@@ -90,7 +90,7 @@ struct SharedOutput {
 // output is free the tone is set up there and then, with the rate and timer
 // of that moment saved.
 TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
-    Bench b;
+    VolumeMachine b;
     std::string state = b.folder.at("state").string();
     SharedOutput shared(state);
     b.load_unit(30, false, state);
@@ -118,7 +118,7 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
 }
 
 TEST(KeyLoop, WhileEngagedTheByteIsReadAgainAtEveryExtendedKey) {
-    Bench b;
+    VolumeMachine b;
     std::string state = b.folder.at("state").string();
     SharedOutput shared(state);
     b.load_unit(30, false, state);
@@ -145,7 +145,7 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         {"Ctrl-Break engaged", pc::k_key_ctrl_break, 1},
     };
     for (const Case& c : cases) {
-        Bench b(7);
+        VolumeMachine b(7);
         b.load_unit(30, c.engaged);
         pc::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
         pc::FarPtr hooked{};
@@ -177,7 +177,7 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
 }
 
 TEST(Leaving, TheRateIsTheToneRateOnlyWhileTheProgramRuns) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(30, 0);
     uint16_t rate_while_waiting = 0;
     b.frontend.before_wait = [&](int) { rate_while_waiting = b.status().rate(); };

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "volume_bench.h"
+#include "volume_machine.h"
 
 namespace {
 
-using volume_test::Bench;
+using volume_test::VolumeMachine;
 using Period = std::vector<int>;
 
 Period period_of(const std::vector<uint8_t>& samples, int p) {
@@ -37,7 +37,7 @@ TEST(TestTone, PeriodsRiseHoldAndDecayFromTheWave) {
 // Enter plays the tone: the driver is handed the block in the program's own
 // memory and reads header and samples there.
 TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(64, false);
     volume_test::HandedSound s;
     uint16_t rate = 0;
@@ -66,7 +66,7 @@ TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
 
 // What the unit plays after Enter: about 0.32 s of a 500 Hz tone, then silence.
 TEST(TestTone, TheUnitPlaysHalfAKilohertzForAThirdOfASecond) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(127, false);
     std::vector<int16_t> audio(size_t(soundunit::k_output_rate_hz) * 2);  // one second, stereo
     b.frontend.before_wait = [&](int waits) {
@@ -92,7 +92,7 @@ TEST(TestTone, TheUnitPlaysHalfAKilohertzForAThirdOfASecond) {
 }
 
 TEST(TestTone, IsSetUpOnceAndPlayedAfterEveryChangeAndEnter) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(64, false);  // volume 12
     b.extended(pc::k_scan_up);
     b.keys({pc::k_key_enter});

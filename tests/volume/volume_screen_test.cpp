@@ -3,11 +3,11 @@
 #include <sstream>
 
 #include "support/slider_screen.h"
-#include "volume_bench.h"
+#include "volume_machine.h"
 
 namespace {
 
-using volume_test::Bench;
+using volume_test::VolumeMachine;
 using volume_test::Cell;
 using volume_test::Grid;
 
@@ -49,7 +49,7 @@ std::string differences(const Grid& got, const Grid& want) {
 
 // The screens seen by the key loop: [0] after start-up, [n] after n keys.
 std::vector<Grid> screens_for(int level, const std::vector<int>& scans) {
-    Bench b;
+    VolumeMachine b;
     b.load_unit(level, 0);
     for (int s : scans) b.extended(s);
     b.keys({pc::k_key_esc});

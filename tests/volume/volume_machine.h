@@ -62,9 +62,9 @@ struct HandedSound {
 constexpr uint16_t k_rate_before = 11025;
 constexpr uint8_t k_timer_before = 37;
 
-class Bench {
+class VolumeMachine {
 public:
-    explicit Bench(int start_video_mode = 3) : machine(frontend, time, config_for(start_video_mode)) {
+    explicit VolumeMachine(int start_video_mode = 3) : machine(frontend, time, config_for(start_video_mode)) {
         frontend.screen = &machine.screen;
     }
 

@@ -17,7 +17,7 @@
 #include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 
-namespace player_bench {
+namespace player_test {
 
 // A sound file: its header's fields and then data_bytes bytes of samples.
 struct SoundFile {
@@ -70,7 +70,7 @@ inline pc::DriveConfig drive_at(const std::string& host_folder) {
     return config;
 }
 
-struct Bench {
+struct PlayerMachine {
     support::TempFolder folder;
     ProbingFrontend frontend;
     pc::ManualTime time;
@@ -78,7 +78,7 @@ struct Bench {
     soundunit::SoundUnit unit{machine, unit_options(folder)};
     Listen l{machine};
 
-    Bench() {
+    PlayerMachine() {
         folder.make_folder("c");
         machine.dos.mount(2, drive_at(folder.at("c").string()));
         machine.dos.select_drive(2);
@@ -147,4 +147,4 @@ private:
     size_t seen_ = 0;
 };
 
-}  // namespace player_bench
+}  // namespace player_test

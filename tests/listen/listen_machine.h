@@ -12,7 +12,7 @@
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
 
-namespace listen_bench {
+namespace listen_test {
 
 struct DriverCall {
     int ah, al, bl, bh;
@@ -70,14 +70,14 @@ public:
     std::function<void(const pc::Screen&)> on_screen_event;
 };
 
-struct Bench {
+struct ListenMachine {
     HookedFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
     FakeDriver driver{machine};
     Listen l{machine};
 
-    Bench() {
+    ListenMachine() {
         l.driver_status = driver.status();
         machine.screen.set_video_mode(3);
     }
@@ -150,4 +150,4 @@ struct Bench {
     }
 };
 
-}  // namespace listen_bench
+}  // namespace listen_test

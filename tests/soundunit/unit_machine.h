@@ -47,14 +47,14 @@ constexpr pc::FarPtr k_sound_at{0x4000, 0x0000};
 constexpr pc::FarPtr k_other_sound_at{0x6000, 0x0000};
 
 // A machine with the unit loaded and found as a client finds it.
-struct UnitBench {
+struct UnitMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
     pc::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> unit;
     DriverInfo info;
 
-    explicit UnitBench(const soundunit::UnitOptions& options = {}) { load(options); }
+    explicit UnitMachine(const soundunit::UnitOptions& options = {}) { load(options); }
 
     void load(const soundunit::UnitOptions& options) {
         unit.reset();
