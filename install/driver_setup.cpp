@@ -10,7 +10,7 @@ namespace {
 
 constexpr char k_ctrl_z = 26;
 // "device=", the whole destination, the driver's file name and its options.
-constexpr int k_load_line_bytes = k_path_bytes + 48;
+constexpr int k_load_line_bytes = k_install_path_bytes + 48;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 
@@ -122,7 +122,7 @@ void edit_startup_file(Install& in, int config) {
 
 void write_batch_file(Install& in) {
     option_dialogue(in);
-    char name[k_path_bytes + 16];
+    char name[k_install_path_bytes + 16];
     if (is_hard_disk_destination(in)) {
         std::snprintf(name, sizeof name, "%s\\QVOX.BAT", in.state.dest_path);
     } else {

@@ -45,17 +45,17 @@ int copy_file(Install& in, const char* name, const char* dest_dir) {
     }
     // Paths that do not fit their buffers could name no file DOS would open.
     size_t name_chars = std::strlen(name);
-    if (name_chars + 2 >= size_t(k_path_bytes)) {
+    if (name_chars + 2 >= size_t(k_install_path_bytes)) {
         pc::console_print(in.machine, "\n File %c:%s not found\n", char('A' + in.state.start_drive), name);
         return 0;
     }
-    if (std::strlen(dest_dir) + name_chars + 2 >= size_t(k_path_bytes)) {
+    if (std::strlen(dest_dir) + name_chars + 2 >= size_t(k_install_path_bytes)) {
         pc::console_print(in.machine, "\n Cannot open file %s\\%s\n", dest_dir, name);
         return 0;
     }
-    char source_path[k_path_bytes];
-    char dest_path[k_path_bytes];
-    char dir[k_path_bytes];
+    char source_path[k_install_path_bytes];
+    char dest_path[k_install_path_bytes];
+    char dir[k_install_path_bytes];
     source_path[0] = char('A' + in.state.start_drive);
     source_path[1] = ':';
     std::strcpy(source_path + 2, name);

@@ -75,11 +75,11 @@ void unhook_break(Install& in) { swap_break_vector(in, in.staged.saved_break); }
 int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count) {
     StagedFile& s = in.staged;
     if (s.active) return k_replace_cannot_open;  // one set-up file per run
-    if (std::strlen(path) + 4 >= size_t(k_path_bytes)) return k_replace_cannot_open;
+    if (std::strlen(path) + 4 >= size_t(k_install_path_bytes)) return k_replace_cannot_open;
     // A name that is a link stands for its target: that file is replaced and
     // the link keeps pointing at it.
-    char target[k_path_bytes];
-    if (!pc::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= size_t(k_path_bytes))
+    char target[k_install_path_bytes];
+    if (!pc::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= size_t(k_install_path_bytes))
         return k_replace_cannot_open;
 
     int attrib = 0;
@@ -89,7 +89,7 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
     // What could not be opened for writing in place is not replaced either.
     if (exists && (attrib & (pc::k_attr_read_only | pc::k_attr_directory))) return k_replace_cannot_open;
 
-    char temp[k_path_bytes];
+    char temp[k_install_path_bytes];
     beside(target, ".QV$", temp);
     int result = write_pieces(in, temp, text_mode, pieces, count);
     if (result == k_replace_cannot_open) return result;
@@ -108,7 +108,7 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
 int place_staged_file(Install& in) {
     StagedFile& s = in.staged;
     if (!s.active) return 1;
-    char old[k_path_bytes];
+    char old[k_install_path_bytes];
     beside(s.target, ".QV~", old);
     int attrib = 0;
     bool placed = pc::dos_get_attributes(in.machine, s.target, attrib) ? take_old_name(in, s.target, s.temp, old)

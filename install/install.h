@@ -9,7 +9,7 @@
 // ---------------------------------------------------------------------------
 // Sizes and fixed values.
 constexpr int k_reply_bytes = 256;          // every typed reply: at most 255 characters
-constexpr int k_path_bytes = 256;           // dest_path and every path built from it
+constexpr int k_install_path_bytes = 256;  // dest_path and every path built from it
 constexpr int k_copy_buffer_bytes = 16386;  // not 16,384: what the copies have always used
 constexpr int k_file_list_bytes = 16386;
 constexpr int k_list_piece_chars = 254;     // a longer INSTALL.DAT line is split here
@@ -53,7 +53,7 @@ struct InstallState {
 
     int16_t start_drive = 0;  // 0 = A:
     int16_t cpu_class = 0;    // 8088, 286 or 386
-    char dest_path[k_path_bytes] = {};
+    char dest_path[k_install_path_bytes] = {};
     int16_t dest_drive = 0;   // first character of dest_path minus 'A'; may be negative
     // The rest of dest_path behind its drive and colon: a view, not a copy,
     // so that trimming dest_path trims it too.
@@ -70,9 +70,9 @@ struct InstallState {
 // so that a run that fails leaves the old file as it was.
 struct StagedFile {
     int16_t active = 0;
-    char path[k_path_bytes] = {};    // as the user is told it ("C:\CONFIG.SYS")
-    char target[k_path_bytes] = {};  // the file it names (a link's target)
-    char temp[k_path_bytes] = {};
+    char path[k_install_path_bytes] = {};    // as the user is told it ("C:\CONFIG.SYS")
+    char target[k_install_path_bytes] = {};  // the file it names (a link's target)
+    char temp[k_install_path_bytes] = {};
     // Ctrl-C while a file is staged drops it first: the vector it replaced.
     pc::FarPtr saved_break{};
     pc::FarPtr break_handler{};
@@ -186,7 +186,7 @@ void read_install_list(Install& in);
 // Copies name from the start drive into dest_dir (creating its directory).
 // 1 when the file was copied whole; 0 after its message.
 int copy_file(Install& in, const char* name, const char* dest_dir);
-// The directory part of path into out (k_path_bytes): "\" for a name at the root.
+// The directory part of path into out (k_install_path_bytes): "\" for a name at the root.
 void directory_part(const char* path, char* out);
 // 0 when a listed name would lead out of the destination directory: a ".."
 // part or a drive letter.

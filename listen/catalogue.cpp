@@ -20,7 +20,7 @@ void fill_entry(Listen& l, SoundEntry* e, const pc::FindData& found) {
     e->name[sizeof e->name - 1] = 0;
     e->size = int32_t(found.size);
     if (l.info_view) {
-        char path[k_path_bytes];
+        char path[k_listen_path_bytes];
         std::snprintf(path, sizeof path, "%s%s", l.current_dir, e->name);
         if (!read_header_info(l, path, e)) e->size = 0;
     } else {

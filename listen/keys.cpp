@@ -60,7 +60,7 @@ void clear_marker_fields(Listen& l) {
 void read_all_headers(Listen& l) {
     show_status(l, k_code_wait);
     for (SoundEntry* e = l.list_head; e; e = e->next) {
-        char path[k_path_bytes];
+        char path[k_listen_path_bytes];
         std::snprintf(path, sizeof path, "%s%s", l.current_dir, e->name);
         if (read_header_info(l, path, e)) continue;
         l.total_bytes = int32_t(uint32_t(l.total_bytes) - uint32_t(e->size));

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "driver/driver.h"
+#include "machine/console.h"
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
 
@@ -9,15 +10,15 @@
 // the source file that holds them.
 
 // ---------------------------------------------------------------------------
-// Screen colours of the PC text palette used by listen.
-constexpr int k_black = 0;
-constexpr int k_cyan = 3;
-constexpr int k_light_grey = 7;
-constexpr int k_light_green = 10;
-constexpr int k_light_cyan = 11;
-constexpr int k_light_red = 12;
-constexpr int k_yellow = 14;
-constexpr int k_white = 15;
+// The screen colours listen draws in.
+using pc::k_black;
+using pc::k_cyan;
+using pc::k_light_cyan;
+using pc::k_light_green;
+using pc::k_light_grey;
+using pc::k_light_red;
+using pc::k_white;
+using pc::k_yellow;
 
 // Status codes of show_status.
 constexpr int k_code_blank = 0;
@@ -33,7 +34,7 @@ constexpr int k_code_read_error = 11;
 constexpr int k_dir_bytes = 82;      // current_dir: at most 81 characters
 constexpr int k_startup_dir_bytes = 80;
 constexpr int k_name_bytes = 13;     // 8.3 name and its terminator
-constexpr int k_path_bytes = k_dir_bytes + k_name_bytes;  // current_dir followed by a name
+constexpr int k_listen_path_bytes = k_dir_bytes + k_name_bytes;  // current_dir followed by a name
 constexpr int k_list_rows = 10;
 constexpr int k_first_list_row = 8;  // screen row of list row 0
 

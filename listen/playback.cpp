@@ -118,7 +118,7 @@ void play_selected(Listen& l, SoundEntry* top) {
     if (!entry) return;
     if (l.playing_entry && entry != l.loaded_entry) stop_sound(l);
 
-    char path[k_path_bytes];
+    char path[k_listen_path_bytes];
     std::snprintf(path, sizeof path, "%s%s", l.current_dir, entry->name);
 
     if (entry == l.loaded_entry && !pc::is_null(l.loaded_sound)) {

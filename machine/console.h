@@ -19,6 +19,25 @@ void console_print(Machine& machine, const char* format, ...) __attribute__((for
 constexpr int k_screen_cols = 80;
 constexpr int k_screen_rows = 25;
 
+// The text screen's sixteen colours, for screen_set_text_color (all) and
+// screen_set_text_background (the first eight).
+constexpr int k_black = 0;
+constexpr int k_blue = 1;
+constexpr int k_green = 2;
+constexpr int k_cyan = 3;
+constexpr int k_red = 4;
+constexpr int k_magenta = 5;
+constexpr int k_brown = 6;
+constexpr int k_light_grey = 7;
+constexpr int k_dark_grey = 8;
+constexpr int k_light_blue = 9;
+constexpr int k_light_green = 10;
+constexpr int k_light_cyan = 11;
+constexpr int k_light_red = 12;
+constexpr int k_light_magenta = 13;
+constexpr int k_yellow = 14;
+constexpr int k_white = 15;
+
 // Rows and columns count from 1; goto_xy is relative to the window.
 int screen_video_mode(Machine& machine);
 void screen_set_video_mode(Machine& machine, int mode);  // clears the screen, full window, light grey

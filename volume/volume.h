@@ -2,19 +2,20 @@
 #include <cstdint>
 
 #include "driver/driver.h"
+#include "machine/console.h"
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
 
 // The volume utility: its one state record and every operation, grouped by
 // the source file that holds them.
 
-// Screen colours of the PC text palette used by volume.
-constexpr int k_black = 0;
-constexpr int k_blue = 1;
-constexpr int k_cyan = 3;
-constexpr int k_light_grey = 7;
-constexpr int k_yellow = 14;
-constexpr int k_white = 15;
+// The screen colours volume draws in.
+using pc::k_black;
+using pc::k_blue;
+using pc::k_cyan;
+using pc::k_light_grey;
+using pc::k_white;
+using pc::k_yellow;
 
 constexpr int k_max_volume = 15;
 constexpr int k_break_interrupt = 0x23;

@@ -30,9 +30,9 @@ int read_list_main(pc::Machine& machine, int, char**) {
             if (ch == ' ' || ch == '\r' || ch == '\n' || (ch >= 'a' && ch <= 'z')) __builtin_trap();
         }
         if (entry[0] != '[') {
-            char dir[k_path_bytes];
+            char dir[k_install_path_bytes];
             directory_part(entry, dir);
-            if (std::strlen(dir) >= size_t(k_path_bytes)) __builtin_trap();
+            if (std::strlen(dir) >= size_t(k_install_path_bytes)) __builtin_trap();
             name_stays_inside(entry);
         }
         entry += chars + 1;

@@ -296,7 +296,7 @@ TEST(DirectoryPart, TextBeforeTheLastBackslashOrTheRoot) {
         {"QUAVOX\\A.TXT", "QUAVOX"},
     };
     for (const Case& c : cases) {
-        char out[k_path_bytes];
+        char out[k_install_path_bytes];
         directory_part(c.path, out);
         EXPECT_STREQ(out, c.dir) << c.path;
     }
