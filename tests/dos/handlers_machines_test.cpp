@@ -1,0 +1,28 @@
+// Interrupt handlers in C++ on both machines: the real PC's service
+// routines pass the same registers in and out as the emulated PC does.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dosbox.h"
+#include "programs/handler_script.h"
+#include "support/test_machine.h"
+
+namespace {
+
+TEST(HandlersOnBothMachines, SameRegistersInAndOut) {
+    support::TestMachine t;
+    handler_script::run(t.machine);
+    std::string emulated = t.frontend.output;
+
+    dostest::DosBoxRun dos;
+    dos.program = (dostest::dos_bin_dir() / "HANDLERS.EXE").string();
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+
+    EXPECT_NE(emulated.find("vector put back"), std::string::npos) << emulated;
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
+    EXPECT_EQ(on_dos.exit_code, 0);
+}
+
+}  // namespace
