@@ -25,7 +25,6 @@ struct Stream {
     bool writable = false;
     bool append = false;
     bool eof = false;
-    bool error = false;
     bool write_failed = false;
     std::vector<char> buffer;  // bytes read ahead from the file
     size_t next = 0;           // the first of them the program has not had yet
@@ -39,10 +38,7 @@ bool refill(Dos& dos, Stream& s) {
     s.buffer.resize(k_read_buffer_bytes);
     s.next = 0;
     long n = dos.read(s.handle, s.buffer.data(), long(s.buffer.size()));
-    if (n < 0) {
-        s.error = true;
-        n = 0;
-    }
+    if (n < 0) n = 0;  // a failed read ends the data, as end of file does
     s.buffer.resize(size_t(n));
     return n > 0;
 }
@@ -58,10 +54,7 @@ int raw_peek(Dos& dos, Stream& s) {
 }
 
 int get_char(Dos& dos, Stream& s) {
-    if (!s.readable) {
-        s.error = true;
-        return k_eof;
-    }
+    if (!s.readable) return k_eof;
     if (s.eof) return k_eof;
     int c = raw_get(dos, s);
     if (c == k_eof) {
@@ -91,7 +84,6 @@ void drop_read_ahead(Dos& dos, Stream& s) {
 long raw_write(Dos& dos, Stream& s, const char* data, long bytes) {
     long n = dos.write(s.handle, data, bytes);
     if (n < bytes) {
-        s.error = true;
         s.write_failed = true;
     }
     return n < 0 ? 0 : n;
@@ -99,10 +91,7 @@ long raw_write(Dos& dos, Stream& s, const char* data, long bytes) {
 
 // Gives how many of the program's bytes reached the file whole.
 size_t write_bytes(Dos& dos, Stream& s, const char* data, size_t bytes) {
-    if (!s.writable) {
-        s.error = true;
-        return 0;
-    }
+    if (!s.writable) return 0;
     if (bytes == 0) return 0;
     drop_read_ahead(dos, s);
     if (s.append) dos.seek(s.handle, 0, k_seek_end);
@@ -196,7 +185,6 @@ size_t Stdio::fread(void* buffer, size_t size, size_t count, Stream* stream) {
         }
         if (bytes - done >= k_read_buffer_bytes) {
             long n = dos_.read(stream->handle, out + done, long(bytes - done));
-            if (n < 0) stream->error = true;
             if (n <= 0) break;
             done += size_t(n);
             continue;
@@ -213,17 +201,6 @@ size_t Stdio::fwrite(const void* buffer, size_t size, size_t count, Stream* stre
     return write_bytes(dos_, *stream, static_cast<const char*>(buffer), size * count) / size;
 }
 
-int Stdio::fgetc(Stream* stream) {
-    if (!streams_.count(stream)) return k_eof;
-    return get_char(dos_, *stream);
-}
-
-int Stdio::fputc(int c, Stream* stream) {
-    if (!streams_.count(stream)) return k_eof;
-    char ch = char(c);
-    return write_bytes(dos_, *stream, &ch, 1) == 1 ? static_cast<unsigned char>(ch) : k_eof;
-}
-
 char* Stdio::fgets(char* buffer, int size, Stream* stream) {
     if (!streams_.count(stream) || size <= 0) return nullptr;
     int n = 0;
@@ -237,59 +214,6 @@ char* Stdio::fgets(char* buffer, int size, Stream* stream) {
     buffer[n] = 0;
     return buffer;
 }
-
-int Stdio::fputs(const char* text, Stream* stream) {
-    if (!streams_.count(stream) || !text) return k_eof;
-    size_t len = std::strlen(text);
-    return write_bytes(dos_, *stream, text, len) == len ? 0 : k_eof;
-}
-
-int Stdio::fprintf(Stream* stream, const char* format, ...) {
-    if (!streams_.count(stream)) return -1;
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::vector<char> text(n > 0 ? size_t(n) + 1 : 1);
-    if (n > 0) std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
-    if (n < 0) return -1;
-    return write_bytes(dos_, *stream, text.data(), size_t(n)) == size_t(n) ? n : -1;
-}
-
-int Stdio::fflush(Stream* stream) {
-    if (!stream) {
-        int result = 0;
-        for (auto& [raw, owned] : streams_)
-            if (fflush(raw) != 0) result = k_eof;
-        return result;
-    }
-    if (!streams_.count(stream)) return k_eof;
-    drop_read_ahead(dos_, *stream);
-    return stream->write_failed ? k_eof : 0;
-}
-
-int Stdio::fseek(Stream* stream, long offset, int origin) {
-    if (!streams_.count(stream)) return -1;
-    if (origin == k_seek_cur) offset -= long(stream->unread());
-    stream->buffer.clear();
-    stream->next = 0;
-    if (dos_.seek(stream->handle, offset, origin) < 0) return -1;
-    stream->eof = false;
-    return 0;
-}
-
-long Stdio::ftell(Stream* stream) {
-    if (!streams_.count(stream)) return -1;
-    long pos = dos_.seek(stream->handle, 0, k_seek_cur);
-    return pos < 0 ? -1 : pos - long(stream->unread());
-}
-
-int Stdio::feof(Stream* stream) { return streams_.count(stream) && stream->eof ? 1 : 0; }
-
-int Stdio::ferror(Stream* stream) { return streams_.count(stream) && stream->error ? 1 : 0; }
 
 long Stdio::filelength(Stream* stream) {
     if (!streams_.count(stream)) return -1;

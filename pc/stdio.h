@@ -25,16 +25,7 @@ public:
     int fclose(Stream* stream);                         // 0, or k_eof when the data could not all be written
     size_t fread(void* buffer, size_t size, size_t count, Stream* stream);
     size_t fwrite(const void* buffer, size_t size, size_t count, Stream* stream);
-    int fgetc(Stream* stream);
-    int fputc(int c, Stream* stream);
     char* fgets(char* buffer, int size, Stream* stream);
-    int fputs(const char* text, Stream* stream);
-    int fprintf(Stream* stream, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    int fflush(Stream* stream);
-    int fseek(Stream* stream, long offset, int origin);
-    long ftell(Stream* stream);
-    int feof(Stream* stream);
-    int ferror(Stream* stream);
     long filelength(Stream* stream);  // the file's size in bytes, or -1
 
     void close_all();  // at program end, as the C library's exit does

@@ -12,7 +12,8 @@ protected:
     void SetUp() override { t.machine.dos.select_drive(0); }
     std::string read_all(pc::Stream* s) {
         std::string out;
-        for (int c; (c = io.fgetc(s)) != pc::k_eof;) out += char(c);
+        char buf[7];  // small, so that reads end inside the stream's own buffer too
+        for (size_t n; (n = io.fread(buf, 1, sizeof buf, s)) > 0;) out.append(buf, n);
         return out;
     }
     TestMachine t;
@@ -40,8 +41,8 @@ TEST_F(Streams, TextModeReading) {
         pc::Stream* s = io.fopen("T.TXT", "r");
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(read_all(s), c.text) << c.name;
-        EXPECT_TRUE(io.feof(s)) << c.name;
-        EXPECT_EQ(io.fgetc(s), pc::k_eof) << c.name;
+        char more;
+        EXPECT_EQ(io.fread(&more, 1, 1, s), 0u) << c.name;
         io.fclose(s);
         pc::Stream* b = io.fopen("T.TXT", "rb");
         EXPECT_EQ(read_all(b), c.bytes) << c.name;
@@ -62,16 +63,16 @@ TEST_F(Streams, CrLfSplitAcrossTheReadBufferIsStillOneLineEnd) {
 TEST_F(Streams, TextModeWritingPutsCrLf) {
     pc::Stream* s = io.fopen("OUT.TXT", "w");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(io.fputs("DEVICE=QUAVOX.SYS\n", s), 0);
-    EXPECT_EQ(io.fprintf(s, "%s=%d\n", "A", 5), 4);
-    EXPECT_EQ(io.fputc('\n', s), '\n');
+    EXPECT_EQ(io.fwrite("DEVICE=QUAVOX.SYS\n", 1, 18, s), 18u);
+    EXPECT_EQ(io.fwrite("A=5\n", 4, 1, s), 1u);  // whole items
+    EXPECT_EQ(io.fwrite("\n", 1, 1, s), 1u);
     EXPECT_EQ(io.fwrite("x\ny", 1, 3, s), 3u);
-    EXPECT_EQ(io.fputs("\r\n", s), 0);  // a CR of the program's own stays before the CR LF
+    EXPECT_EQ(io.fwrite("\r\n", 1, 2, s), 2u);  // a CR of the program's own stays before the CR LF
     EXPECT_EQ(io.fclose(s), 0);
     EXPECT_EQ(a_.read_file("OUT.TXT"), "DEVICE=QUAVOX.SYS\r\nA=5\r\n\r\nx\r\ny\r\r\n");
 
     s = io.fopen("OUT.BIN", "wb");
-    io.fputs("a\nb", s);
+    io.fwrite("a\nb", 1, 3, s);
     io.fclose(s);
     EXPECT_EQ(a_.read_file("OUT.BIN"), "a\nb");
 }
@@ -89,10 +90,9 @@ TEST_F(Streams, FgetsKeepsTheLineEndAndStopsAtTheBufferSize) {
     ASSERT_NE(io.fgets(buf, sizeof buf, s), nullptr);
     EXPECT_STREQ(buf, "last");
     EXPECT_EQ(io.fgets(buf, sizeof buf, s), nullptr);
-    EXPECT_TRUE(io.feof(s));
 }
 
-TEST_F(Streams, BinaryReadSeekTellAndLength) {
+TEST_F(Streams, BinaryReadAndLength) {
     std::string bytes;
     for (int i = 0; i < 10000; ++i) bytes += char(i * 7);
     a_.write_file("S.QV1", bytes);
@@ -101,23 +101,13 @@ TEST_F(Streams, BinaryReadSeekTellAndLength) {
     EXPECT_EQ(io.filelength(s), 10000);
     char head[20];
     EXPECT_EQ(io.fread(head, 1, 20, s), 20u);
-    EXPECT_EQ(io.ftell(s), 20);
     EXPECT_EQ(std::string(head, 20), bytes.substr(0, 20));
-    std::string rest(9980, 0);
-    EXPECT_EQ(io.fread(rest.data(), 1, 10000, s), 9980u);
-    EXPECT_EQ(rest, bytes.substr(20));
-    EXPECT_TRUE(io.feof(s));
-    EXPECT_EQ(io.fseek(s, -10, pc::k_seek_end), 0);
-    EXPECT_FALSE(io.feof(s));
-    EXPECT_EQ(io.fgetc(s), static_cast<unsigned char>(bytes[9990]));
-    EXPECT_EQ(io.fseek(s, 5, pc::k_seek_set), 0);
-    EXPECT_EQ(io.fseek(s, 3, pc::k_seek_cur), 0);
-    EXPECT_EQ(io.ftell(s), 8);
-    EXPECT_EQ(io.fgetc(s), static_cast<unsigned char>(bytes[8]));
+    EXPECT_EQ(io.filelength(s), 10000);  // and reading goes on where it stood
     EXPECT_EQ(io.fread(head, 4, 3, s), 3u);  // whole items
-    EXPECT_EQ(io.ftell(s), 21);
-    EXPECT_EQ(io.filelength(s), 10000);
-    EXPECT_EQ(io.ftell(s), 21);
+    EXPECT_EQ(std::string(head, 12), bytes.substr(20, 12));
+    std::string rest(9968, 0);
+    EXPECT_EQ(io.fread(rest.data(), 1, 10000, s), 9968u);
+    EXPECT_EQ(rest, bytes.substr(32));
     EXPECT_EQ(io.fclose(s), 0);
 }
 
@@ -125,7 +115,7 @@ TEST_F(Streams, AppendAndUpdateModes) {
     a_.write_file("A.TXT", "one\r\n");
     pc::Stream* s = io.fopen("A.TXT", "a");
     ASSERT_NE(s, nullptr);
-    io.fputs("two\n", s);
+    io.fwrite("two\n", 1, 4, s);
     io.fclose(s);
     EXPECT_EQ(a_.read_file("A.TXT"), "one\r\ntwo\r\n");
     s = io.fopen("NEW.TXT", "at");  // append makes a missing file
@@ -133,21 +123,11 @@ TEST_F(Streams, AppendAndUpdateModes) {
     io.fclose(s);
     EXPECT_TRUE(a_.exists("NEW.TXT"));
 
-    s = io.fopen("A.TXT", "r+b");
+    s = io.fopen("A.TXT", "r+b");  // update: written from the start, the rest kept
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(io.fgetc(s), 'o');
-    io.fseek(s, 0, pc::k_seek_cur);
-    io.fputc('N', s);  // writes where reading stood, not where the buffer ran to
+    EXPECT_EQ(io.fwrite("ONE", 1, 3, s), 3u);
     io.fclose(s);
-    EXPECT_EQ(a_.read_file("A.TXT"), "oNe\r\ntwo\r\n");
-
-    s = io.fopen("W.TXT", "w+");
-    io.fputs("xy\n", s);
-    io.fseek(s, 0, pc::k_seek_set);
-    char buf[8];
-    ASSERT_NE(io.fgets(buf, sizeof buf, s), nullptr);
-    EXPECT_STREQ(buf, "xy\n");
-    io.fclose(s);
+    EXPECT_EQ(a_.read_file("A.TXT"), "ONE\r\ntwo\r\n");
 }
 
 TEST_F(Streams, BadModesAndMissingFiles) {
@@ -156,18 +136,20 @@ TEST_F(Streams, BadModesAndMissingFiles) {
     EXPECT_EQ(io.fopen("A.TXT", "rq"), nullptr);
     a_.write_file("R.TXT", "r");
     pc::Stream* s = io.fopen("R.TXT", "r");
-    EXPECT_EQ(io.fputc('x', s), pc::k_eof);
-    EXPECT_TRUE(io.ferror(s));
+    EXPECT_EQ(io.fwrite("x", 1, 1, s), 0u);  // not open for writing
+    io.fclose(s);
+    EXPECT_EQ(a_.read_file("R.TXT"), "r");
     s = io.fopen("W.TXT", "w");
-    EXPECT_EQ(io.fgetc(s), pc::k_eof);
-    EXPECT_TRUE(io.ferror(s));
+    char c;
+    EXPECT_EQ(io.fread(&c, 1, 1, s), 0u);  // nor this one for reading
+    io.fclose(s);
 }
 
 TEST_F(Streams, ProgramEndClosesStreams) {
     static pc::Stream* left_open;
     auto program = [](pc::Machine& m, int, char**) {
         left_open = m.stdio.fopen("KEEP.TXT", "w");
-        m.stdio.fputs("kept\n", left_open);
+        m.stdio.fwrite("kept\n", 1, 5, left_open);
         return 0;
     };
     pc::run_program(t.machine, program, {});
