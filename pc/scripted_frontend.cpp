@@ -55,4 +55,13 @@ int ScriptedFrontend::wait_key() {
     return key;
 }
 
+void ScriptedFrontend::start_afresh() {
+    ahead_.clear();
+    on_wait_.clear();
+    idle_in_a_row_ = 0;
+    output.clear();
+    echoed.clear();
+    events.clear();
+}
+
 }  // namespace pc

@@ -21,6 +21,9 @@ public:
     void type_on_wait_key(int key);
     void type_on_wait_extended(int scan);
     void type_line(std::string_view line);  // the line, then Enter, when the program waits
+    // Forgets what was typed and not read, and what was captured: a fresh
+    // front end for the next run on the same machine.
+    void start_afresh();
 
     int poll_key() override;
     int wait_key() override;

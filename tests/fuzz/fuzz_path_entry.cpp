@@ -54,6 +54,9 @@ int path_entry_main(pc::Machine& machine, int, char**) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // One machine for the whole run, its drives laid out once; each input
+    // types on a fresh front end from C:'s root.
+    static support::TestMachine t;
     static support::TempFolder folder;
     static bool made = false;
     if (!made) {
@@ -61,21 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         folder.make_folder("c/a long folder name");
         folder.write_file("c/SOUNDS/A.QV1", "x");
         folder.make_folder("e");
+        pc::DriveConfig drive;
+        drive.host_folder = folder.at("c").string();
+        t.machine.dos.mount(2, drive);
+        drive.host_folder = folder.at("no-disk").string();  // D: has no disk in it
+        t.machine.dos.mount(3, drive);
+        drive.host_folder = folder.at("e").string();
+        drive.read_only = true;
+        t.machine.dos.mount(4, drive);
         made = true;
     }
     g_folder = &folder;
     if (size > 4096) return 0;
 
-    support::TestMachine t;
-    pc::DriveConfig drive;
-    drive.host_folder = folder.at("c").string();
-    t.machine.dos.mount(2, drive);
-    drive.host_folder = folder.at("no-disk").string();  // D: has no disk in it
-    t.machine.dos.mount(3, drive);
-    drive.host_folder = folder.at("e").string();
-    drive.read_only = true;
-    t.machine.dos.mount(4, drive);
+    t.frontend.start_afresh();
+    t.machine.dos.select_drive(4);
+    if (!t.machine.dos.change_directory("E:\\")) __builtin_trap();
     t.machine.dos.select_drive(2);
+    if (!t.machine.dos.change_directory("C:\\")) __builtin_trap();
     // 0 is an extended key's first code, as the keyboard gives it.
     for (size_t i = 0; i < size; ++i) t.frontend.type_on_wait_key(data[i]);
     t.frontend.type_on_wait_key(13);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,13 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string line = std::string(g_config ? "device=C:\\QUAVOX\\QUAVOX.SYS " : "C:\\QUAVOX\\QUAVOX.COM ") +
                              "LPT1 IRQ7 VOICES4   PITCH\r\n";
 
-    support::TestMachine t;
-    support::TempFolder& a = t.mount_temp(0);
-    support::TempFolder& c = t.mount_temp(2);
-    a.write_file("QUAVOX.SYS", "s");
-    a.write_file("QUAVOX.COM", "c");
+    // One machine for the whole run; each input gets a fresh front end and
+    // a C: that holds only its start-up file and the destination folder.
+    static support::TestMachine t;
+    static support::TempFolder& a = t.mount_temp(0);
+    static support::TempFolder& c = t.mount_temp(2);
+    static bool made = false;
+    if (!made) {
+        a.write_file("QUAVOX.SYS", "s");
+        a.write_file("QUAVOX.COM", "c");
+        made = true;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(c.path())) std::filesystem::remove_all(entry.path());
     c.make_folder("QUAVOX");
     c.write_file(name, before);
+    t.frontend.start_afresh();
+    t.machine.dos.select_drive(0);
     t.frontend.type_on_wait("1\r");
     int code = pc::run_program(t.machine, edit_main, {});
     const std::string after = c.read_file(name);
