@@ -48,6 +48,14 @@ const Case k_cases[] = {
     {"method_2_autoexec_bat", answers("2"), {{"AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n"}}, {}},
     {"method_3_batch_file", answers("3"), {}, {}},
     {"rejected_reply", "\rx7\r3\r1\ry\r", {}, {}},
+    // DOS cuts a name part to eight characters: C:\ABCDEFGHIJK is C:\ABCDEFGH.
+    {"long_destination_name", "C:\\ABCDEFGHIJK\rx3\r1\ry\r", {}, {}},
+    // LPT2, IRQ5, 2 voices, no pitch shift, on a PC with LPT1 only: the
+    // warning, then yes to the options and to the full system.
+    {"chosen_options_and_a_missing_port",
+     "\rx2\r2\r2\r2\r2\r2\ryy\r",
+     {{"AUTOEXEC.BAT", "@ECHO OFF\r\n"}},
+     {}},
     {"missing_file",
      answers("3"),
      {},
