@@ -46,6 +46,16 @@ const Unpacked& unpacked() {
     return u;
 }
 
+// The unpacked tree goes when the tests end, whatever they found.
+class RemoveUnpacked : public ::testing::Environment {
+public:
+    void TearDown() override {
+        std::error_code ec;
+        if (!unpacked().root.empty()) fs::remove_all(unpacked().root, ec);
+    }
+};
+const ::testing::Environment* const k_remove_unpacked = ::testing::AddGlobalTestEnvironment(new RemoveUnpacked);
+
 class Package : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(unpacked().error, ""); }
