@@ -17,21 +17,6 @@ namespace host {
 
 namespace {
 
-// DOS numbers its colours blue = 1, red = 4; curses the other way round.
-short curses_colour(int dos) {
-    int low = dos & 7;
-    int swapped = ((low & 1) << 2) | (low & 2) | ((low & 4) >> 2);
-    return short(swapped | (dos & 8));
-}
-
-// With eight colours the 64 pairs do not all fit beside pair 0, so pair 0
-// is made light grey on black, the commonest cell.
-short pair8(int fg, int bg) {
-    int index = bg * 8 + fg;
-    if (index == 7) return 0;
-    return short(index < 7 ? index + 1 : index);
-}
-
 std::string capability(const char* name) {
     char* s = tigetstr(const_cast<char*>(name));
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
@@ -73,7 +58,7 @@ bool CursesScreen::enter() {
         nonl();
         set_escdelay(25);
         intrflush(stdscr, FALSE);
-        set_up_colours();
+        depth_ = colour_depth();
     } else {
         reset_prog_mode();
     }
@@ -85,7 +70,11 @@ bool CursesScreen::enter() {
 
 void CursesScreen::leave() {
     if (!active_) return;
+    cells_.begin_frame();
+    cells_.end_in_plain();
+    write_frame();
     endwin();
+    cells_.forget();
     std::fflush(stdout);
     active_ = false;
     signals::clear_leave_bytes();
@@ -95,25 +84,24 @@ void CursesScreen::leave() {
 void CursesScreen::resume() {
     if (!active_) return;
     endwin();  // what curses thinks is on the terminal is not; its next refresh starts afresh
+    cells_.forget();
 }
 
-void CursesScreen::set_up_colours() {
-    if (!has_colors()) return;
-    start_color();
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-        colour16_ = true;
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg) init_pair(short(1 + bg * 16 + fg), curses_colour(fg), curses_colour(bg));
-        return;
-    }
-    if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        colour8_ = true;
-        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 8; ++fg) {
-                short pair = pair8(fg, bg);
-                if (pair) init_pair(pair, curses_colour(fg), curses_colour(bg));
-            }
+// Colours as the description gives them; with eight, bright is bold.
+ColourDepth CursesScreen::colour_depth() {
+    if (!has_colors()) return ColourDepth::none;
+    int colours = tigetnum(const_cast<char*>("colors"));
+    if (colours >= 16) return ColourDepth::sixteen;
+    return colours >= 8 ? ColourDepth::eight : ColourDepth::none;
+}
+
+void CursesScreen::write_frame() {
+    const std::string& bytes = cells_.frame();
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;  // a terminal gone takes nothing more
+        done += size_t(n);
     }
 }
 
@@ -157,10 +145,6 @@ int CursesScreen::terminal_row(int row) const {
     return top_ + std::min(shown, LINES) - 1;
 }
 
-void CursesScreen::invalidate() {
-    for (Cell& c : shown_) c.valid = false;
-}
-
 void CursesScreen::resized() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
@@ -168,14 +152,14 @@ void CursesScreen::resized() {
     top_ = fits() ? (LINES - pc::k_screen_rows) / 2 : 0;
     left_ = fits() || fits_but_a_row() ? (COLS - pc::k_screen_cols) / 2 : 0;
     left_out_ = 0;
-    invalidate();
     message_shown_ = false;
-    clearok(curscr, TRUE);
-    erase();
+    cells_.set_up(depth_, LINES, COLS);
+    needs_clear_ = true;
 }
 
 void CursesScreen::show_size_message() {
     if (message_shown_) return;
+    clearok(curscr, TRUE);
     erase();
     char text[96];
     std::snprintf(text, sizeof text, "Please make the terminal at least 80x25 (it is %dx%d).", COLS, LINES);
@@ -184,37 +168,29 @@ void CursesScreen::show_size_message() {
     message_shown_ = true;
 }
 
-void CursesScreen::put_cell(int row, int col, uint8_t ch, uint8_t attr) {
-    int fg = attr & 0x0F;
-    int bg = (attr >> 4) & 0x07;
-    attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (colour16_) {
-        pair = short(1 + bg * 16 + fg);
-    } else if (colour8_) {
-        pair = pair8(fg & 7, bg);
-        if (fg & 8) a |= A_BOLD;
-    } else {
-        // No colours: what stands on a background is the highlight.
-        if (bg != 0) a |= A_REVERSE;
-        if (fg & 8) a |= A_BOLD;
-    }
-    wchar_t text[2] = {wchar_t(cp437_to_unicode(ch)), 0};
-    cchar_t cell;
-    setcchar(&cell, text, a, pair, nullptr);
-    mvadd_wch(terminal_row(row), left_ + col - 1, &cell);
+// Curses clears the terminal (and after a stop, takes it back) in a write of
+// its own; every frame after that is one write of the cells that changed.
+void CursesScreen::clear_if_needed() {
+    if (!needs_clear_) return;
+    clearok(curscr, TRUE);
+    erase();
+    refresh();
+    cells_.forget();
+    needs_clear_ = false;
 }
 
 void CursesScreen::show_notice(const std::string& text) {
     if (!shows_screen()) return;
     constexpr uint8_t k_black_on_grey = 0x70;
+    clear_if_needed();
     std::string line = " " + utf8_to_cp437_text(text);
+    cells_.begin_frame();
     for (int c = 1; c <= pc::k_screen_cols; ++c) {
         size_t i = size_t(c - 1);
-        put_cell(pc::k_screen_rows, c, uint8_t(i < line.size() ? line[i] : ' '), k_black_on_grey);
-        shown_[size_t((pc::k_screen_rows - 1) * pc::k_screen_cols + (c - 1))].valid = false;
+        cells_.put(terminal_row(pc::k_screen_rows), left_ + c - 1, uint8_t(i < line.size() ? line[i] : ' '),
+                   k_black_on_grey);
     }
-    refresh();
+    write_frame();
 }
 
 void CursesScreen::draw(const pc::Screen& screen) {
@@ -223,26 +199,18 @@ void CursesScreen::draw(const pc::Screen& screen) {
         show_size_message();
         return;
     }
-    int left_out = fits() ? 0 : row_to_leave_out(screen);
-    if (left_out != left_out_) {
-        left_out_ = left_out;
-        invalidate();  // rows move: every one is drawn at its new place
-    }
+    clear_if_needed();
+    left_out_ = fits() ? 0 : row_to_leave_out(screen);
+    cells_.begin_frame();
     for (int r = 1; r <= pc::k_screen_rows; ++r) {
         if (r == left_out_) continue;
-        for (int c = 1; c <= pc::k_screen_cols; ++c) {
-            Cell& shown = shown_[size_t((r - 1) * pc::k_screen_cols + (c - 1))];
-            uint8_t ch = screen.char_at(r, c);
-            uint8_t attr = screen.attr_at(r, c);
-            if (shown.valid && shown.ch == ch && shown.attr == attr) continue;
-            put_cell(r, c, ch, attr);
-            shown = Cell{ch, attr, true};
-        }
+        int row = terminal_row(r);
+        for (int c = 1; c <= pc::k_screen_cols; ++c) cells_.put(row, left_ + c - 1, screen.char_at(r, c), screen.attr_at(r, c));
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
     if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)
-        move(terminal_row(row), left_ + col - 1);
-    refresh();
+        cells_.cursor(terminal_row(row), left_ + col - 1);
+    write_frame();
 }
 
 }  // namespace host

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "host/terminal_cells.h"
 #include "pc/screen.h"
 
 // The full-screen face: the emulated 80x25 text screen drawn in the real
-// terminal with curses. The only place that knows curses.
+// terminal. Curses sets the terminal's modes and clears it; the cells go out
+// in the escape strings of its description (terminal_cells.h).
 namespace host {
 
 class CursesScreen {
@@ -36,28 +38,23 @@ public:
     void resume();
 
 private:
-    struct Cell {
-        uint8_t ch = 0;
-        uint8_t attr = 0;
-        bool valid = false;
-    };
-    void set_up_colours();
-    void put_cell(int row, int col, uint8_t ch, uint8_t attr);
+    static ColourDepth colour_depth();
+    void write_frame();
+    void clear_if_needed();
     bool fits() const;
     bool fits_but_a_row() const;
     int row_to_leave_out(const pc::Screen& screen) const;
     int terminal_row(int row) const;
     void show_size_message();
-    void invalidate();
 
     void* term_ = nullptr;  // the curses SCREEN
     bool active_ = false;
-    bool colour16_ = false;
-    bool colour8_ = false;
+    ColourDepth depth_ = ColourDepth::none;
+    bool needs_clear_ = true;
     int top_ = 0, left_ = 0;
     int left_out_ = 0;  // the screen row not shown on a terminal one row short; 0: none
     bool message_shown_ = false;
-    std::array<Cell, pc::k_screen_rows * pc::k_screen_cols> shown_{};
+    TerminalCells cells_;
 };
 
 }  // namespace host
