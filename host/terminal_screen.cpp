@@ -183,7 +183,8 @@ void CursesScreen::show_notice(const std::string& text) {
     if (!shows_screen()) return;
     constexpr uint8_t k_black_on_grey = 0x70;
     clear_if_needed();
-    std::string line = " " + utf8_to_cp437_text(text);
+    std::string line(1, ' ');
+    line += utf8_to_cp437_text(text);
     cells_.begin_frame();
     for (int c = 1; c <= pc::k_screen_cols; ++c) {
         size_t i = size_t(c - 1);
