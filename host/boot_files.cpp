@@ -1,10 +1,9 @@
 #include "host/boot_files.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "pc/dos.h"
@@ -124,11 +123,15 @@ std::optional<std::string> read_c_file(pc::Dos& dos, const char* dos_path) {
     std::string host = dos.host_path(dos_path);
     std::error_code ec;
     if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return std::nullopt;
-    std::ifstream in(host, std::ios::binary);
+    // stdio, not streams: the programs link no stream or locale machinery.
+    std::FILE* in = std::fopen(host.c_str(), "rb");
     if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char block[4096];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    std::fclose(in);
+    return text;
 }
 
 }  // namespace

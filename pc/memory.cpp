@@ -1,8 +1,15 @@
 #include "pc/memory.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace pc {
 
-Memory::Memory() : bytes_(new uint8_t[k_address_space_bytes]()) {}
+// calloc, not a cleared new[]: a block this large comes from the system
+// already zero, so only the pages the machine touches take memory.
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(k_address_space_bytes, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+}
 
 uint32_t Memory::read32(uint32_t addr) const {
     return uint32_t(read16(addr)) | (uint32_t(read16(addr + 2)) << 16);

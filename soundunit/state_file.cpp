@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
+#include <string>
 
 namespace soundunit {
 
@@ -99,9 +99,8 @@ std::string save_level(const std::string& dir, int level) {
     std::string temp = dir + "/." + k_level_file + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return failure("cannot write", temp);
-    std::ostringstream text;
-    text << k_level_key << level << '\n';
-    bool ok = write_all(fd, text.str()) && fsync(fd) == 0;
+    std::string text = std::string(k_level_key) + std::to_string(level) + '\n';
+    bool ok = write_all(fd, text) && fsync(fd) == 0;
     int saved_errno = errno;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
