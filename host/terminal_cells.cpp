@@ -85,6 +85,7 @@ void TerminalCells::set_up(ColourDepth depth, int height, int width) {
         append_utf8(glyphs_[size_t(b)], cp437_to_unicode(uint8_t(b)));
     }
     shown_.assign(size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0), 0);
+    for (Move& m : moves_) m.key = -1;
     forget();
 }
 
@@ -137,11 +138,19 @@ void TerminalCells::switch_to(uint8_t attr) {
     pen_known_ = true;
 }
 
-std::string TerminalCells::move_string(int row, int col) const {
-    std::string absolute = formatted(cup_.empty() ? nullptr : cup_.c_str(), row, col);
-    if (row != row_ || hpa_.empty()) return absolute;
-    std::string across = formatted(hpa_.c_str(), col);
-    return across.size() < absolute.size() ? across : absolute;
+const std::string& TerminalCells::move_string(int row, int col) {
+    // Along the row (hpa) is a move of its own, kept apart from the absolute one.
+    bool along = row == row_ && !hpa_.empty();
+    int key = ((along ? 0 : row + 1) << 12) | col;
+    Move& m = moves_[size_t((key * 31 + (key >> 12)) & 63)];
+    if (m.key == key) return m.bytes;
+    m.key = key;
+    m.bytes = formatted(cup_.empty() ? nullptr : cup_.c_str(), row, col);
+    if (along) {
+        std::string across = formatted(hpa_.c_str(), col);
+        if (across.size() < m.bytes.size()) m.bytes = across;
+    }
+    return m.bytes;
 }
 
 // Writes the cells from the cursor up to col again as they are, when all are
@@ -162,7 +171,7 @@ bool TerminalCells::fill_to(int col, size_t move_bytes) {
 
 void TerminalCells::move_to(int row, int col) {
     if (row == row_ && col == col_) return;
-    std::string move = move_string(row, col);
+    const std::string& move = move_string(row, col);
     if (row == row_ && col > col_ && col_ >= 0 && col - col_ <= k_longest_fill && fill_to(col, move.size())) return;
     out_ += move;
     row_ = row;

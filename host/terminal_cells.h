@@ -41,7 +41,7 @@ private:
     void switch_to(uint8_t attr);
     void move_to(int row, int col);
     bool fill_to(int col, size_t move_bytes);
-    std::string move_string(int row, int col) const;
+    const std::string& move_string(int row, int col);
     size_t index(int row, int col) const { return size_t(row) * size_t(columns_) + size_t(col); }
 
     static constexpr uint32_t k_known = 0x10000;
@@ -53,6 +53,13 @@ private:
     std::array<std::string, 16> fg_{};
     std::array<std::string, 8> bg_{};
     std::array<std::string, 256> glyphs_{};
+    // Moves formatted before, by where they go: a frame makes the same few
+    // again and again, and formatting one costs more than the cells.
+    struct Move {
+        int key = -1;
+        std::string bytes;
+    };
+    std::array<Move, 64> moves_{};
     std::vector<uint32_t> shown_;  // per terminal cell: k_known | attr << 8 | ch
     std::string out_;
     int row_ = -1, col_ = -1;  // where the next glyph lands; -1: unknown

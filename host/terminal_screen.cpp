@@ -75,6 +75,7 @@ void CursesScreen::leave() {
     write_frame();
     endwin();
     cells_.forget();
+    forget_rows();
     std::fflush(stdout);
     active_ = false;
     signals::clear_leave_bytes();
@@ -85,6 +86,7 @@ void CursesScreen::resume() {
     if (!active_) return;
     endwin();  // what curses thinks is on the terminal is not; its next refresh starts afresh
     cells_.forget();
+    forget_rows();
 }
 
 // Colours as the description gives them; with eight, bright is bold.
@@ -176,6 +178,7 @@ void CursesScreen::clear_if_needed() {
     erase();
     refresh();
     cells_.forget();
+    forget_rows();
     needs_clear_ = false;
 }
 
@@ -191,6 +194,7 @@ void CursesScreen::show_notice(const std::string& text) {
         cells_.put(terminal_row(pc::k_screen_rows), left_ + c - 1, uint8_t(i < line.size() ? line[i] : ' '),
                    k_black_on_grey);
     }
+    row_drawn_[pc::k_screen_rows - 1] = false;
     write_frame();
 }
 
@@ -201,12 +205,20 @@ void CursesScreen::draw(const pc::Screen& screen) {
         return;
     }
     clear_if_needed();
-    left_out_ = fits() ? 0 : row_to_leave_out(screen);
+    int left_out = fits() ? 0 : row_to_leave_out(screen);
+    if (left_out != left_out_) forget_rows();  // rows move to other terminal rows
+    left_out_ = left_out;
     cells_.begin_frame();
     for (int r = 1; r <= pc::k_screen_rows; ++r) {
         if (r == left_out_) continue;
+        auto& cells = drawn_rows_[size_t(r - 1)];
+        std::array<uint8_t, pc::k_screen_cols * 2> now;
+        screen.read_row(r, now.data());
+        if (row_drawn_[size_t(r - 1)] && now == cells) continue;
+        cells = now;
+        row_drawn_[size_t(r - 1)] = true;
         int row = terminal_row(r);
-        for (int c = 1; c <= pc::k_screen_cols; ++c) cells_.put(row, left_ + c - 1, screen.char_at(r, c), screen.attr_at(r, c));
+        for (int c = 0; c < pc::k_screen_cols; ++c) cells_.put(row, left_ + c, now[size_t(2 * c)], now[size_t(2 * c + 1)]);
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
     if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)

@@ -41,6 +41,7 @@ private:
     static ColourDepth colour_depth();
     void write_frame();
     void clear_if_needed();
+    void forget_rows() { row_drawn_.fill(false); }
     bool fits() const;
     bool fits_but_a_row() const;
     int row_to_leave_out(const pc::Screen& screen) const;
@@ -55,6 +56,10 @@ private:
     int left_out_ = 0;  // the screen row not shown on a terminal one row short; 0: none
     bool message_shown_ = false;
     TerminalCells cells_;
+    // The rows as last drawn, so that a frame looks only into rows that
+    // changed; false where the terminal may show something else.
+    std::array<std::array<uint8_t, pc::k_screen_cols * 2>, pc::k_screen_rows> drawn_rows_{};
+    std::array<bool, pc::k_screen_rows> row_drawn_{};
 };
 
 }  // namespace host
