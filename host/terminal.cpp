@@ -69,10 +69,16 @@ void Terminal::restore() {
 }
 
 void Terminal::flush_output() {
+    if (clear_pending_) {
+        clear_pending_ = false;
+        write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+        stdout_line_open_ = false;
+    }
     if (output_.empty()) return;
     std::string text = cp437_text_to_utf8(output_);
     output_.clear();
     write_all(STDOUT_FILENO, text);
+    stdout_line_open_ = text.back() != '\n';
 }
 
 void Terminal::console_output(char c) {
@@ -108,6 +114,9 @@ void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
 // program goes on, its keys still read, so that a script can drive it.
 void Terminal::enter_full_screen() {
     full_screen_ = true;
+    // A clear just before the full screen (listen's mode set) would wipe the
+    // shell's lines, which the full screen's own page leaves alone.
+    clear_pending_ = false;
     flush_output();
     if (told_cannot_draw_) return;
     if (stdout_tty_ && terminal_understands_escapes()) {
@@ -141,7 +150,7 @@ void Terminal::clear_stream_terminal() {
                  s.window_bottom() == pc::k_screen_rows;
     if (!whole) return;
     flush_output();
-    write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+    clear_pending_ = true;
 }
 
 void Terminal::before_wait() {
@@ -203,7 +212,10 @@ void Terminal::tell(const std::string& text) {
         return;
     }
     flush_output();
-    write_all(STDERR_FILENO, program_name_ + ": " + text + "\n");
+    // After a prompt, on the same terminal, the line starts a line of its own.
+    bool new_line = stdout_tty_ && stdout_line_open_ && isatty(STDERR_FILENO);
+    if (new_line) stdout_line_open_ = false;
+    write_all(STDERR_FILENO, (new_line ? "\n" : "") + program_name_ + ": " + text + "\n");
 }
 
 bool Terminal::decode_one(bool final) {

@@ -76,6 +76,8 @@ private:
     int start_video_mode_;
     bool stdout_tty_ = false;
     std::string output_;  // code page 437 bytes not yet written
+    bool clear_pending_ = false;    // a clear of the stream terminal, written with the next output
+    bool stdout_line_open_ = false;  // the last byte written to standard output was not a line end
     std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
     bool after_return_ = false;  // the last byte taken was a carriage return
     int polls_in_a_row_ = 0;     // key-waiting tests in a row that found no key

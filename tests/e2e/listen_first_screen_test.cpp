@@ -75,4 +75,18 @@ TEST(ListenFirstScreen, EmptyFolderShowsTheFrameAndTheNoFilesMessage) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// listen clears the screen as it starts, which is the full screen's page:
+// the shell's lines on the terminal's own page are there when it ends.
+TEST(ListenFirstScreen, TheTerminalsOwnPageIsNotCleared) {
+    support::TempFolder folder;
+    Program p("listen", {.env = {{"QUAVOX_DRIVE_C", folder.str()}}});
+    ASSERT_TRUE(p.wait_for_text("QUAVOX AUDIO FILE LISTEN UTILITY")) << p.screen_text();
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    std::string before_page = p.output().substr(0, p.output().find("\x1b[?1049h"));
+    ASSERT_NE(before_page.size(), p.output().size()) << "xterm's alternate page was never entered";
+    EXPECT_EQ(before_page.find("\x1b[2J"), std::string::npos);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 }  // namespace

@@ -190,6 +190,10 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
     ASSERT_TRUE(answer("diskette with label DISK1 ", "\r")) << p.screen_text();
     ASSERT_TRUE(answer("diskette with label DISK2 ", "\x1b[1;5S")) << p.screen_text();
     ASSERT_TRUE(p.wait_for_text("install: diskette 2 of 2 (DISK2) is in drive A:")) << p.screen_text();
+    int said_on = 0;  // a line of its own, not glued to the prompt
+    for (int row = 1; row <= 25; ++row)
+        if (p.row_text(row).rfind("install: diskette 2 of 2", 0) == 0) said_on = row;
+    EXPECT_NE(said_on, 0) << p.screen_text();
     p.send("\r");
     ASSERT_TRUE(p.wait_exit(60)) << p.screen_text();
     EXPECT_EQ(p.exit_code(), 0) << p.screen_text();
