@@ -1,0 +1,114 @@
+// The bytes a frame sends: only what changed, in the terminal's own strings.
+#include "host/terminal_cells.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using host::ColourDepth;
+using host::TerminalCells;
+
+// The description of a terminal by its name, loaded as curses loads it.
+class Description {
+public:
+    explicit Description(const char* term) {
+        int fd = open("/dev/null", O_WRONLY);
+        int found = 0;
+        loaded_ = setupterm(const_cast<char*>(term), fd, &found) == OK;
+        close(fd);
+    }
+    ~Description() {
+        if (loaded_) del_curterm(cur_term);
+    }
+    Description(const Description&) = delete;
+    Description& operator=(const Description&) = delete;
+    bool loaded() const { return loaded_; }
+
+private:
+    bool loaded_ = false;
+};
+
+struct Put {
+    int row, col;
+    uint8_t ch, attr;
+};
+
+std::string frame(TerminalCells& cells, const std::vector<Put>& puts) {
+    cells.begin_frame();
+    for (const Put& p : puts) cells.put(p.row, p.col, p.ch, p.attr);
+    return cells.frame();
+}
+
+const std::string k_reset = "\x1b(B\x1b[m";
+
+TEST(TerminalCells, SendsOnlyWhatChanged) {
+    Description d("xterm-256color");
+    ASSERT_TRUE(d.loaded());
+    TerminalCells cells;
+    cells.set_up(ColourDepth::sixteen, 25, 80);
+
+    // Light grey on black, then bright white: one colour string between them;
+    // a gap of unknown cells is a move along the row.
+    EXPECT_EQ(frame(cells, {{0, 0, 'A', 0x07}, {0, 1, 'B', 0x0F}, {0, 3, 0xC9, 0x0F}}),
+              "\x1b[1;1H" + k_reset + "\x1b[37m\x1b[40mA\x1b[97mB\x1b[4G\xe2\x95\x94");
+    EXPECT_EQ(frame(cells, {{0, 0, 'A', 0x07}, {0, 1, 'B', 0x0F}, {0, 3, 0xC9, 0x0F}}), "");
+
+    // A known cell in the attributes already on is shorter written again
+    // than moved over; a background change sends only the background.
+    EXPECT_EQ(frame(cells, {{0, 1, 'b', 0x0F}, {0, 3, 'c', 0x1F}}), "\x1b[2Gb\x1b[4G\x1b[44mc");
+    EXPECT_EQ(frame(cells, {{0, 2, ' ', 0x1F}}), "\x1b[3G ");
+    EXPECT_EQ(frame(cells, {{0, 1, 'X', 0x1F}, {0, 3, 'Y', 0x1F}}), "\x1b[2GX Y");
+
+    // After the last column the cursor waits to wrap: the next cell is moved to.
+    EXPECT_EQ(frame(cells, {{5, 79, 'Z', 0x1F}, {6, 0, 'W', 0x1F}}), "\x1b[6;80HZ\x1b[7;1HW");
+
+    // Somebody else wrote to the terminal: everything is sent again.
+    cells.forget();
+    EXPECT_EQ(frame(cells, {{6, 0, 'W', 0x1F}}), "\x1b[7;1H" + k_reset + "\x1b[97m\x1b[44mW");
+    cells.begin_frame();
+    cells.end_in_plain();
+    EXPECT_EQ(cells.frame(), k_reset);
+}
+
+TEST(TerminalCells, AttributesFallBackAsTheTerminalAllows) {
+    struct Case {
+        const char* term;
+        ColourDepth depth;
+        std::vector<Put> puts;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // Eight colours: bright is bold, and bold turned off takes a reset.
+        {"xterm", ColourDepth::eight, {{0, 0, 'a', 0x0F}, {0, 1, 'b', 0x07}},
+         "\x1b[1;1H" + k_reset + "\x1b[1m\x1b[37m\x1b[40ma" + k_reset + "\x1b[37m\x1b[40mb"},
+        // Blink where the terminal has it; on the Linux console's sixteen
+        // colours it does not go with colours and is left out.
+        {"xterm-256color", ColourDepth::sixteen, {{0, 0, 'a', 0x8E}}, "\x1b[1;1H" + k_reset + "\x1b[5m\x1b[93m\x1b[40ma"},
+        {"linux-16color", ColourDepth::sixteen, {{0, 0, 'a', 0x8E}}, "\x1b[1;1H\x1b[m\x0f\x1b[33;1m\x1b[40;25ma"},
+        // No colours: a background is reversed; the padding of slow lines dropped.
+        {"vt100", ColourDepth::none, {{0, 0, 'a', 0x70}, {0, 1, 'b', 0x07}}, "\x1b[1;1H\x1b[m\x0f\x1b[7ma\x1b[m\x0f" "b"},
+        // Writing the last cell would scroll this terminal: it is left out.
+        {"cygwin", ColourDepth::eight, {{24, 79, 'a', 0x07}}, ""},
+        {"cygwin", ColourDepth::eight, {{24, 78, 'a', 0x07}}, "\x1b[25;79H\x1b[0;10m\x1b[37m\x1b[40ma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        Description d(c.term);
+        ASSERT_TRUE(d.loaded());
+        TerminalCells cells;
+        cells.set_up(c.depth, 25, 80);
+        EXPECT_EQ(frame(cells, c.puts), c.bytes);
+    }
+}
+
+}  // namespace
