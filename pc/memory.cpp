@@ -1,6 +1,7 @@
 #include "pc/memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace pc {
@@ -32,6 +33,15 @@ void Memory::write_far(uint32_t addr, FarPtr value) {
 void Memory::read_block(uint32_t addr, void* dst, size_t n) const {
     auto* out = static_cast<uint8_t*>(dst);
     for (size_t i = 0; i < n; ++i) out[i] = read8(uint32_t(addr + i));
+}
+
+void Memory::read_own_block(uint32_t addr, void* dst, size_t n) const {
+    uint32_t start = addr & k_mask;
+    if (n > k_address_space_bytes - start) {
+        read_block(addr, dst, n);  // across the wrap: a byte at a time
+        return;
+    }
+    std::memcpy(dst, bytes_.get() + start, n);
 }
 
 void Memory::write_block(uint32_t addr, const void* src, size_t n) {

@@ -50,6 +50,9 @@ public:
 
     // Block moves wrap at 1 MiB like single accesses do.
     void read_block(uint32_t addr, void* dst, size_t n) const;
+    // A copy of bytes that no other thread writes (video memory, read on the
+    // program's own thread to draw it): plain reads, no race to guard.
+    void read_own_block(uint32_t addr, void* dst, size_t n) const;
     void write_block(uint32_t addr, const void* src, size_t n);
     void fill(uint32_t addr, uint8_t value, size_t n);
 

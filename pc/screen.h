@@ -49,8 +49,11 @@ public:
     uint8_t char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
     uint8_t attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
     void set_cell(int row, int col, uint8_t ch, uint8_t attr);
-    // A row's 80 cells as stored: character, attribute, character ...
-    void read_row(int row, uint8_t* cells) const { memory_.read_block(cell_address(row, 1), cells, k_screen_cols * 2); }
+    // A row's 80 cells as stored: character, attribute, character ... Only on
+    // the program's thread, the one that writes them.
+    void read_row(int row, uint8_t* cells) const {
+        memory_.read_own_block(cell_address(row, 1), cells, k_screen_cols * 2);
+    }
     std::string row_text(int row) const;                  // 80 bytes, as stored
     std::string text_at(int row, int col, int len) const;
     // Counts every change, so a front end can tell whether to redraw.

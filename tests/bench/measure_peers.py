@@ -8,11 +8,13 @@ listen is measured three ways: on the demo sounds (QUAVOX_AUDIO=none; the
 list is 14 entries long, so the Down keys turn back every 13), on 999
 generated sounds (50 Down keys straight, the window scrolls), and for Enter
 to the first sample with its audio going to a WAV file (sounds that begin
-loud, so that the first sample is seen where it lands). Peers that are not
+loud, so that the first sample is seen where it lands); volume's slider is
+measured beside them (beside alsamixer where that runs). Peers that are not
 installed are reported as such; install them only for measuring (they are
 no dependency of the project): apt-get install less htop mc cmus alsa-utils.
 The programs take turns, run after run, so that a change in the machine's
-load falls on all of them alike.
+load falls on all of them alike. After the medians, listen's and the slider's figures are
+given as ratios to less's of the same run (the median, then each run).
 """
 import argparse
 import json
@@ -26,8 +28,12 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEASURE = os.path.join(HERE, "measure_terminal.py")
-FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "idle_cpu_percent", "peak_rss_kib",
+FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "key_bytes_median", "idle_cpu_percent", "peak_rss_kib",
            "enter_to_sound_median_ms", "enter_to_sound_max_ms"]
+# listen's figures as ratios to the floor of terminal programs, measured in
+# the same run: per run (each against that run's less), then their median.
+RATIO_FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "peak_rss_kib"]
+REFERENCE = "less"
 
 
 def sound_file(path, rate, data):
@@ -72,6 +78,8 @@ def programs(build, m, idle):
         ("listen, Enter to sound (WAV)", [listen, m["loud"]],
          ["--idle", "1", "--keys", "0", "--env", f"QUAVOX_AUDIO=wav:{wav}", "--env", f"QUAVOX_STATE={m['state']}",
           "--sound-wav", wav]),
+        # The slider: four steps down and back (it starts above the middle).
+        ("volume slider", [os.path.join(build, "bin", "volume")], common + quiet_env + ["--bounce", "4"]),
         ("less", ["less", m["text"]], common + ["--quit", "q"]),
         ("htop", ["htop"], common + home + ["--quit", "q", "--bounce", "20"]),
         ("mc", ["mc", "--nosubshell"], common + home + ["--cwd", m["files"], "--quit", "\x1b0"]),
@@ -117,6 +125,22 @@ def table(results, runs):
     return "\n".join(rows)
 
 
+def ratios(results):
+    """Rows of listen's (and the slider's) figures over less's, run by run."""
+    reference = {r["run"]: r for r in results.get(REFERENCE, []) if "error" not in r}
+    rows = ["| program (ratio to less) | " + " | ".join(RATIO_FIGURES) + " |", "|---" * (len(RATIO_FIGURES) + 1) + "|"]
+    for label, found in results.items():
+        if not (label.startswith("listen") or label.startswith("volume")):
+            continue
+        cells = []
+        for name in RATIO_FIGURES:
+            per_run = [r[name] / reference[r["run"]][name] for r in found
+                       if "error" not in r and r.get(name) and r["run"] in reference and reference[r["run"]].get(name)]
+            cells.append(f"{statistics.median(per_run):.2f} ({' / '.join(f'{v:.2f}' for v in per_run)})" if per_run else "")
+        rows.append(f"| {label} | " + " | ".join(cells) + " |")
+    return "\n".join(rows)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="the build folder (bin/listen, samples/sounds)")
@@ -140,7 +164,7 @@ def main():
                 print(json.dumps(r), flush=True)
                 results.setdefault(label, []).append(r)
     print(json.dumps({"load_average_after": os.getloadavg()}))
-    text = table(results, args.runs)
+    text = table(results, args.runs) + "\n\n" + ratios(results)
     print()
     print(text)
     if args.markdown:

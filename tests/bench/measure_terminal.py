@@ -14,6 +14,8 @@ Prints one JSON line:
                     the program set (ESC O B in application mode, else ESC [ B)
   key_p90_ms        the same, 90th percentile
   key_first_byte_median_ms  Down key to the first byte of the answer, median
+  key_bytes_median  bytes the program wrote to the terminal in answer to a
+                    key, median (what a redraw costs the terminal)
   keys_answered     keys whose answer came; keys_unanswered: keys with none
                     within --answer-timeout-ms (counted, never timed)
   idle_cpu_percent  CPU time of all the program's threads over --idle seconds
@@ -153,8 +155,8 @@ class CursorMode:
 def time_keys(fd, args, mode):
     """Down keys (turning to Up keys and back every --bounce keys, when set).
     Gives the latencies to the last and to the first byte, and how many keys
-    went unanswered."""
-    to_last, to_first, unanswered = [], [], 0
+    went unanswered, and the bytes of each answer."""
+    to_last, to_first, unanswered, sizes = [], [], 0, []
     name = "down"
     for i in range(args.keys):
         if args.bounce and i > 0 and i % args.bounce == 0:
@@ -168,7 +170,8 @@ def time_keys(fd, args, mode):
         mode.see(answer[2])
         to_first.append((answer[0] - sent) * 1000.0)
         to_last.append((answer[1] - sent) * 1000.0)
-    return to_last, to_first, unanswered
+        sizes.append(len(answer[2]))
+    return to_last, to_first, unanswered, sizes
 
 
 def first_sound_offset(path, start):
@@ -304,11 +307,12 @@ def main():
         os.write(fd, args.prelude.encode())
         mode.see(drain(fd, 0.5))
 
-    to_last, to_first, unanswered = time_keys(fd, args, mode)
+    to_last, to_first, unanswered, sizes = time_keys(fd, args, mode)
     if to_last:
         result["key_median_ms"] = round(statistics.median(to_last), 3)
         result["key_p90_ms"] = round(percentile(to_last, 0.9), 3)
         result["key_first_byte_median_ms"] = round(statistics.median(to_first), 3)
+        result["key_bytes_median"] = statistics.median(sizes)
     result["keys_answered"] = len(to_last)
     result["keys_unanswered"] = unanswered
 
