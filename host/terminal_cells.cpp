@@ -13,6 +13,7 @@ namespace {
 // Gaps this short between changed cells on a row are written over with what
 // they already show when that is shorter than a move.
 constexpr int k_longest_fill = 6;
+constexpr size_t k_shortest_move = 3;
 // The terminfo bits of attributes that cannot be combined with colours.
 constexpr int k_ncv_blink = 8;
 constexpr int k_ncv_bold = 32;
@@ -171,8 +172,12 @@ bool TerminalCells::fill_to(int col, size_t move_bytes) {
 
 void TerminalCells::move_to(int row, int col) {
     if (row == row_ && col == col_) return;
+    bool gap = row == row_ && col > col_ && col_ >= 0 && col - col_ <= k_longest_fill;
+    // No move is shorter than three bytes: a gap that takes fewer is filled
+    // without looking the move up.
+    if (gap && fill_to(col, k_shortest_move)) return;
     const std::string& move = move_string(row, col);
-    if (row == row_ && col > col_ && col_ >= 0 && col - col_ <= k_longest_fill && fill_to(col, move.size())) return;
+    if (gap && fill_to(col, move.size())) return;
     out_ += move;
     row_ = row;
     col_ = col;

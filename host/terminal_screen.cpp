@@ -211,14 +211,18 @@ void CursesScreen::draw(const pc::Screen& screen) {
     cells_.begin_frame();
     for (int r = 1; r <= pc::k_screen_rows; ++r) {
         if (r == left_out_) continue;
-        auto& cells = drawn_rows_[size_t(r - 1)];
+        auto& drawn = drawn_rows_[size_t(r - 1)];
         std::array<uint8_t, pc::k_screen_cols * 2> now;
         screen.read_row(r, now.data());
-        if (row_drawn_[size_t(r - 1)] && now == cells) continue;
-        cells = now;
-        row_drawn_[size_t(r - 1)] = true;
+        bool known = row_drawn_[size_t(r - 1)];
+        if (known && now == drawn) continue;
         int row = terminal_row(r);
-        for (int c = 0; c < pc::k_screen_cols; ++c) cells_.put(row, left_ + c, now[size_t(2 * c)], now[size_t(2 * c + 1)]);
+        for (size_t i = 0; i < now.size(); i += 2) {
+            if (known && now[i] == drawn[i] && now[i + 1] == drawn[i + 1]) continue;
+            cells_.put(row, left_ + int(i / 2), now[i], now[i + 1]);
+        }
+        drawn = now;
+        row_drawn_[size_t(r - 1)] = true;
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
     if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)
