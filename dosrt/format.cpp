@@ -19,7 +19,7 @@ struct Sink {
     }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     int width = 0;
@@ -34,40 +34,40 @@ int read_number(const char*& f) {
 }
 
 // Text padded to the width; 0 pads only numbers.
-void put_padded(Sink& sink, const Spec& spec, const char* text, int length) {
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left) sink.repeat(' ', pad);
+void put_padded(Sink& sink, const Conversion& conv, const char* text, int length) {
+    int pad = conv.width > length ? conv.width - length : 0;
+    if (!conv.left) sink.repeat(' ', pad);
     for (int i = 0; i < length; ++i) sink.put(text[i]);
-    if (spec.left) sink.repeat(' ', pad);
+    if (conv.left) sink.repeat(' ', pad);
 }
 
-void put_number(Sink& sink, const Spec& spec, unsigned long value, bool negative, unsigned base, bool upper) {
+void put_number(Sink& sink, const Conversion& conv, unsigned long value, bool negative, unsigned base, bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char buffer[24];
     int n = 0;
     for (; value != 0; value /= base) buffer[n++] = digits[value % base];
-    int min_digits = spec.precision >= 0 ? spec.precision : 1;
+    int min_digits = conv.precision >= 0 ? conv.precision : 1;
     int zeros = min_digits > n ? min_digits - n : 0;
     int length = n + zeros + (negative ? 1 : 0);
-    int pad = spec.width > length ? spec.width - length : 0;
+    int pad = conv.width > length ? conv.width - length : 0;
     // The 0 flag fills the width with zeros after the sign, unless a
     // precision or - says otherwise.
-    if (spec.zero && !spec.left && spec.precision < 0) {
+    if (conv.zero && !conv.left && conv.precision < 0) {
         zeros += pad;
         pad = 0;
     }
-    if (!spec.left) sink.repeat(' ', pad);
+    if (!conv.left) sink.repeat(' ', pad);
     if (negative) sink.put('-');
     sink.repeat('0', zeros);
     while (n > 0) sink.put(buffer[--n]);
-    if (spec.left) sink.repeat(' ', pad);
+    if (conv.left) sink.repeat(' ', pad);
 }
 
-void put_signed(Sink& sink, const Spec& spec, long value) {
+void put_signed(Sink& sink, const Conversion& conv, long value) {
     bool negative = value < 0;
     // Negated as unsigned, so that the most negative value stays exact.
     unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    put_number(sink, spec, magnitude, negative, 10, false);
+    put_number(sink, conv, magnitude, negative, 10, false);
 }
 
 }  // namespace
@@ -80,63 +80,63 @@ int format(char* out, size_t size, const char* fmt, va_list args) {
             continue;
         }
         const char* start = f++;
-        Spec spec;
+        Conversion conv;
         for (;; ++f) {
             if (*f == '-') {
-                spec.left = true;
+                conv.left = true;
             } else if (*f == '0') {
-                spec.zero = true;
+                conv.zero = true;
             } else {
                 break;
             }
         }
         if (*f == '*') {
-            spec.width = va_arg(args, int);
+            conv.width = va_arg(args, int);
             ++f;
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            if (conv.width < 0) {
+                conv.left = true;
+                conv.width = -conv.width;
             }
         } else {
-            spec.width = read_number(f);
+            conv.width = read_number(f);
         }
         if (*f == '.') {
             ++f;
             if (*f == '*') {
-                spec.precision = va_arg(args, int);
+                conv.precision = va_arg(args, int);
                 ++f;
-                if (spec.precision < 0) spec.precision = -1;
+                if (conv.precision < 0) conv.precision = -1;
             } else {
-                spec.precision = read_number(f);
+                conv.precision = read_number(f);
             }
         }
         if (*f == 'l') {
-            spec.is_long = true;
+            conv.is_long = true;
             ++f;
         }
         switch (*f) {
         case 'd':
         case 'i':
-            put_signed(sink, spec, spec.is_long ? va_arg(args, long) : va_arg(args, int));
+            put_signed(sink, conv, conv.is_long ? va_arg(args, long) : va_arg(args, int));
             break;
         case 'u':
         case 'x':
         case 'X': {
-            unsigned long v = spec.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
-            put_number(sink, spec, v, false, *f == 'u' ? 10u : 16u, *f == 'X');
+            unsigned long v = conv.is_long ? va_arg(args, unsigned long) : va_arg(args, unsigned);
+            put_number(sink, conv, v, false, *f == 'u' ? 10u : 16u, *f == 'X');
             break;
         }
         case 'c': {
             char c = static_cast<char>(va_arg(args, int));
-            put_padded(sink, spec, &c, 1);
+            put_padded(sink, conv, &c, 1);
             break;
         }
         case 's': {
             const char* s = va_arg(args, const char*);
             if (s == nullptr) s = "(null)";
             int length = 0;
-            while (s[length] != 0 && (spec.precision < 0 || length < spec.precision)) ++length;
-            put_padded(sink, spec, s, length);
+            while (s[length] != 0 && (conv.precision < 0 || length < conv.precision)) ++length;
+            put_padded(sink, conv, s, length);
             break;
         }
         case '%':
