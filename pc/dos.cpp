@@ -2,11 +2,7 @@
 // time of day.
 #include "pc/dos.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "pc/dos_state.h"
@@ -30,6 +26,7 @@ void Dos::mount(int drive, const DriveConfig& config) {
     d = Drive{};
     d.mounted = true;
     d.config = config;
+    d.storage = config.storage ? config.storage : host_folder_storage(config.host_folder);
     d.free_left = config.free_bytes;
     if (config.start_dir.empty()) return;
     Resolved r;
@@ -38,8 +35,7 @@ void Dos::mount(int drive, const DriveConfig& config) {
         d.cwd = r.dos_parts;
         return;
     }
-    std::error_code ec;
-    if (std::filesystem::is_directory(config.host_folder, ec)) return;  // no such folder: the root
+    if (d.storage->present()) return;  // no such folder: the root
     // No disk in the drive yet: keep the directory as given, for when one comes.
     for (const std::string& part : split_words(config.start_dir, k_path_separators))
         if (part != "." && part != "..") d.cwd.push_back(upper_ascii(part));
@@ -100,7 +96,7 @@ int Dos::make_directory(const char* path) {
     if (r.kind != HostKind::missing) return failed(k_err_access_denied);
     if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
         return failed(k_err_path_not_found);
-    if (::mkdir(r.host.c_str(), 0777) != 0) return failed(k_err_access_denied);
+    if (!state_->drives[size_t(r.drive)].storage->make_folder(r.host)) return failed(k_err_access_denied);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 namespace pc {
 
 class Machine;
+class DriveStorage;
 
 // A host folder mounted as a drive. A folder that does not exist is a drive
 // with no disk in it.
@@ -18,6 +19,8 @@ struct DriveConfig {
     int64_t free_bytes = -1;  // negative: what the host disk has (capped as DOS caps it)
     std::string start_dir;    // current directory at start, as a DOS path ("\\SOUNDS"); empty is the root
     int delay_ms = 0;  // what each DOS call on the drive takes, as on a diskette
+    // Where the bytes live; null: host_folder. A MemoryDrive keeps them in memory.
+    std::shared_ptr<DriveStorage> storage{};
 };
 
 // DOS services over host folders, one per drive letter (0 = A).

@@ -34,8 +34,7 @@ int ask_handler(Machine& m, int drive, bool write, uint16_t code) {
 }
 
 bool disk_present(const Drive& d) {
-    std::error_code ec;
-    return std::filesystem::is_directory(d.config.host_folder, ec);
+    return d.storage->present();
 }
 
 }  // namespace

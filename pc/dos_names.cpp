@@ -1,6 +1,5 @@
 // Host names as DOS shows them: upper-case 8.3, with a stable alias for a
 // name that does not fit; and DOS's wildcard matching on those names.
-#include <dirent.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -154,14 +153,11 @@ std::string alias_for(const std::string& host_name, int salt) {
 }
 
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder) {
-    std::vector<std::string> hosts;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            hosts.emplace_back(e->d_name);
-        }
-        closedir(dir);
-    }
+    return list_folder_names(*host_folder_storage(folder.string()), folder);
+}
+
+std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder) {
+    std::vector<std::string> hosts = storage.names(folder);
     std::vector<std::pair<int, std::string>> ordered;
     ordered.reserve(hosts.size());
     for (auto& h : hosts) ordered.emplace_back(name_priority(h), std::move(h));

@@ -1,8 +1,6 @@
 // DOS paths resolved through the host folders: a drive letter or the default
 // drive, the drive's current directory, "." and ".." taken by name so that
 // nothing leaves the drive's root, and no host link that leads outside it.
-#include <sys/stat.h>
-
 #include <cctype>
 
 #include "pc/dos_state.h"
@@ -28,40 +26,15 @@ bool has_forbidden_char(const std::string& component) {
 
 // A host entry that is already upper-case 8.3 always keeps its name, so it
 // can be found without reading the folder.
-const FolderName* quick_find(const fs::path& folder, const std::string& typed, FolderName& slot) {
+const FolderName* quick_find(const DriveStorage& storage, const fs::path& folder, const std::string& typed,
+                             FolderName& slot) {
     if (!fits_8_3(typed) || upper_ascii(typed) != typed) return nullptr;
-    struct stat st;
-    if (lstat((folder / typed).c_str(), &st) != 0) return nullptr;
+    if (!storage.has_entry(folder / typed)) return nullptr;
     slot = FolderName{typed, typed};
     return &slot;
 }
 
 }  // namespace
-
-HostKind host_kind(const fs::path& p) {
-    struct stat st;
-    if (stat(p.c_str(), &st) != 0) {
-        // A link to nowhere must not be written through: it is not missing.
-        return lstat(p.c_str(), &st) == 0 ? HostKind::special : HostKind::missing;
-    }
-    if (S_ISREG(st.st_mode)) return st.st_size > k_dos_file_max_bytes ? HostKind::too_large : HostKind::file;
-    if (S_ISDIR(st.st_mode)) return HostKind::folder;
-    return HostKind::special;
-}
-
-bool inside_root(const fs::path& root, const fs::path& p) {
-    std::error_code ec;
-    fs::path r = fs::canonical(root, ec);
-    if (ec) return false;
-    fs::path c = fs::weakly_canonical(p, ec);
-    if (ec) return false;
-    auto ri = r.begin();
-    auto ci = c.begin();
-    for (; ri != r.end(); ++ri, ++ci) {
-        if (ci == c.end() || *ri != *ci) return false;
-    }
-    return true;
-}
 
 std::string dos_dir_text(const std::vector<std::string>& parts) {
     std::string out;
@@ -101,7 +74,8 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         typed.push_back(c);
     }
 
-    fs::path root = d.config.host_folder;
+    const DriveStorage& storage = *d.storage;
+    fs::path root = storage.root();
     fs::path current = root;
     out.drive = drive;
     out.kind = HostKind::folder;
@@ -109,17 +83,17 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     for (size_t i = 0; i < typed.size(); ++i) {
         bool last = i + 1 == typed.size();
         FolderName slot;
-        const FolderName* found = quick_find(current, typed[i], slot);
+        const FolderName* found = quick_find(storage, current, typed[i], slot);
         std::vector<FolderName> names;
         if (!found) {
-            names = list_folder_names(current);
+            names = list_folder_names(storage, current);
             found = find_name(names, typed[i]);
         }
         // A host spelling is found as typed; otherwise DOS cuts a part that
         // is too long, and the cut name is the one it finds or makes.
         if (!found && cut_to_8_3(typed[i]) != typed[i]) {
             typed[i] = cut_to_8_3(typed[i]);
-            found = quick_find(current, typed[i], slot);
+            found = quick_find(storage, current, typed[i], slot);
             if (!found) found = find_name(names, typed[i]);
         }
         out.parent_host = current;
@@ -132,7 +106,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         }
         out.dos_parts.push_back(found->dos);
         current /= found->host;
-        out.kind = host_kind(current);
+        out.kind = storage.info(current).kind;
         if (!last && out.kind != HostKind::folder) return k_err_path_not_found;
     }
     if (out.kind != HostKind::missing) out.host = current;
@@ -141,7 +115,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     if (!folder_parts.empty()) folder_parts.pop_back();
     if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return k_err_path_not_found;
     const fs::path& must_be_inside = out.kind == HostKind::missing ? out.parent_host : out.host;
-    if (!inside_root(root, must_be_inside)) return k_err_path_not_found;
+    if (!storage.inside(must_be_inside)) return k_err_path_not_found;
     return 0;
 }
 

@@ -1,10 +1,6 @@
 // Directory search (functions 4Eh and 4Fh). The folder is read once when a
 // search begins; the matches are kept by the services under a number that
 // the disk transfer area holds, where DOS keeps its search state.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -27,10 +23,10 @@ void dos_time_date(time_t t, uint16_t& time, uint16_t& date) {
     date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
 }
 
-SearchMatch make_match(const std::string& name, const struct stat& st, uint8_t attrib) {
+SearchMatch make_match(const std::string& name, const EntryInfo& e, uint8_t attrib) {
     SearchMatch m{name, attrib, 0, 0, 0};
-    dos_time_date(st.st_mtime, m.time, m.date);
-    if (!S_ISDIR(st.st_mode)) m.size = uint32_t(std::min<uint64_t>(uint64_t(st.st_size), 0xFFFFFFFFu));
+    dos_time_date(time_t(e.mtime), m.time, m.date);
+    if (e.kind != HostKind::folder) m.size = uint32_t(std::clamp<int64_t>(e.size, 0, 0xFFFFFFFF));
     return m;
 }
 
@@ -49,13 +45,10 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
 
 // An entry that a search may show: a file DOS can describe or a folder,
 // inside the drive.
-bool visible_entry(int folder_fd, const fs::path& root, const fs::path& folder, const std::string& name,
-                   struct stat& st) {
-    if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(st.st_mode)) {
-        if (fstatat(folder_fd, name.c_str(), &st, 0) != 0 || !inside_root(root, folder / name)) return false;
-    }
-    return (S_ISREG(st.st_mode) && st.st_size <= k_dos_file_max_bytes) || S_ISDIR(st.st_mode);
+bool visible_entry(const DriveStorage& storage, const fs::path& entry, EntryInfo& e) {
+    e = storage.info(entry);
+    if (e.kind != HostKind::file && e.kind != HostKind::folder) return false;
+    return !e.link || storage.inside(entry);
 }
 
 uint32_t search_number(const FindData& dta) {
@@ -87,28 +80,26 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
 
     std::string fcb = fcb_pattern(name);
     uint8_t excluded = uint8_t(k_attr_special_bits & ~attrib);
-    fs::path root = state_->drives[size_t(r.drive)].config.host_folder;
+    const DriveStorage& storage = *state_->drives[size_t(r.drive)].storage;
     // A subdirectory begins with its "." and ".." entries, as on a DOS disk.
     size_t dot_entries = 0;
-    struct stat folder_st;
-    if (!r.dos_parts.empty() && !(excluded & k_attr_directory) && stat(r.host.c_str(), &folder_st) == 0) {
+    EntryInfo folder = storage.info(r.host);
+    if (folder.kind != HostKind::folder) return failed(k_err_path_not_found);
+    if (!r.dos_parts.empty() && !(excluded & k_attr_directory)) {
         for (const char* dots : {".", ".."}) {
             if (!fcb_matches(fcb, dots)) continue;
-            search.matches.push_back(make_match(dots, folder_st, k_attr_directory));
+            search.matches.push_back(make_match(dots, folder, k_attr_directory));
             ++dot_entries;
         }
     }
-    int folder_fd = ::open(r.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd < 0) return failed(k_err_path_not_found);
-    for (const auto& entry : list_folder_names(r.host)) {
+    for (const auto& entry : list_folder_names(storage, r.host)) {
         if (!fcb_matches(fcb, entry.dos)) continue;
-        struct stat st;
-        if (!visible_entry(folder_fd, root, r.host, entry.host, st)) continue;
-        uint8_t a = host_attributes(st, entry.host);
+        EntryInfo e;
+        if (!visible_entry(storage, r.host / entry.host, e)) continue;
+        uint8_t a = entry_attributes(e, entry.host);
         if (a & excluded) continue;
-        search.matches.push_back(make_match(entry.dos, st, a));
+        search.matches.push_back(make_match(entry.dos, e, a));
     }
-    ::close(folder_fd);
     std::sort(search.matches.begin() + long(dot_entries), search.matches.end(),
               [](const SearchMatch& a, const SearchMatch& b) { return a.name < b.name; });
     if (search.matches.empty()) return failed(k_err_no_more_files);

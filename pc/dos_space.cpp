@@ -1,8 +1,6 @@
 // Free disk space (function 36h): clusters x sectors per cluster x bytes per
 // sector, each a 16-bit field. A drive with a free-space limit reports what
 // is left to the byte wherever the fields can say it.
-#include <sys/statvfs.h>
-
 #include <algorithm>
 
 #include "pc/dos_state.h"
@@ -72,14 +70,14 @@ int Dos::free_space(int drive, DiskFree& out) {
     if (!is_mounted(d)) return failed(k_err_invalid_drive);
     if (int e = check_disk(*state_, d, false)) return failed(e);
     const Drive& dr = state_->drives[size_t(d)];
-    struct statvfs vfs {};
-    bool have_host = statvfs(dr.config.host_folder.c_str(), &vfs) == 0;
+    uint64_t disk_free = 0, disk_total = 0;
+    bool have_disk = dr.storage->space(disk_free, disk_total);
     uint64_t free_bytes = 0;
     if (dr.free_left >= 0) free_bytes = uint64_t(dr.free_left);
-    else if (have_host) free_bytes = uint64_t(vfs.f_bavail) * vfs.f_frsize;
+    else if (have_disk) free_bytes = disk_free;
     Geometry g = geometry_for(free_bytes);
     uint64_t cluster = g.sectors * g.bytes;
-    uint64_t total = have_host ? uint64_t(vfs.f_blocks) * vfs.f_frsize / cluster : 0;
+    uint64_t total = have_disk ? disk_total / cluster : 0;
     out.avail_clusters = uint16_t(g.clusters);
     out.sectors_per_cluster = uint16_t(g.sectors);
     out.bytes_per_sector = uint16_t(g.bytes);

@@ -1,9 +1,6 @@
 #pragma once
 // Internal to the DOS services: the state they share and the helpers that
 // more than one service file needs. Not for program code.
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "pc/drive_storage.h"
 
 namespace pc {
 
@@ -28,12 +26,13 @@ constexpr int k_err_not_same_device = 17;
 struct Drive {
     bool mounted = false;
     DriveConfig config;
+    std::shared_ptr<DriveStorage> storage;  // config.storage or the host folder
     std::vector<std::string> cwd;  // 8.3 names from the root
     int64_t free_left = -1;        // what a set free-space limit leaves; negative: none
 };
 
 struct OpenFile {
-    int fd = -1;
+    std::unique_ptr<StoredFile> file;
     int drive = 0;
     int mode = k_open_read;
 };
@@ -85,6 +84,8 @@ struct FolderName {
 // The names of a folder with the 8.3 name DOS shows for each, without "."
 // and "..". Each shown name is unique in the folder; an alias does not
 // depend on the folder's other names unless two would come out the same.
+std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder);
+// The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
 // The entry a typed component names: the host name exactly, else the shown
 // 8.3 name, else the host name in another case. Null when none.
@@ -95,11 +96,6 @@ std::string fcb_pattern(const std::string& pattern);
 bool fcb_matches(const std::string& fcb, const std::string& dos_name);
 
 // ---- paths (dos_paths.cpp) ----
-
-// too_large: a host file over 2 GiB - 1, larger than any DOS file can be,
-// which DOS neither lists nor opens, and which is never written over.
-enum class HostKind { missing, file, folder, special, too_large };
-constexpr int64_t k_dos_file_max_bytes = 0x7FFFFFFF;
 
 struct Resolved {
     int drive = 0;
@@ -117,12 +113,10 @@ int path_drive(const Dos::State& s, const std::string& path);
 // a DOS error code. No critical error is raised here.
 int resolve_path(const Dos::State& s, const std::string& path, Resolved& out);
 std::string dos_dir_text(const std::vector<std::string>& parts);  // "A\B"
-HostKind host_kind(const std::filesystem::path& p);
-bool inside_root(const std::filesystem::path& root, const std::filesystem::path& p);
 
-// DOS attributes of a host entry (stat of what it is; the host name for
-// dot-files, which are hidden).
-uint8_t host_attributes(const struct stat& st, const std::string& host_name);
+// DOS attributes of an entry (what it is; the host name for dot-files, which
+// are hidden).
+uint8_t entry_attributes(const EntryInfo& e, const std::string& host_name);
 
 // ---- critical errors (dos_critical.cpp) ----
 

@@ -10,14 +10,15 @@
 #include "support/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // One machine for the whole run, its drive laid out once; each input
-    // starts at the root.
+    // One machine for the whole run, its drive (in memory) laid out once;
+    // each input starts at the root.
     static support::TestMachine t;
-    static support::TempFolder& folder = t.mount_temp(2);
+    static std::shared_ptr<pc::MemoryDrive> drive = t.mount_memory(2);
     static bool made = false;
     if (!made) {
-        folder.make_folder("SOUNDS/DEEP");
-        folder.write_file("SOUNDS/A.QV1", "x");
+        drive->put_folder("SOUNDS/DEEP");
+        drive->put_file("SOUNDS/A.QV1", "x");
+        drive->put_folder("a long folder name");
         made = true;
     }
     if (size >= k_dir_bytes) return 0;  // listen refuses longer directory arguments
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char cwd[64];
         if (!t.machine.dos.current_directory(0, cwd)) __builtin_trap();
         std::string host = t.machine.dos.host_path(std::string("C:\\") + cwd);
-        if (host.rfind(folder.str(), 0) != 0) __builtin_trap();  // never outside the drive
+        if (host.rfind(drive->root().string(), 0) != 0) __builtin_trap();  // never outside the drive
     }
     return 0;
 }

@@ -44,16 +44,16 @@ int read_list_main(pc::Machine& machine, int, char**) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One machine for the whole run: each program run gives its memory and
-    // files back, and its output is taken afresh.
+    // files back, and its output is taken afresh. A: is held in memory.
     static support::TestMachine t;
-    static support::TempFolder& folder = t.mount_temp(0, [] {
+    static std::shared_ptr<pc::MemoryDrive> drive = t.mount_memory(0, [] {
         pc::DriveConfig drive;
         drive.read_only = true;
         return drive;
     }());
     static bool selected = t.machine.dos.select_drive(0) > 0;
     if (!selected) __builtin_trap();
-    folder.write_file("INSTALL.DAT", std::string(reinterpret_cast<const char*>(data), size));
+    drive->put_file("INSTALL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 
     t.frontend.output.clear();
     int code = pc::run_program(t.machine, read_list_main, {});

@@ -12,7 +12,7 @@
 
 namespace {
 
-const support::TempFolder* g_folder = nullptr;
+const pc::MemoryDrive* g_c = nullptr;
 
 int path_entry_main(pc::Machine& machine, int, char**) {
     Listen l(machine);
@@ -38,7 +38,7 @@ int path_entry_main(pc::Machine& machine, int, char**) {
         if (out[0] == 'C') {
             std::string dir(out, n > 3 ? n - 1 : n);
             std::string host = machine.dos.host_path(dir);
-            if (host.rfind(g_folder->at("c").string(), 0) != 0) __builtin_trap();
+            if (host.empty() || host.rfind(g_c->root().string(), 0) != 0) __builtin_trap();
         }
         if (l.error_shown != 0) __builtin_trap();
     } else if (result == 0) {
@@ -54,27 +54,22 @@ int path_entry_main(pc::Machine& machine, int, char**) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // One machine for the whole run, its drives laid out once; each input
-    // types on a fresh front end from C:'s root.
+    // One machine for the whole run, its drives (in memory) laid out once;
+    // each input types on a fresh front end from C:'s root.
     static support::TestMachine t;
-    static support::TempFolder folder;
+    static std::shared_ptr<pc::MemoryDrive> c = t.mount_memory(2);
     static bool made = false;
     if (!made) {
-        folder.make_folder("c/SOUNDS/DEEP/DEEPER");
-        folder.make_folder("c/a long folder name");
-        folder.write_file("c/SOUNDS/A.QV1", "x");
-        folder.make_folder("e");
-        pc::DriveConfig drive;
-        drive.host_folder = folder.at("c").string();
-        t.machine.dos.mount(2, drive);
-        drive.host_folder = folder.at("no-disk").string();  // D: has no disk in it
-        t.machine.dos.mount(3, drive);
-        drive.host_folder = folder.at("e").string();
-        drive.read_only = true;
-        t.machine.dos.mount(4, drive);
+        c->put_folder("SOUNDS/DEEP/DEEPER");
+        c->put_folder("a long folder name");
+        c->put_file("SOUNDS/A.QV1", "x");
+        t.mount_memory(3)->set_present(false);  // D: has no disk in it
+        pc::DriveConfig read_only;
+        read_only.read_only = true;
+        t.mount_memory(4, read_only);
         made = true;
     }
-    g_folder = &folder;
+    g_c = c.get();
     if (size > 4096) return 0;
 
     t.frontend.start_afresh();

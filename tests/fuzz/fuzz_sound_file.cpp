@@ -12,15 +12,12 @@
 namespace {
 
 // One machine for the whole run: building a PC costs more than most inputs.
-// Each input leaves it as it found it (the image is given back).
+// Each input leaves it as it found it (the image is given back). C: is held
+// in memory, so an input never goes through the host's file system.
 struct SoundMachine {
-    SoundMachine() {
-        pc::DriveConfig drive;
-        drive.host_folder = folder.str();
-        t.machine.dos.mount(2, drive);
-    }
-    support::TempFolder folder;
+    SoundMachine() : drive(t.mount_memory(2)) {}
     support::TestMachine t;
+    std::shared_ptr<pc::MemoryDrive> drive;
 };
 
 }  // namespace
@@ -28,7 +25,7 @@ struct SoundMachine {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SoundMachine bench;
     support::TestMachine& t = bench.t;
-    bench.folder.write_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
+    bench.drive->put_file("FUZZ.QV1", std::string(reinterpret_cast<const char*>(data), size));
     Listen l(t.machine);
 
     SoundEntry entry{};

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,23 +50,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // One machine for the whole run; each input gets a fresh front end and
     // a C: that holds only its start-up file and the destination folder.
+    // Both drives are held in memory.
     static support::TestMachine t;
-    static support::TempFolder& a = t.mount_temp(0);
-    static support::TempFolder& c = t.mount_temp(2);
+    static std::shared_ptr<pc::MemoryDrive> a = t.mount_memory(0);
+    static std::shared_ptr<pc::MemoryDrive> c = t.mount_memory(2);
     static bool made = false;
     if (!made) {
-        a.write_file("QUAVOX.SYS", "s");
-        a.write_file("QUAVOX.COM", "c");
+        a->put_file("QUAVOX.SYS", "s");
+        a->put_file("QUAVOX.COM", "c");
         made = true;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(c.path())) std::filesystem::remove_all(entry.path());
-    c.make_folder("QUAVOX");
-    c.write_file(name, before);
+    c->clear();
+    c->put_folder("QUAVOX");
+    c->put_file(name, before);
     t.frontend.start_afresh();
     t.machine.dos.select_drive(0);
     t.frontend.type_on_wait("1\r");
     int code = pc::run_program(t.machine, edit_main, {});
-    const std::string after = c.read_file(name);
+    std::string after;
+    if (!c->get_file(name, after)) __builtin_trap();
 
     if (code != 0) {
         if (code != 1 || before.size() <= size_t(k_startup_file_max_bytes) || after != before) __builtin_trap();

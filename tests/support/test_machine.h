@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/keys.h"
+#include "pc/drive_storage.h"
 #include "pc/machine.h"
 #include "pc/scripted_frontend.h"
 #include "support/temp_folder.h"
@@ -21,6 +22,14 @@ struct TestMachine {
         config.host_folder = folders.back()->str();
         machine.dos.mount(drive, config);
         return *folders.back();
+    }
+
+    // Mounts a fresh, empty drive held in memory and gives it.
+    std::shared_ptr<pc::MemoryDrive> mount_memory(int drive, pc::DriveConfig config = {}) {
+        auto memory = std::make_shared<pc::MemoryDrive>();
+        config.storage = memory;
+        machine.dos.mount(drive, config);
+        return memory;
     }
 
     pc::ScriptedFrontend frontend;
