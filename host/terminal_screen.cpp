@@ -68,11 +68,17 @@ bool CursesScreen::enter() {
     return true;
 }
 
-void CursesScreen::leave() {
-    if (!active_) return;
+// Curses believes the attributes it set last are on: back to plain before
+// it writes, or it would clear the terminal in the colours of the last cell.
+void CursesScreen::hand_to_curses() {
     cells_.begin_frame();
     cells_.end_in_plain();
     write_frame();
+}
+
+void CursesScreen::leave() {
+    if (!active_) return;
+    hand_to_curses();
     endwin();
     cells_.forget();
     forget_rows();
@@ -161,6 +167,7 @@ void CursesScreen::resized() {
 
 void CursesScreen::show_size_message() {
     if (message_shown_) return;
+    hand_to_curses();
     clearok(curscr, TRUE);
     erase();
     char text[96];
@@ -174,6 +181,7 @@ void CursesScreen::show_size_message() {
 // its own; every frame after that is one write of the cells that changed.
 void CursesScreen::clear_if_needed() {
     if (!needs_clear_) return;
+    hand_to_curses();
     clearok(curscr, TRUE);
     erase();
     refresh();

@@ -41,6 +41,7 @@ private:
     static ColourDepth colour_depth();
     void write_frame();
     void clear_if_needed();
+    void hand_to_curses();
     void forget_rows() { row_drawn_.fill(false); }
     bool fits() const;
     bool fits_but_a_row() const;
