@@ -8,17 +8,8 @@ set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:-20}
 root=$(cd "$(dirname "$0")/.." && pwd)
-# The targets' drives are host folders under TMPDIR. On tmpfs their bytes
-# stay in memory, behind the same DOS services: a disk file system would
-# flush each input to the disk (ext4 does so for a file truncated and written
-# again), which costs more than the run itself.
-memory_drives=
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  memory_drives=$(mktemp -d /dev/shm/quavox-fuzz.XXXXXX)
-  export TMPDIR=$memory_drives
-fi
 work=$(mktemp -d)
-trap 'rm -rf "$work" ${memory_drives:+"$memory_drives"}' EXIT
+trap 'rm -rf "$work"' EXIT
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 status=0
