@@ -185,3 +185,23 @@ TEST(SmallTerminal, StaleLinesAndColumnsAreIgnored) {
 }
 
 }  // namespace
+
+// Made too small after it has drawn, the request for room stands on a plain
+// terminal, not on the colours of the last cell drawn.
+TEST(SmallTerminal, ShrunkAfterDrawingAsksForRoomOnAPlainTerminal) {
+    Program p("listen", demo_drive_options(25));
+    ASSERT_TRUE(p.wait_for_text("QUAVOX AUDIO FILE LISTEN UTILITY")) << p.screen_text();
+    p.send(Key::down);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    p.resize(20, 60);
+    ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x25")) << p.screen_text();
+    for (int row = 1; row <= 20; ++row)
+        for (int col = 1; col <= 60; ++col) {
+            SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
+            ASSERT_EQ(p.cell(row, col).bg, 0);
+        }
+    p.send(Key::esc);
+    p.resize(25, 80);
+    ASSERT_TRUE(p.wait_exit()) << p.screen_text();
+    EXPECT_EQ(p.unrestored(), "");
+}
