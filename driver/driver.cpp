@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+namespace driver {
+
 SoundHeader read_sound_header(pc::Machine& machine, pc::FarPtr block) {
     uint8_t bytes[k_sound_header_bytes];
     pc::far_read_block(machine, block, bytes, sizeof bytes);
@@ -53,3 +55,5 @@ int level_to_volume(int level) {
         if (VolumeTable[v] >= level) return v;
     return 15;  // a level above the table's top shows the top volume
 }
+
+}  // namespace driver

@@ -4,6 +4,8 @@
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
 
+namespace driver {
+
 // The client side of the resident sound driver behind interrupt 65h, shared
 // by listen and volume.
 
@@ -92,3 +94,5 @@ int find_driver(pc::Machine& machine, DriverInfo& info);
 void driver_call(pc::Machine& machine, int function, uint8_t al, uint8_t bl, uint8_t bh);
 void driver_set_sound(pc::Machine& machine, pc::FarPtr sound);
 int level_to_volume(int level);
+
+}  // namespace driver

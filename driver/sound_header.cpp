@@ -1,6 +1,8 @@
 // The sound block header as bytes: plain data, shared with the tools.
 #include "driver/driver.h"
 
+namespace driver {
+
 namespace {
 
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -38,3 +40,5 @@ void sound_header_to_bytes(const SoundHeader& h, uint8_t b[k_sound_header_bytes]
     put32(b + 12, h.aux);
     put32(b + 16, uint32_t(h.frames));
 }
+
+}  // namespace driver

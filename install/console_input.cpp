@@ -5,6 +5,8 @@
 #include "install/install.h"
 #include "machine/keys.h"
 
+namespace install {
+
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -71,3 +73,5 @@ int find_keyword(const char* keyword, const char* text, int n) {
     }
     return -1;
 }
+
+}  // namespace install

@@ -4,6 +4,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr long k_seconds_per_day = 24L * 3600;
@@ -84,3 +86,5 @@ void pause_seconds(Install& in, long seconds) {
         if (elapsed >= seconds) return;
     }
 }
+
+}  // namespace install

@@ -5,6 +5,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr const char* k_copying = "\n\nCopying files . . . please wait";
@@ -72,3 +74,5 @@ void read_install_list(Install& in) {
     }
     pc::fclose(in.machine, list);
 }
+
+}  // namespace install

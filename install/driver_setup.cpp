@@ -6,6 +6,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr char k_ctrl_z = 26;
@@ -139,3 +141,5 @@ void write_batch_file(Install& in) {
     if (result == k_replace_cannot_open || result == k_replace_cannot_write) in.setup_failed = 1;
     if (is_hard_disk_destination(in) && !copy_file(in, "QUAVOX.COM", in.state.dest_dir)) in.setup_failed = 1;
 }
+
+}  // namespace install

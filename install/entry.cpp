@@ -2,8 +2,12 @@
 
 #include "install/install.h"
 
+namespace install {
+
 int install_main(pc::Machine& machine, int, char**) {
     // The state lives here, for the whole run.
     Install in(machine);
     return run_install(in);
 }
+
+}  // namespace install

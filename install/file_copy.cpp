@@ -4,6 +4,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
@@ -127,3 +129,5 @@ int name_stays_inside(const char* name) {
         part = p + 1;
     }
 }
+
+}  // namespace install

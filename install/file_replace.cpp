@@ -6,6 +6,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr int k_ctrl_c = 0x23;
@@ -129,3 +131,5 @@ void drop_staged_file(Install& in) {
     unhook_break(in);
     pc::console_print(in.machine, "\n File %s was left as it was\n", s.path);
 }
+
+}  // namespace install

@@ -5,6 +5,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 void write(Install& in, const char* text) { pc::console_write(in.machine, text); }
@@ -172,3 +174,5 @@ void show_closing_notes(Install& in) {
     if (std::strlen(path) == 2) std::strcat(path, "\\");
     pc::console_print(in.machine, "\nfrom within the %s directory\n", path);
 }
+
+}  // namespace install

@@ -3,6 +3,8 @@
 
 #include "machine/machine.h"
 
+namespace install {
+
 // The installer: its one state record and every operation, grouped by the
 // source file that holds them.
 
@@ -220,3 +222,5 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
 int place_staged_file(Install& in);
 // Removes the staged file and says in one line that the old one stays.
 void drop_staged_file(Install& in);
+
+}  // namespace install

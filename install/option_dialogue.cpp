@@ -4,6 +4,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 void write(Install& in, const char* text) { pc::console_write(in.machine, text); }
@@ -119,3 +121,5 @@ int choose_load_method(Install& in) {
     write(in, "\n\n Please enter number [1,2,3]: ");
     return read_menu_choice(in);
 }
+
+}  // namespace install

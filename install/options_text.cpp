@@ -1,6 +1,8 @@
 // The driver option text: a fixed 27-character template filled in place.
 #include "install/install.h"
 
+namespace install {
+
 void fill_driver_options(Install& in) {
     char* text = in.state.driver_options;
     const InstallOptions& o = in.state.options;
@@ -15,3 +17,5 @@ void fill_driver_options(Install& in) {
     text[25] = '\r';
     text[26] = '\n';
 }
+
+}  // namespace install

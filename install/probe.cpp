@@ -5,6 +5,8 @@
 
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr uint16_t k_flags_bit15 = 0x8000;
@@ -56,3 +58,5 @@ void warn_options(Install& in) {
     }
     if (!port_present(in, o.port)) pc::console_write(in.machine, "\n WARNING:  Specified port not found.\n");
 }
+
+}  // namespace install

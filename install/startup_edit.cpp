@@ -4,6 +4,8 @@
 // may rely on them; the load line itself is written anew at the end.
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
@@ -52,3 +54,5 @@ int find_removable_line(const char* content, long n, int config, long* start, lo
         return 1;
     }
 }
+
+}  // namespace install

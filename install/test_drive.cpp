@@ -3,6 +3,8 @@
 // disk: it notes the error and tells DOS to ignore it, which makes the call fail.
 #include "install/install.h"
 
+namespace install {
+
 namespace {
 
 constexpr int k_critical_error = 0x24;
@@ -46,3 +48,5 @@ int test_drive(Install& in, int drive) {
     pc::remove_handler(in.machine, handler);
     return result;
 }
+
+}  // namespace install

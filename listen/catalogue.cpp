@@ -3,6 +3,8 @@
 
 #include "listen/listen.h"
 
+namespace listen {
+
 namespace {
 
 constexpr const char* k_sound_pattern = "*.qv?";
@@ -220,3 +222,5 @@ void free_catalogue(Listen& l, SoundEntry* head) {
     l.playing_entry = nullptr;
     clear_list_rows(l);
 }
+
+}  // namespace listen

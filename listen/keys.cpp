@@ -3,6 +3,8 @@
 #include "listen/listen.h"
 #include "machine/keys.h"
 
+namespace listen {
+
 namespace {
 
 constexpr int k_key_space = 32;
@@ -175,3 +177,5 @@ void handle_key(Listen& l) {
     l.last_key = int16_t(scan);
     handle_extended_key(l, scan);
 }
+
+}  // namespace listen

@@ -2,6 +2,8 @@
 
 #include "listen/listen.h"
 
+namespace listen {
+
 namespace {
 
 constexpr int k_top_edge_row = 7;
@@ -201,3 +203,5 @@ SoundEntry* page_down(Listen& l, SoundEntry* top) {
     draw_window(l, u);
     return u;
 }
+
+}  // namespace listen

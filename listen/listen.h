@@ -6,6 +6,11 @@
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
 
+namespace listen {
+
+// The driver client's names, as the program's own.
+using namespace driver;
+
 // The listen utility: its one state record and every operation, grouped by
 // the source file that holds them.
 
@@ -170,3 +175,5 @@ void handle_key(Listen& l);
 // path_entry.cpp
 // out holds at least k_dir_bytes.
 int read_path(Listen& l, int col, int row, char* out);
+
+}  // namespace listen

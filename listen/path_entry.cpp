@@ -4,6 +4,8 @@
 #include "listen/listen.h"
 #include "machine/keys.h"
 
+namespace listen {
+
 namespace {
 
 constexpr int k_max_typed = 50;
@@ -91,3 +93,5 @@ int read_path(Listen& l, int col, int row, char* out) {
     append_backslash(out);
     return 1;
 }
+
+}  // namespace listen

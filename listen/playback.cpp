@@ -2,6 +2,8 @@
 
 #include "listen/listen.h"
 
+namespace listen {
+
 namespace {
 
 constexpr size_t k_read_buffer_bytes = 16384;
@@ -218,3 +220,5 @@ void update_playing_marker(Listen& l, int on) {
     playing->playing = uint8_t(on);
     if (!on) l.playing_entry = nullptr;
 }
+
+}  // namespace listen

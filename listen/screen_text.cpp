@@ -2,6 +2,8 @@
 
 #include "listen/listen.h"
 
+namespace listen {
+
 namespace {
 
 constexpr const char* k_title = "QUAVOX AUDIO FILE LISTEN UTILITY";
@@ -60,3 +62,5 @@ void show_volume(Listen& l) {
 void draw_fixed_text(Listen& l) {
     for (const FixedText& t : k_fixed_text) put_text(l, t.col, t.row, t.color, k_black, t.text);
 }
+
+}  // namespace listen

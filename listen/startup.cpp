@@ -5,6 +5,8 @@
 #include "listen/listen.h"
 #include "machine/keys.h"
 
+namespace listen {
+
 namespace {
 
 constexpr int k_ctrl_c_vector = 0x23;
@@ -196,3 +198,5 @@ void run_listen(Listen& l, const char* directory) {
     main_loop(l);
     shut_down(l);
 }
+
+}  // namespace listen

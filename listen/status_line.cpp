@@ -2,6 +2,8 @@
 
 #include "listen/listen.h"
 
+namespace listen {
+
 namespace {
 
 constexpr int k_status_row = 21;
@@ -42,3 +44,5 @@ int show_status(Listen& l, int code, const char* name) {
     if (code == k_code_not_ready || code == k_code_read_error) l.critical_error = 0;
     return code;
 }
+
+}  // namespace listen

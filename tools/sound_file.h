@@ -9,6 +9,15 @@
 // Sound files of this system: a 20-byte SoundHeader followed by the samples.
 namespace tools {
 
+// The sound block's header is the driver client's own record.
+using driver::k_flag_16bit;
+using driver::k_flag_stereo;
+using driver::k_sound_header_bytes;
+using driver::k_sound_kind;
+using driver::sound_header_from_bytes;
+using driver::sound_header_to_bytes;
+using driver::SoundHeader;
+
 // The largest sound file listen can load: the block DOS gives it in the PC's
 // 640 KB, with DOS, the program and the resident driver in place. No sound
 // file of this system is larger, so qvconvert refuses to read or write one.

@@ -1,5 +1,7 @@
 #include "volume/volume.h"
 
+namespace volume {
+
 int16_t read_level(const char* text) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
@@ -29,3 +31,5 @@ int run_command_line(Volume& v, const char* argument) {
     if (!v.driver_engaged) driver_call(v.machine, k_fn_enable_output, 0, 0, 0);
     return 0;
 }
+
+}  // namespace volume

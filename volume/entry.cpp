@@ -2,6 +2,8 @@
 
 #include "volume/volume.h"
 
+namespace volume {
+
 int volume_main(pc::Machine& machine, int argc, char** argv) {
     Volume v(machine);
     // The tone's static storage, as the program's image would hold it.
@@ -19,3 +21,5 @@ int volume_main(pc::Machine& machine, int argc, char** argv) {
     if (argc > 1) return run_command_line(v, argv[1]);
     return run_interactive(v);
 }
+
+}  // namespace volume

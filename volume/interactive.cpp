@@ -1,6 +1,8 @@
 #include "machine/keys.h"
 #include "volume/volume.h"
 
+namespace volume {
+
 namespace {
 
 void break_interrupt(void* context, pc::Regs& regs) { break_handler(*static_cast<Volume*>(context), regs); }
@@ -102,3 +104,5 @@ void break_handler(Volume& v, pc::Regs&) {
     shut_down(v);
     pc::exit_program(0);
 }
+
+}  // namespace volume

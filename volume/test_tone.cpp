@@ -1,5 +1,7 @@
 #include "volume/volume.h"
 
+namespace volume {
+
 namespace {
 
 constexpr int k_onset_periods = 5;
@@ -52,3 +54,5 @@ void play_test_tone(Volume& v) {
     driver_set_sound(v.machine, v.tone_block);
     driver_call(v.machine, k_fn_start_voice, 0, k_repeat_once, 0);
 }
+
+}  // namespace volume

@@ -6,6 +6,11 @@
 #include "machine/far_ptr.h"
 #include "machine/machine.h"
 
+namespace volume {
+
+// The driver client's names, as the program's own.
+using namespace driver;
+
 // The volume utility: its one state record and every operation, grouped by
 // the source file that holds them.
 
@@ -85,3 +90,5 @@ uint8_t tone_sample(int period, int s);
 void draw_volume_screen(Volume& v);
 void draw_scale_mark(Volume& v, int level, int color);
 void move_slider(Volume& v, int old_volume, int new_volume);
+
+}  // namespace volume

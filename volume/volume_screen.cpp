@@ -3,6 +3,8 @@
 
 #include "volume/volume.h"
 
+namespace volume {
+
 namespace {
 
 // Code page 437.
@@ -143,3 +145,5 @@ void move_slider(Volume& v, int old_volume, int new_volume) {
     put(v, k_knob_column, row_of(new_volume), k_knob);
     pc::screen_set_text_background(v.machine, k_black);
 }
+
+}  // namespace volume

@@ -2,4 +2,4 @@
 #include "listen/entry.h"
 #include "realpc/real_machine.h"
 
-extern "C" int dosrt_program_main(int argc, char** argv) { return listen_main(realpc::machine(), argc, argv); }
+extern "C" int dosrt_program_main(int argc, char** argv) { return listen::listen_main(realpc::machine(), argc, argv); }

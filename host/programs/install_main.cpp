@@ -1,4 +1,4 @@
 #include "install/entry.h"
 #include "host/run.h"
 
-int main(int argc, char** argv) { return host::run("install", install_main, argc, argv); }
+int main(int argc, char** argv) { return host::run("install", install::install_main, argc, argv); }

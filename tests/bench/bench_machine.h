@@ -12,6 +12,8 @@
 
 namespace bench {
 
+using namespace driver;
+
 // A sound file: header (kind 1, flags, rate, length and frames of the data),
 // then data_bytes bytes of a quiet saw tooth.
 inline std::string sound_file(uint16_t rate, uint32_t data_bytes, uint8_t flags = 0) {

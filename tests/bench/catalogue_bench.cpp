@@ -10,6 +10,10 @@
 
 namespace {
 
+using namespace listen;
+
+using namespace driver;
+
 void scan(benchmark::State& state, int16_t info_view) {
     bench::SoundMachine m;
     bench::write_numbered_sounds(m.c, 999);

@@ -19,6 +19,8 @@ extern char** environ;
 
 namespace {
 
+using namespace install;
+
 constexpr uint32_t k_file_bytes = 1024 * 1024;
 
 std::string file_of(uint32_t bytes) {

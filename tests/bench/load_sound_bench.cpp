@@ -11,6 +11,10 @@
 
 namespace {
 
+using namespace listen;
+
+using namespace driver;
+
 benchmark::State* g_state = nullptr;
 bool g_expect_refusal = false;
 

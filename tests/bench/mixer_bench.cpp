@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace driver;
+
 constexpr int k_block_frames = 1024;
 
 // Puts a looped sound's file image at a segment and gives its far address.

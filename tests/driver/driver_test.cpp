@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace driver;
+
 struct DriverMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;

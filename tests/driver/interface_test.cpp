@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace driver;
+
 struct SharedNumber {
     const char* name;
     long client;

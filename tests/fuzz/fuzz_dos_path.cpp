@@ -9,6 +9,8 @@
 #include "listen/listen.h"
 #include "support/test_machine.h"
 
+using namespace listen;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One machine for the whole run, its drive (in memory) laid out once;
     // each input starts at the root.

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace install;
+
 int read_list_main(pc::Machine& machine, int, char**) {
     Install in(machine);
     in.state.start_drive = 0;

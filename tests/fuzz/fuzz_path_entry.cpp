@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace listen;
+
 const pc::MemoryDrive* g_c = nullptr;
 
 int path_entry_main(pc::Machine& machine, int, char**) {

@@ -10,6 +10,8 @@
 #include "tools/audio_file.h"
 #include "tools/sound_file.h"
 
+using namespace driver;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     std::string text, error;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace listen;
+
 // One machine for the whole run: building a PC costs more than most inputs.
 // Each input leaves it as it found it (the image is given back). C: is held
 // in memory, so an input never goes through the host's file system.

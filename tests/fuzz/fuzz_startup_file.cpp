@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace install;
+
 int g_config = 1;
 
 int edit_main(pc::Machine& machine, int, char**) {

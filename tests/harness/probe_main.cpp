@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace driver;
+
 volatile int g_break_seen = 0;
 
 void put(pc::Machine& m, int col, int row, int fg, int bg, const char* text) {

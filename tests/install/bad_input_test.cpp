@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace install;
+
 namespace fs = std::filesystem;
 using install_test::InstallMachine;
 using install_test::run_part;

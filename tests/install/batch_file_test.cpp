@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::InstallMachine;
 using install_test::run_part;
 

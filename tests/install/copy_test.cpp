@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::ends_with;
 using install_test::InstallMachine;
 using install_test::run_part;

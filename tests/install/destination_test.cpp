@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::InstallMachine;
 
 TEST(SplitDestination, DriveNumberAndDirectoryView) {

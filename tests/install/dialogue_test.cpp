@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::clear_count;
 using install_test::count_of;
 using install_test::InstallMachine;

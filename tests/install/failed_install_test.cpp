@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::first_missing_in_order;
 using install_test::InstallMachine;
 

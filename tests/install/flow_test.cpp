@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::clear_count;
 using install_test::count_of;
 using install_test::first_missing_in_order;

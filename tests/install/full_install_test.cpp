@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace install;
+
 namespace fs = std::filesystem;
 using install_test::first_missing_in_order;
 using install_test::InstallMachine;

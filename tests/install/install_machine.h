@@ -15,6 +15,8 @@
 
 namespace install_test {
 
+using namespace install;
+
 // Names each row of a table of cases after its `name`, for gtest's listing.
 struct CaseName {
     template <class Param>
@@ -33,7 +35,7 @@ struct InstallMachine {
     // keyboard keep them.
     int run(std::string_view typed) {
         t.frontend.type_on_wait(typed);
-        return pc::run_program(t.machine, install_main, {}, &end);
+        return pc::run_program(t.machine, install::install_main, {}, &end);
     }
     const std::string& output() const { return t.frontend.output; }
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace install;
+
 namespace fs = std::filesystem;
 using install_test::ends_with;
 using install_test::InstallMachine;

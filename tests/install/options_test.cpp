@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::InstallMachine;
 
 struct TextCase {

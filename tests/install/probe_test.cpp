@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::InstallMachine;
 
 const char* const k_irq_warning =

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace install;
+
 using install_test::clear_count;
 using install_test::ends_with;
 using install_test::InstallMachine;

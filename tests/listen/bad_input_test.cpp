@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace listen;
+
 using player_test::PlayerMachine;
 
 // A header with the fields given, then data_bytes bytes, cut to keep bytes

@@ -8,6 +8,8 @@
 
 #include "listen/listen.h"
 
+using namespace listen;
+
 // Sizes count up from 100 unless given, one per name.
 inline SoundEntry* link_catalogue(Listen& l, const std::vector<std::string>& names,
                                   const std::vector<int32_t>& sizes = {}) {

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace listen;
+
 using listen_test::ListenMachine;
 using Names = std::vector<std::string>;
 

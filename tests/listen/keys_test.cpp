@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace listen;
+
 using player_test::PlayerMachine;
 using player_test::SoundFile;
 using Calls = std::vector<std::string>;

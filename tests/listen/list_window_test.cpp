@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace listen;
+
 using listen_test::ListenMachine;
 
 enum class Key { home, end, up, down, pgup, pgdn };

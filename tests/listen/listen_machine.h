@@ -14,6 +14,8 @@
 
 namespace listen_test {
 
+using namespace listen;
+
 struct DriverCall {
     int ah, al, bl, bh;
     uint16_t bx, dx;

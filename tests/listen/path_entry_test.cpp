@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace listen;
+
 using player_test::PlayerMachine;
 using Calls = std::vector<std::string>;
 

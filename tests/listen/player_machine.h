@@ -19,6 +19,8 @@
 
 namespace player_test {
 
+using namespace listen;
+
 // A sound file: its header's fields and then data_bytes bytes of samples.
 struct SoundFile {
     uint8_t kind = 1;

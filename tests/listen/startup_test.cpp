@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace listen;
+
 using listen_test::ListenMachine;
 using listen_test::FakeDriver;
 
@@ -96,7 +98,7 @@ struct ListenRun {
         // Keeps the script alive, so that only the ending key ends the run.
         frontend.type_on_wait_key('x');
         for (size_t i = 0; i < 3; ++i) vectors_before[i] = machine->interrupts.get_vector(int(k_vectors[i]));
-        return pc::run_program(*machine, listen_main, args, &end);
+        return pc::run_program(*machine, listen::listen_main, args, &end);
     }
 
     bool vectors_put_back() const {
@@ -339,7 +341,7 @@ TEST(MainLoop, TakesTheMarkerDownWhenTheDriverStopsPlaying) {
         else run.frontend.type_ahead_key(pc::k_key_esc);
     };
     run.frontend.type_on_wait_key('x');
-    EXPECT_EQ(pc::run_program(*run.machine, listen_main, {"D:\\SOUNDS"}), 0);
+    EXPECT_EQ(pc::run_program(*run.machine, listen::listen_main, {"D:\\SOUNDS"}), 0);
     EXPECT_EQ(markers, (std::vector<std::string>{"PLAYING->", "         "}));
 }
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace listen;
+
 using listen_test::ListenMachine;
 
 // Fills the status line with a mark, so that what a code leaves alone shows.

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace driver;
+
 using unit_test::k_sound_at;
 using unit_test::UnitMachine;
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace driver;
+
 using soundunit::k_output_rate_hz;
 using unit_test::k_sound_at;
 using unit_test::TempDir;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace driver;
+
 using soundunit::k_output_rate_hz;
 using soundunit::UnitOptions;
 using unit_test::k_other_sound_at;

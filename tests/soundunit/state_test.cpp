@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace driver;
+
 using soundunit::k_output_rate_hz;
 using soundunit::UnitOptions;
 using unit_test::options_with;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace driver;
+
 using soundunit::UnitOptions;
 using unit_test::options_with;
 using unit_test::TempDir;

@@ -12,6 +12,8 @@
 
 namespace unit_test {
 
+using namespace driver;
+
 // A folder of its own for a test, gone with it.
 class TempDir {
 public:

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace driver;
+
 using namespace tools_test;
 
 class Convert : public ScratchFolder {};

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace driver;
+
 using namespace tools_test;
 
 const fs::path k_sounds = fs::path(QUAVOX_SAMPLES_DIR) / "sounds";

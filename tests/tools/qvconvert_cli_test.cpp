@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace driver;
+
 using namespace tools_test;
 
 // A run of qvconvert and what it must answer.

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace driver;
+
 using tools::Audio;
 
 Audio audio_of(int rate, int channels, size_t frames, int source_bits) {

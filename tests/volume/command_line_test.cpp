@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace volume;
+
 using volume_test::VolumeMachine;
 using Calls = std::vector<std::string>;
 

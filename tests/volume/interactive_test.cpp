@@ -5,6 +5,8 @@
 
 namespace {
 
+using namespace volume;
+
 using volume_test::VolumeMachine;
 using Calls = std::vector<std::string>;
 

@@ -21,6 +21,8 @@
 
 namespace volume_test {
 
+using namespace volume;
+
 struct Cell {
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
@@ -80,7 +82,7 @@ public:
         machine.memory.write8(pc::far_add(status_block(), k_status_timer_value), k_timer_before);
     }
 
-    int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume_main, args, &end); }
+    int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume::volume_main, args, &end); }
 
     // Keys typed while the program waits for them.
     void keys(std::initializer_list<int> list) {

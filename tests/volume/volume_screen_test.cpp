@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace volume;
+
 using volume_test::VolumeMachine;
 using volume_test::Cell;
 using volume_test::Grid;
