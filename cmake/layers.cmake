@@ -3,12 +3,13 @@
 # of a top folder may include their own folder, the folders listed after it,
 # and the outside libraries listed after it; nothing else of the tree or of
 # those libraries. A new folder is one line here.
-set(QUAVOX_LAYERS machine dosrt pc realpc driver soundunit listen volume install host dos tools)
+set(QUAVOX_LAYERS machine dosrt textrules pc realpc driver soundunit listen volume install host dos tools)
 
 set(QUAVOX_USES_machine)
 set(QUAVOX_USES_dosrt)
-set(QUAVOX_USES_pc machine)
-set(QUAVOX_USES_realpc machine dosrt)
+set(QUAVOX_USES_textrules)
+set(QUAVOX_USES_pc machine textrules)
+set(QUAVOX_USES_realpc machine dosrt textrules)
 set(QUAVOX_USES_driver machine)
 set(QUAVOX_USES_soundunit pc machine)
 set(QUAVOX_USES_listen driver machine)

@@ -5,6 +5,7 @@
 #include "machine/console.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
+#include "textrules/text_screen.h"
 
 namespace pc {
 
@@ -22,20 +23,20 @@ public:
     void set_video_mode(int mode);  // clears the screen, full window, light grey
 
     void set_window(int left, int top, int right, int bottom);  // bad bounds are ignored
-    int window_left() const { return left_; }
-    int window_top() const { return top_; }
-    int window_right() const { return right_; }
-    int window_bottom() const { return bottom_; }
+    int window_left() const { return state_.left; }
+    int window_top() const { return state_.top; }
+    int window_right() const { return state_.right; }
+    int window_bottom() const { return state_.bottom; }
 
     void set_text_color(int color);       // 0..15; 16..31 (or +128) blink
     void set_text_background(int color);  // low three bits
-    uint8_t text_attr() const { return attr_; }
+    uint8_t text_attr() const { return state_.attr; }
 
     void goto_xy(int x, int y);  // outside the window: ignored
-    int where_x() const { return col_ - left_ + 1; }
-    int where_y() const { return row_ - top_ + 1; }
-    int cursor_col() const { return col_; }  // screen column, from 1
-    int cursor_row() const { return row_; }
+    int where_x() const { return state_.col - state_.left + 1; }
+    int where_y() const { return state_.row - state_.top + 1; }
+    int cursor_col() const { return state_.col; }  // screen column, from 1
+    int cursor_row() const { return state_.row; }
 
     void clear_window();  // blanks in the current colours, cursor home
     // Text at the cursor in the current colours, wrapping and scrolling
@@ -63,15 +64,21 @@ private:
     uint32_t cell_address(int row, int col) const {
         return k_video_memory + uint32_t(((row - 1) * k_screen_cols + (col - 1)) * 2);
     }
-    void scroll_up(int left, int top, int right, int bottom, uint8_t attr);
-    void put_char_in_window(uint8_t c);
+    // Where the shared screen rules find the cells: this screen's memory.
+    struct Cells {
+        Screen& screen;
+        uint16_t read(int row, int col) const {
+            return uint16_t(screen.char_at(row, col) | (screen.attr_at(row, col) << 8));
+        }
+        void write(int row, int col, uint16_t cell) {
+            screen.set_cell(row, col, uint8_t(cell & 0xFF), uint8_t(cell >> 8));
+        }
+    };
 
     Memory& memory_;
     Frontend& frontend_;
     int mode_;
-    int left_ = 1, top_ = 1, right_ = k_screen_cols, bottom_ = k_screen_rows;
-    uint8_t attr_ = 0x07;
-    int row_ = 1, col_ = 1;
+    textrules::TextState state_;
     uint64_t changes_ = 0;
 };
 

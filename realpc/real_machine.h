@@ -1,6 +1,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "textrules/text_screen.h"
+
 #include "dosrt/target/target.h"
 #include "machine/machine.h"
 
@@ -13,8 +15,8 @@ public:
     int last_error = 0;
     // The text window and colours of the console functions; the cursor is
     // the BIOS's, shared with DOS character output.
-    int left = 1, top = 1, right = k_screen_cols, bottom = k_screen_rows;
-    uint8_t attr = 0x07;
+    // Its row and column are copied from the BIOS around each use.
+    textrules::TextState text;
 };
 
 }  // namespace pc
