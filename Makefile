@@ -47,7 +47,7 @@ test: build dos
 asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	QUAVOX_TEST_TIMEOUT_SCALE=3 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^dos$$'
 
 # The threaded parts: the sound unit, and the real programs with their
@@ -58,7 +58,7 @@ TSAN_TESTS = soundunit_tests host_tests e2e_tests
 tsan: deps
 	@cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_TSAN=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-tsan -j$(JOBS) --target $(TSAN_TESTS)
-	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L 'soundunit|host|e2e' --timeout 600
+	QUAVOX_TEST_TIMEOUT_SCALE=3 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir $(BUILD)-tsan --output-on-failure -j$(JOBS) -L 'soundunit|host|e2e' --timeout 600
 
 # Each fuzz target for a short bounded time (clang's libFuzzer).
 FUZZ_SECONDS ?= 20

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -344,8 +345,20 @@ void Program::set_initial_modes() {
     if (state_->options.terminal) tcsetattr(state_->slave, TCSANOW, &state_->initial_modes);
 }
 
+// Sanitizer builds run the programs several times slower, and a loaded
+// machine slower still: their runs stretch every bound of a failure
+// (QUAVOX_TEST_TIMEOUT_SCALE, set by make asan and make tsan).
+static double timeout_scale() {
+    static const double scale = [] {
+        const char* text = std::getenv("QUAVOX_TEST_TIMEOUT_SCALE");
+        double value = text ? std::atof(text) : 1.0;
+        return value >= 1.0 ? value : 1.0;
+    }();
+    return scale;
+}
+
 bool Program::wait_until(const std::function<bool()>& done, double timeout_s) {
-    auto deadline = clock::now() + std::chrono::milliseconds(int64_t(timeout_s * 1000));
+    auto deadline = clock::now() + std::chrono::milliseconds(int64_t(timeout_s * timeout_scale() * 1000));
     int64_t unquiet_since = now_ms();
     for (;;) {
         int64_t now = now_ms();
