@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
-PROGRAMS = listen_program volume_program install_program qvconvert demo_sounds demo_distribution
+PROGRAMS = listen_program volume_program install_program qvconvert quavox demo_sounds demo_distribution
 MAKEFLAGS += --no-print-directory
 # Warnings stop the build in `make check` (what CI runs); elsewhere they are
 # only shown. Passed on every configure so a build folder never keeps the
@@ -29,13 +29,13 @@ dos: deps
 demo: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
-	@scripts/demo.sh $(BUILD)
+	@$(BUILD)/bin/quavox demo
 
 # the installer from the demo diskettes onto an empty C:
 try-install: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
-	@scripts/try-install.sh $(BUILD)
+	@$(BUILD)/bin/quavox try-install
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
 check: WERROR = ON

@@ -123,8 +123,8 @@ int run_try_install(const host::InstallLayout& layout, int argc) {
     int status = wait_child(child);
     std::printf("\ninstall ended with exit code %d. What it wrote to drive C: is in\n  %s\n"
                 "To run listen on that disk as the PC would after a reboot:\n"
-                "  QUAVOX_DRIVE_C=%s quavox listen 'C:\\QUAVOX\\SOUNDS'\n",
-                status, drive_c.c_str(), drive_c.c_str());
+                "  QUAVOX_DRIVE_C=%s %s/quavox listen 'C:\\QUAVOX\\SOUNDS'\n",
+                status, drive_c.c_str(), drive_c.c_str(), layout.bin_dir.c_str());
     return status;
 }
 
