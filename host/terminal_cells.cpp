@@ -42,6 +42,12 @@ const char* string_cap(const char* name) {
     return s == reinterpret_cast<char*>(-1) ? nullptr : s;
 }
 
+}  // namespace
+
+std::string terminal_string(const char* name) { return without_padding(string_cap(name)); }
+
+namespace {
+
 std::string formatted(const char* cap, int a) { return cap ? without_padding(tiparm(cap, a)) : std::string(); }
 std::string formatted(const char* cap, int a, int b) { return cap ? without_padding(tiparm(cap, a, b)) : std::string(); }
 
@@ -63,10 +69,10 @@ void TerminalCells::set_up(ColourDepth depth, int height, int width) {
     depth_ = depth;
     lines_ = height;
     columns_ = width;
-    sgr0_ = without_padding(string_cap("sgr0"));
-    bold_ = without_padding(string_cap("bold"));
-    blink_ = without_padding(string_cap("blink"));
-    reverse_ = without_padding(string_cap("rev"));
+    sgr0_ = terminal_string("sgr0");
+    bold_ = terminal_string("bold");
+    blink_ = terminal_string("blink");
+    reverse_ = terminal_string("rev");
     const char* cup = string_cap("cup");
     cup_ = cup ? cup : "";
     const char* hpa = string_cap("hpa");

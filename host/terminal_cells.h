@@ -10,6 +10,10 @@
 // the terminal's description curses has loaded, formatted once.
 namespace host {
 
+// A string of the terminal's description as it goes out (padding dropped);
+// empty when the terminal has none.
+std::string terminal_string(const char* name);
+
 enum class ColourDepth { none, eight, sixteen };
 
 class TerminalCells {

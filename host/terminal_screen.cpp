@@ -15,16 +15,6 @@
 
 namespace host {
 
-namespace {
-
-std::string capability(const char* name) {
-    char* s = tigetstr(const_cast<char*>(name));
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    return s;
-}
-
-}  // namespace
-
 CursesScreen::~CursesScreen() {
     leave();
     if (term_) delscreen(static_cast<SCREEN*>(term_));
@@ -63,7 +53,8 @@ bool CursesScreen::enter() {
         reset_prog_mode();
     }
     active_ = true;
-    signals::set_leave_bytes(capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup"));
+    signals::set_leave_bytes(terminal_string("sgr0") + terminal_string("cnorm") + terminal_string("rmkx") +
+                              terminal_string("rmcup"));
     resized();
     return true;
 }
