@@ -28,6 +28,11 @@ constexpr int k_fn_set_repeat = 0x10;
 constexpr int k_repeat_once = 1;
 constexpr int k_repeat_looped = 255;
 
+// The sample rates the client sets the driver's timer for; a sound of
+// another rate plays at whatever rate was set before.
+constexpr uint16_t k_lowest_timer_rate_hz = 1000;
+constexpr uint16_t k_highest_timer_rate_hz = 44100;
+
 // The driver's entry point E, as the vector holds it: the signature at E + 2,
 // six values at E + 18 (a word each), the status block at E + 30.
 constexpr uint16_t k_entry_signature = 2;

@@ -17,8 +17,6 @@ constexpr uint32_t k_max_paragraphs = 0xFFFF;
 // The timer count for a rate: the unit's clock has a fast and a slow range,
 // each with its own tick count and offset, and products of rate and factor
 // above k_slow_range_top are in the fast one.
-constexpr uint16_t k_lowest_rate_hz = 1000;
-constexpr uint16_t k_highest_rate_hz = 44100;
 constexpr int32_t k_slow_range_top = 16447;
 constexpr double k_fast_ticks = 625000.0;
 constexpr double k_fast_offset = 5.0;
@@ -189,7 +187,7 @@ int start_sound(Listen& l, int voice, pc::FarPtr image) {
 }
 
 int rate_to_timer(Listen& l, uint16_t rate_hz) {
-    if (rate_hz < k_lowest_rate_hz || rate_hz > k_highest_rate_hz) return -1;
+    if (rate_hz < k_lowest_timer_rate_hz || rate_hz > k_highest_timer_rate_hz) return -1;
     DriverStatus status = l.status();
     status.set_rate(rate_hz);
     // A factor of 0 would divide by zero: it is taken as 1.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/driver.h"
+
 // Sound as the tools work on it: interleaved frames of float samples in
 // -1..1. Floats hold every 8- and 16-bit sample exactly, so a conversion that
 // neither mixes nor resamples gives back the very samples it was given.
@@ -17,8 +19,9 @@ struct Audio {
     size_t frames() const { return channels > 0 ? samples.size() / size_t(channels) : 0; }
 };
 
-constexpr int k_min_rate_hz = 1000;
-constexpr int k_max_rate_hz = 44100;
+// What the unit plays: the rates the driver's timer is set for.
+constexpr int k_min_rate_hz = driver::k_lowest_timer_rate_hz;
+constexpr int k_max_rate_hz = driver::k_highest_timer_rate_hz;
 
 // The sample encodings the sound unit plays: 8-bit unsigned (128 is silence)
 // or 16-bit signed little-endian, channels interleaved left then right.

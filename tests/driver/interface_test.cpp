@@ -12,6 +12,7 @@
 #include "pc/scripted_frontend.h"
 #include "soundunit/layout.h"
 #include "soundunit/sound_unit.h"
+#include "soundunit/timer.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ TEST(DriverInterface, BothSidesShareEveryNumber) {
         {"flag: stereo", k_flag_stereo, su::k_flag_stereo},
         {"flag: 16-bit", k_flag_16bit, su::k_flag_16bit},
         {"highest level", VolumeTable[15], su::k_max_level},
+        {"lowest timer rate", k_lowest_timer_rate_hz, su::k_min_timer_rate_hz},
+        {"highest timer rate", k_highest_timer_rate_hz, su::k_max_timer_rate_hz},
     };
     for (const SharedNumber& n : numbers) EXPECT_EQ(n.client, n.unit) << n.name;
     EXPECT_EQ(std::string(k_driver_signature), su::k_unit_signature);
