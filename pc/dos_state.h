@@ -19,7 +19,6 @@ constexpr int k_handle_limit = 20;      // per program, as FILES=20 gives
 constexpr size_t k_dos_dir_max = 63;    // function 47h's 64 bytes with the terminator
 constexpr size_t k_dos_path_input_max = 127;
 
-// DOS error 16: attempt to remove the current directory.
 constexpr int k_err_invalid_access = 12;
 constexpr int k_err_not_same_device = 17;
 

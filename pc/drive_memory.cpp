@@ -79,9 +79,12 @@ public:
     long write(const void* buffer, long bytes) override {
         if (!can_write_) return -1;
         if (bytes <= 0) return 0;
-        int64_t room = drive_->room();
+        // Only a write that grows the file asks for room: the count walks the tree.
         int64_t growth = pos_ + bytes - int64_t(data_->bytes.size());
-        if (growth > room) bytes -= long(growth - room);
+        if (growth > 0) {
+            int64_t room = drive_->room();
+            if (growth > room) bytes -= long(growth - room);
+        }
         if (bytes <= 0) return 0;
         int64_t end = pos_ + bytes;
         if (end > int64_t(data_->bytes.size())) data_->bytes.resize(size_t(end));
@@ -99,7 +102,8 @@ public:
     int64_t size() override { return int64_t(data_->bytes.size()); }
     bool truncate(int64_t at) override {
         if (!can_write_ || at < 0) return false;
-        if (at - int64_t(data_->bytes.size()) > drive_->room()) return false;
+        int64_t growth = at - int64_t(data_->bytes.size());
+        if (growth > 0 && growth > drive_->room()) return false;
         data_->bytes.resize(size_t(at));
         data_->mtime = now_seconds();
         return true;
