@@ -21,7 +21,15 @@ set(CMAKE_C_FLAGS_INIT "${quavox_dos_target} -ffreestanding")
 # configuration) over glibc's i386 declarations; every definition the
 # programs link comes from dosrt/. _GNU_SOURCE is what g++ itself defines
 # for libstdc++.
-set(quavox_gcc_version 12)
+# The version is whichever g++-multilib the machine has (the newest).
+file(GLOB quavox_multilib_dirs LIST_DIRECTORIES true /usr/include/x86_64-linux-gnu/c++/*/32)
+if(NOT quavox_multilib_dirs)
+  message(FATAL_ERROR "No 32-bit C++ headers under /usr/include/x86_64-linux-gnu/c++: install g++-multilib")
+endif()
+list(SORT quavox_multilib_dirs COMPARE NATURAL ORDER DESCENDING)
+list(GET quavox_multilib_dirs 0 quavox_multilib_dir)
+get_filename_component(quavox_gcc_version ${quavox_multilib_dir} DIRECTORY)
+get_filename_component(quavox_gcc_version ${quavox_gcc_version} NAME)
 set(quavox_dos_includes
   "-nostdinc++ -D_GNU_SOURCE"
   "-isystem /usr/include/c++/${quavox_gcc_version}"

@@ -15,12 +15,13 @@ uint16_t g_static_used = 0;
 
 void before_exit() { close_all_streams(g_machine); }
 
+// Set once as the program starts (static constructors run before main), not
+// at every look-up of the machine, some of them inside interrupt handlers.
+const bool g_exit_hook_set = (dosrt_before_exit = before_exit, true);
+
 }  // namespace
 
-pc::Machine& machine() {
-    dosrt_before_exit = before_exit;
-    return g_machine;
-}
+pc::Machine& machine() { return g_machine; }
 
 }  // namespace realpc
 

@@ -40,10 +40,8 @@ inline uint16_t code_segment() {
 // Closes the streams still open, as the C library's exit does.
 void close_all_streams(pc::Machine& machine);
 
-}  // namespace realpc
-
-namespace realpc {
 // The one machine of the running program, set up to close its streams at
 // exit.
 pc::Machine& machine();
+
 }  // namespace realpc

@@ -75,6 +75,5 @@ void write_stdout(const char* text) {
     dosrt_int21(&r);
 }
 
-unsigned long heap_largest_free() { return heap_largest_free(g_heap); }
 
 }  // namespace dosrt

@@ -48,8 +48,6 @@ namespace dosrt {
 // Writes text to standard output through DOS, for the runtime's own last
 // words ("Not enough memory").
 void write_stdout(const char* text);
-// What the data segment's heap can still give, for messages and tests.
-unsigned long heap_largest_free();
 }  // namespace dosrt
 
 // Far memory through FS: every address below 1 MB, whatever DS is.
