@@ -4,9 +4,9 @@ measure_terminal.py, and prints every JSON line and then a table of medians.
 
     measure_peers.py [--build DIR] [--runs N] [--idle S] [--markdown FILE]
 
-listen is measured three ways: on the demo sounds (QUAVOX_AUDIO=none; the
-list is 14 entries long, so the Down keys turn back every 13), on 999
-generated sounds (50 Down keys straight, the window scrolls), and for Enter
+listen is measured four ways: on the demo sounds (QUAVOX_AUDIO=none; the
+list is 14 entries long, so the Down keys turn back every 13), on 120 and on
+999 generated sounds (50 Down keys straight, the window scrolls), and for Enter
 to the first sample with its audio going to a WAV file (sounds that begin
 loud, so that the first sample is seen where it lands); volume's slider is
 measured beside them (beside alsamixer where that runs). Peers that are not
@@ -15,6 +15,13 @@ no dependency of the project): apt-get install less htop mc cmus alsa-utils.
 The programs take turns, run after run, so that a change in the machine's
 load falls on all of them alike. After the medians, listen's and the slider's figures are
 given as ratios to less's of the same run (the median, then each run).
+
+The floor of the machine is measured in the same turns: terminal_floor (built
+beside listen, tests/bench/floor) paints a screen and answers each key with
+90 bytes in one write and does nothing else, so its key figures are what the
+pseudo-terminal and the scheduler cost any program; with --spin it never
+sleeps (it burns a core), which takes the wake-up from sleep out as well.
+Their ratios to less say how far below less any program can go here.
 """
 import argparse
 import json
@@ -46,12 +53,15 @@ def make_material(root):
     """The folders and files the runs use, all under root."""
     m = {"state": os.path.join(root, "state"), "home": os.path.join(root, "home"),
          "long": os.path.join(root, "long"), "loud": os.path.join(root, "loud"),
+         "hundred": os.path.join(root, "hundred"),
          "files": os.path.join(root, "files"), "text": os.path.join(root, "text.txt")}
-    for key in ("state", "home", "long", "loud", "files"):
+    for key in ("state", "home", "long", "loud", "files", "hundred"):
         os.makedirs(m[key])
     quiet = bytes(112 + (i % 32) for i in range(4000))
     for i in range(999):
         sound_file(os.path.join(m["long"], f"S{i:04d}.QV1"), 11025, quiet)
+    for i in range(120):
+        sound_file(os.path.join(m["hundred"], f"S{i:03d}.QV1"), 11025, quiet)
     # A square wave at full scale from its first sample, a second long.
     loud = bytes(255 if (i // 25) % 2 == 0 else 0 for i in range(22050))
     for i in range(6):
@@ -67,6 +77,7 @@ def make_material(root):
 
 def programs(build, m, idle):
     listen = os.path.join(build, "bin", "listen")
+    floor = os.path.join(build, "bin", "terminal_floor")
     demo = os.path.join(build, "samples", "sounds")
     wav = os.path.join(m["state"], "listen.wav")
     quiet_env = ["--env", "QUAVOX_AUDIO=none", "--env", f"QUAVOX_STATE={m['state']}"]
@@ -74,6 +85,7 @@ def programs(build, m, idle):
     home = ["--env", f"HOME={m['home']}"]
     return [
         ("listen, demo sounds", [listen, demo], common + quiet_env + ["--bounce", "13"]),
+        ("listen, 120 sounds", [listen, m["hundred"]], common + quiet_env),
         ("listen, 999 sounds", [listen, m["long"]], common + quiet_env),
         ("listen, Enter to sound (WAV)", [listen, m["loud"]],
          ["--idle", "1", "--keys", "0", "--env", f"QUAVOX_AUDIO=wav:{wav}", "--env", f"QUAVOX_STATE={m['state']}",
@@ -81,6 +93,8 @@ def programs(build, m, idle):
         # The slider: four steps down and back (it starts above the middle).
         ("volume slider", [os.path.join(build, "bin", "volume")], common + quiet_env + ["--bounce", "4"]),
         ("less", ["less", m["text"]], common + ["--quit", "q"]),
+        ("floor: answers keys, no work", [floor], common + ["--bounce", "13"]),
+        ("floor: the same, never sleeps", [floor, "--spin"], ["--idle", "0.2", "--bounce", "13"]),
         ("htop", ["htop"], common + home + ["--quit", "q", "--bounce", "20"]),
         ("mc", ["mc", "--nosubshell"], common + home + ["--cwd", m["files"], "--quit", "\x1b0"]),
         ("cmus", ["cmus"], common + home + ["--cwd", m["files"], "--prelude", "5", "--quit", ":quit\r"]),
@@ -130,7 +144,7 @@ def ratios(results):
     reference = {r["run"]: r for r in results.get(REFERENCE, []) if "error" not in r}
     rows = ["| program (ratio to less) | " + " | ".join(RATIO_FIGURES) + " |", "|---" * (len(RATIO_FIGURES) + 1) + "|"]
     for label, found in results.items():
-        if not (label.startswith("listen") or label.startswith("volume")):
+        if not label.startswith(("listen", "volume", "floor")):
             continue
         cells = []
         for name in RATIO_FIGURES:

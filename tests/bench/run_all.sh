@@ -7,7 +7,7 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$src/build-bench}
 cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"${JOBS:-4}" --target quavox_benchmarks listen_program demo_sounds >/dev/null
+cmake --build "$build" -j"${JOBS:-4}" --target quavox_benchmarks listen_program volume_program terminal_floor demo_sounds >/dev/null
 echo "nproc: $(nproc)"
 grep -m1 'model name' /proc/cpuinfo
 echo "before: $(uptime)"
