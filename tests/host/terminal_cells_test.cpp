@@ -111,4 +111,59 @@ TEST(TerminalCells, AttributesFallBackAsTheTerminalAllows) {
     }
 }
 
+// What the library formats, less the padding of slow lines ("$<5>").
+std::string unpadded(const char* s) {
+    std::string out = s;
+    for (size_t at; (at = out.find("$<")) != std::string::npos;) {
+        size_t end = out.find('>', at);
+        if (end == std::string::npos) break;
+        out.erase(at, end + 1 - at);
+    }
+    return out;
+}
+
+// Moves are put together without the library's formatter where the
+// terminal's are plain decimal; each must still be exactly the library's, as
+// must those of the terminals whose moves are formatted otherwise.
+TEST(TerminalCells, MovesAreTheDescriptionsOwn) {
+    const char* const terms[] = {
+        "xterm-256color",  // decimal with %i, and a move along the row
+        "vt100",           // padding, dropped
+        "hp2645",          // the column first
+        "bg1.25nv",        // %i ahead of the text
+        "ims-ansi",        // numbers padded to two places
+        "vt52",            // bytes, not digits
+        "d410-dg",         // bytes, the column first
+        "d412-unix",       // hexadecimal
+    };
+    for (const char* term : terms) {
+        SCOPED_TRACE(term);
+        Description d(term);
+        ASSERT_TRUE(d.loaded());
+        char* cup = tigetstr(const_cast<char*>("cup"));
+        char* hpa = tigetstr(const_cast<char*>("hpa"));
+        ASSERT_NE(cup, nullptr);
+        ASSERT_NE(cup, reinterpret_cast<char*>(-1));
+        bool has_hpa = hpa != nullptr && hpa != reinterpret_cast<char*>(-1);
+        TerminalCells cells;
+        cells.set_up(ColourDepth::none, 25, 80);
+        for (int row = 0; row < 25; ++row) {
+            for (int col = 0; col < 80; ++col) {
+                // From an unknown place, and from the start of the row.
+                cells.forget();
+                cells.begin_frame();
+                cells.cursor(row, col);
+                std::string absolute = unpadded(tiparm(cup, row, col));
+                ASSERT_EQ(cells.frame(), absolute) << row << "," << col;
+                if (col == 0) continue;
+                cells.cursor(row, 0);
+                cells.begin_frame();
+                cells.cursor(row, col);
+                std::string along = has_hpa ? unpadded(tiparm(hpa, col)) : absolute;
+                ASSERT_EQ(cells.frame(), along.size() < absolute.size() ? along : absolute) << row << "," << col;
+            }
+        }
+    }
+}
+
 }  // namespace
