@@ -91,6 +91,7 @@ void Terminal::console_output(char c) {
 
 void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
     screen_ = &screen;
+    if (curses_.active()) note_change();
     switch (event) {
     case pc::ScreenEvent::video_mode_set:
         if (!full_screen_) {
@@ -123,6 +124,7 @@ void Terminal::enter_full_screen() {
         input_.original_mode();
         if (curses_.enter()) {
             drawn_changes_ = UINT64_MAX;
+            note_change();
             return;
         }
     }
@@ -156,21 +158,39 @@ void Terminal::clear_stream_terminal() {
 void Terminal::before_wait() {
     flush_output();
     if (!curses_.active() || !screen_) return;
-    if (screen_->change_count() == drawn_changes_ && screen_->cursor_row() == drawn_row_ &&
-        screen_->cursor_col() == drawn_col_)
-        return;
+    ahead_ = false;
+    if (!screen_ahead()) return;
     curses_.draw(*screen_);
     drawn_changes_ = screen_->change_count();
     drawn_row_ = screen_->cursor_row();
     drawn_col_ = screen_->cursor_col();
-    drawn_at_ = std::chrono::steady_clock::now();
+}
+
+// The program begins to change the screen, unless it had begun already.
+void Terminal::note_change() {
+    if (ahead_) return;
+    ahead_ = true;
+    ahead_since_ = std::chrono::steady_clock::now();
+}
+
+bool Terminal::screen_ahead() const {
+    return screen_->change_count() != drawn_changes_ || screen_->cursor_row() != drawn_row_ ||
+           screen_->cursor_col() != drawn_col_;
 }
 
 // A program at work shows what it does (a "Please wait..." put up and taken
-// down again) without waiting for a key, and without a drawing per call.
+// down again) without waiting for a key, and without a drawing per call: a
+// frame once the screen has been ahead of the terminal for a while, counted
+// from the change that put it ahead (or, for a change the screen does not
+// tell of, such as a cursor move, from the first call that finds it), so
+// that a program quick to its first key wait sends that screen alone.
 void Terminal::dos_call() {
-    if (!curses_.active() || std::chrono::steady_clock::now() - drawn_at_ < k_follow_screen) return;
-    before_wait();
+    if (!curses_.active() || !screen_ || !screen_ahead()) return;
+    if (!ahead_) {
+        note_change();
+        return;
+    }
+    if (std::chrono::steady_clock::now() - ahead_since_ >= k_follow_screen) before_wait();
 }
 
 // A terminal too small for the screen shows a request for room instead:

@@ -55,6 +55,8 @@ public:
 
 private:
     void before_wait();
+    bool screen_ahead() const;
+    void note_change();
     void flush_output();
     void handle_wake_ups();
     bool screen_hidden() const;
@@ -84,7 +86,8 @@ private:
     bool told_end_ = false;      // a key-waiting test has answered that input has ended
     uint64_t drawn_changes_ = UINT64_MAX;
     int drawn_row_ = 0, drawn_col_ = 0;
-    std::chrono::steady_clock::time_point drawn_at_{};
+    bool ahead_ = false;  // the screen has changed since the terminal was last brought up to it
+    std::chrono::steady_clock::time_point ahead_since_{};
     bool told_cannot_draw_ = false;
     std::function<std::string()> change_diskette_;
     bool full_screen_ = false;  // the program is on the full screen, drawn or not
