@@ -96,7 +96,9 @@ int Dos::make_directory(const char* path) {
     if (r.kind != HostKind::missing) return failed(k_err_access_denied);
     if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
         return failed(k_err_path_not_found);
-    if (!state_->drives[size_t(r.drive)].storage->make_folder(r.host)) return failed(k_err_access_denied);
+    bool made = state_->drives[size_t(r.drive)].storage->make_folder(r.host);
+    forget_listings(*state_);
+    if (!made) return failed(k_err_access_denied);
     return 1;
 }
 

@@ -52,6 +52,7 @@ int Dos::create(const char* path, int attrib) {
     if (handle < 0) return handle_failed(k_err_too_many_files);
     bool disk_full = false;
     std::unique_ptr<StoredFile> file = storage.open(r.host, OpenHow::create, disk_full);
+    if (r.kind == HostKind::missing) forget_listings(*state_);
     if (!file) return handle_failed(disk_full ? k_err_disk_full : k_err_access_denied);
     give_back_space(state_->drives[size_t(r.drive)], r.kind == HostKind::file ? old.size : 0);
     if (attrib & k_attr_read_only) file->make_read_only();
@@ -158,7 +159,9 @@ int Dos::delete_file(const char* path) {
     DriveStorage& storage = storage_of(*state_, r.drive);
     EntryInfo e = storage.info(r.host);
     if (r.kind != HostKind::file || !e.writable) return failed(k_err_access_denied);
-    if (!storage.remove_file(r.host)) return failed(k_err_access_denied);
+    bool removed = storage.remove_file(r.host);
+    forget_listings(*state_);
+    if (!removed) return failed(k_err_access_denied);
     give_back_space(state_->drives[size_t(r.drive)], e.size);
     return 1;
 }
@@ -176,7 +179,9 @@ int Dos::rename_file(const char* from, const char* to) {
     if (int e = resolve_path(*state_, t, rt)) return failed(e);
     if (rt.kind != HostKind::missing) return failed(k_err_access_denied);
     if (!is_valid_new_name(rt.dos_parts.back())) return failed(k_err_path_not_found);
-    if (!storage_of(*state_, rf.drive).rename(rf.host, rt.host)) return failed(k_err_access_denied);
+    bool renamed = storage_of(*state_, rf.drive).rename(rf.host, rt.host);
+    forget_listings(*state_);
+    if (!renamed) return failed(k_err_access_denied);
     return 1;
 }
 
@@ -198,13 +203,14 @@ int Dos::get_attributes(const char* path, int& attrib) {
 namespace {
 
 // The DOS names from the drive's root to a host entry inside it.
-bool dos_parts_of(const DriveStorage& storage, const fs::path& entry, std::vector<std::string>& parts) {
+bool dos_parts_of(const Drive& drive, const fs::path& entry, std::vector<std::string>& parts) {
+    const DriveStorage& storage = *drive.storage;
     fs::path folder = storage.root();
     parts.clear();
     for (const fs::path& host_name : entry.lexically_relative(folder)) {
         const FolderName* found = nullptr;
-        std::vector<FolderName> names = list_folder_names(storage, folder);
-        for (const FolderName& n : names)
+        std::vector<FolderName> scratch;
+        for (const FolderName& n : drive.listings.names(storage, folder, scratch))
             if (n.host == host_name.string()) found = &n;
         if (!found) return false;
         parts.push_back(found->dos);
@@ -224,7 +230,8 @@ int Dos::true_name(const char* path, char* out, size_t out_bytes) {
     if (r.kind == HostKind::file) {
         // resolve_path has made sure that a link stays inside the drive.
         fs::path target = storage.link_target(r.host);
-        if (!target.empty() && !dos_parts_of(storage, target, parts)) return failed(k_err_path_not_found);
+        if (!target.empty() && !dos_parts_of(state_->drives[size_t(r.drive)], target, parts))
+            return failed(k_err_path_not_found);
     }
     std::string text = std::string(1, char('A' + r.drive)) + ":\\" + dos_dir_text(parts);
     if (text.size() + 1 > out_bytes || text.size() > k_dos_path_input_max) return failed(k_err_path_not_found);

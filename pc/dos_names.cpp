@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 #include "pc/dos_state.h"
@@ -48,25 +50,45 @@ std::string alias_extension(const std::string& ext) {
     if (fits) return upper_ascii(ext);
     std::string clean = cleaned(ext, std::string::npos);
     if (clean.empty()) return {};
-    return clean.substr(0, 1) + "~" + (clean.size() > 1 ? clean.substr(clean.size() - 1) : "");
+    std::string cut(1, clean.front());
+    cut += '~';
+    if (clean.size() > 1) cut += clean.back();
+    return cut;
 }
 
 // Names already in upper case win a shared 8.3 name over other spellings,
 // and any name that fits wins over an alias.
 int name_priority(const std::string& host) {
     if (!fits_8_3(host)) return 2;
-    return upper_ascii(host) == host ? 0 : 1;
+    for (char c : host)
+        if (c >= 'a' && c <= 'z') return 1;
+    return 0;
+}
+
+// Whether a comes before b in a folder's order of claims on 8.3 names.
+bool claims_first(const std::string& a, const std::string& b) {
+    int pa = name_priority(a), pb = name_priority(b);
+    return pa != pb ? pa < pb : a < b;
+}
+
+// The eleven characters of name and extension, blank-filled.
+void fcb_fields(const std::string& dos_name, char out[11]) {
+    std::memset(out, ' ', 11);
+    if (dos_name == "." || dos_name == "..") {
+        std::memcpy(out, dos_name.data(), dos_name.size());
+        return;
+    }
+    size_t dot = dos_name.find('.');
+    size_t stem = std::min(dot, dos_name.size());
+    for (size_t i = 0; i < stem && i < k_stem_max; ++i) out[i] = dos_name[i];
+    if (dot == std::string::npos) return;
+    for (size_t i = 0; dot + 1 + i < dos_name.size() && i < k_ext_max; ++i) out[k_stem_max + i] = dos_name[dot + 1 + i];
 }
 
 std::string fcb_of_name(const std::string& dos_name) {
-    if (dos_name == "." || dos_name == "..") return dos_name + std::string(11 - dos_name.size(), ' ');
-    std::string out(11, ' ');
-    size_t dot = dos_name.find('.');
-    std::string stem = dos_name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? std::string() : dos_name.substr(dot + 1);
-    for (size_t i = 0; i < stem.size() && i < k_stem_max; ++i) out[i] = stem[i];
-    for (size_t i = 0; i < ext.size() && i < k_ext_max; ++i) out[k_stem_max + i] = ext[i];
-    return out;
+    char fields[11];
+    fcb_fields(dos_name, fields);
+    return std::string(fields, 11);
 }
 
 // One field of a pattern: '*' fills the rest of the field with '?', and
@@ -97,8 +119,15 @@ size_t parse_field(const std::string& pattern, size_t pos, size_t width, std::st
 }  // namespace
 
 bool is_dos_name_char(unsigned char c) {
-    if (std::isalnum(c) && c < 128) return true;
-    return std::strchr("!#$%&'()-@^_`{}~", c) != nullptr && c != 0;
+    // Asked of every character of every name in a folder: a table, made once.
+    static const std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int ch = '0'; ch <= '9'; ++ch) t[size_t(ch)] = true;
+        for (int ch = 'A'; ch <= 'Z'; ++ch) t[size_t(ch)] = t[size_t(ch - 'A' + 'a')] = true;
+        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+        return t;
+    }();
+    return table[c];
 }
 
 std::string upper_ascii(std::string text) {
@@ -109,16 +138,12 @@ std::string upper_ascii(std::string text) {
 
 bool fits_8_3(const std::string& name) {
     size_t dot = name.find('.');
-    std::string stem = name.substr(0, dot);
-    if (stem.empty() || stem.size() > k_stem_max) return false;
-    if (dot != std::string::npos) {
-        std::string ext = name.substr(dot + 1);
-        if (ext.empty() || ext.size() > k_ext_max || ext.find('.') != std::string::npos) return false;
-        for (char ch : ext)
-            if (!is_dos_name_char(static_cast<unsigned char>(ch))) return false;
-    }
-    for (char ch : stem)
-        if (!is_dos_name_char(static_cast<unsigned char>(ch))) return false;
+    size_t stem = std::min(dot, name.size());
+    if (stem == 0 || stem > k_stem_max) return false;
+    if (dot != std::string::npos && (dot + 1 == name.size() || name.size() - dot - 1 > k_ext_max)) return false;
+    // A second dot is no name character, so it is refused here too.
+    for (size_t i = 0; i < name.size(); ++i)
+        if (i != dot && !is_dos_name_char(static_cast<unsigned char>(name[i]))) return false;
     return true;
 }
 
@@ -158,21 +183,46 @@ std::vector<FolderName> list_folder_names(const std::filesystem::path& folder) {
 
 std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder) {
     std::vector<std::string> hosts = storage.names(folder);
-    std::vector<std::pair<int, std::string>> ordered;
-    ordered.reserve(hosts.size());
-    for (auto& h : hosts) ordered.emplace_back(name_priority(h), std::move(h));
-    std::sort(ordered.begin(), ordered.end());
+    // The names claim their 8.3 names in order: by priority, then by host
+    // name. Small keys are sorted, not the names: the priority and the
+    // name's first bytes decide most comparisons without a string compare.
+    struct Claim {
+        uint64_t head;  // the priority in the top byte, then seven bytes of the name
+        uint32_t index;
+    };
+    std::vector<Claim> order(hosts.size());
+    std::vector<uint8_t> priority(hosts.size());
+    bool all_plain = true;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        priority[i] = uint8_t(name_priority(hosts[i]));
+        all_plain = all_plain && priority[i] == 0;
+        uint64_t head = uint64_t(priority[i]) << 56;
+        for (size_t b = 0; b < 7 && b < hosts[i].size(); ++b)
+            head |= uint64_t(static_cast<unsigned char>(hosts[i][b])) << (48 - 8 * b);
+        order[i] = Claim{head, uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const Claim& a, const Claim& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return hosts[a.index] < hosts[b.index];
+    });
 
     std::vector<FolderName> out;
-    out.reserve(ordered.size());
-    std::unordered_set<std::string> taken;
-    taken.reserve(ordered.size() * 2);
-    for (auto& [priority, host] : ordered) {
-        std::string dos = priority < 2 ? upper_ascii(host) : alias_for(host, 0);
-        for (int salt = priority < 2 ? 0 : 1; taken.count(dos); ++salt) dos = alias_for(host, salt);
-        taken.insert(dos);
+    out.reserve(hosts.size());  // never grows: the taken names point into it
+    // Host names are unique, so names that are already upper-case 8.3 never
+    // meet; only a folder with other names checks what is taken.
+    std::unordered_set<std::string_view> taken;
+    if (!all_plain) taken.reserve(hosts.size() * 2);
+    for (const Claim& claim : order) {
+        uint32_t i = claim.index;
+        std::string& host = hosts[i];
+        std::string dos = priority[i] == 0 ? host : priority[i] == 1 ? upper_ascii(host) : alias_for(host, 0);
+        if (!all_plain)
+            for (int salt = priority[i] < 2 ? 0 : 1; taken.count(dos); ++salt) dos = alias_for(host, salt);
         out.push_back(FolderName{std::move(host), std::move(dos)});
+        if (!all_plain) taken.insert(out.back().dos);
     }
+    auto by_dos = [](const FolderName& a, const FolderName& b) { return a.dos < b.dos; };
+    if (!std::is_sorted(out.begin(), out.end(), by_dos)) std::sort(out.begin(), out.end(), by_dos);
     return out;
 }
 
@@ -184,9 +234,11 @@ const FolderName* find_name(const std::vector<FolderName>& names, const std::str
     if (upper.size() > 1 && upper.back() == '.' && upper.find('.') == upper.size() - 1) upper.pop_back();
     for (const auto& n : names)
         if (n.dos == upper) return &n;
+    // Of several spellings in other cases, the one first in the order of claims.
+    const FolderName* first = nullptr;
     for (const auto& n : names)
-        if (strcasecmp(n.host.c_str(), typed.c_str()) == 0) return &n;
-    return nullptr;
+        if (strcasecmp(n.host.c_str(), typed.c_str()) == 0 && (!first || claims_first(n.host, first->host))) first = &n;
+    return first;
 }
 
 std::string fcb_pattern(const std::string& pattern) {
@@ -199,7 +251,8 @@ std::string fcb_pattern(const std::string& pattern) {
 }
 
 bool fcb_matches(const std::string& pattern_fcb, const std::string& dos_name) {
-    std::string name = fcb_of_name(dos_name);
+    char name[11];
+    fcb_fields(dos_name, name);
     for (size_t i = 0; i < 11; ++i) {
         if (pattern_fcb[i] == '?') continue;
         if (pattern_fcb[i] != name[i]) return false;

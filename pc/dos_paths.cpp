@@ -25,11 +25,14 @@ bool has_forbidden_char(const std::string& component) {
 }
 
 // A host entry that is already upper-case 8.3 always keeps its name, so it
-// can be found without reading the folder.
+// can be found without reading the folder; `info` is then the entry's.
 const FolderName* quick_find(const DriveStorage& storage, const fs::path& folder, const std::string& typed,
-                             FolderName& slot) {
-    if (!fits_8_3(typed) || upper_ascii(typed) != typed) return nullptr;
-    if (!storage.has_entry(folder / typed)) return nullptr;
+                             FolderName& slot, EntryInfo& info) {
+    if (!fits_8_3(typed)) return nullptr;
+    for (char c : typed)
+        if (c >= 'a' && c <= 'z') return nullptr;
+    info = storage.info(folder / typed);
+    if (info.kind == HostKind::missing) return nullptr;
     slot = FolderName{typed, typed};
     return &slot;
 }
@@ -80,21 +83,28 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     out.drive = drive;
     out.kind = HostKind::folder;
     out.parent_host = root;
+    bool through_link = false;  // some entry on the way is a host link
+    bool root_reached = false;  // some entry below the root was found
     for (size_t i = 0; i < typed.size(); ++i) {
         bool last = i + 1 == typed.size();
         FolderName slot;
-        const FolderName* found = quick_find(storage, current, typed[i], slot);
-        std::vector<FolderName> names;
-        if (!found) {
-            names = list_folder_names(storage, current);
-            found = find_name(names, typed[i]);
+        EntryInfo info;
+        // Kept names that still hold answer as the folder's entries would:
+        // an upper-case 8.3 host name is its own shown name.
+        const std::vector<FolderName>* names = d.listings.kept(storage, current);
+        bool kept = names != nullptr;
+        const FolderName* found = kept ? find_name(*names, typed[i]) : quick_find(storage, current, typed[i], slot, info);
+        std::vector<FolderName> scratch;
+        if (!found && !kept) {
+            names = &d.listings.names(storage, current, scratch);
+            found = find_name(*names, typed[i]);
         }
         // A host spelling is found as typed; otherwise DOS cuts a part that
         // is too long, and the cut name is the one it finds or makes.
         if (!found && cut_to_8_3(typed[i]) != typed[i]) {
             typed[i] = cut_to_8_3(typed[i]);
-            found = quick_find(storage, current, typed[i], slot);
-            if (!found) found = find_name(names, typed[i]);
+            if (!kept) found = quick_find(storage, current, typed[i], slot, info);
+            if (!found) found = find_name(*names, typed[i]);
         }
         out.parent_host = current;
         if (!found) {
@@ -104,9 +114,14 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
             out.kind = HostKind::missing;
             break;
         }
+        bool quick = found == &slot;
         out.dos_parts.push_back(found->dos);
         current /= found->host;
-        out.kind = storage.info(current).kind;
+        if (!quick) info = storage.info(current);
+        out.kind = info.kind;
+        out.info = info;
+        through_link = through_link || info.link;
+        root_reached = root_reached || info.kind != HostKind::missing;
         if (!last && out.kind != HostKind::folder) return k_err_path_not_found;
     }
     if (out.kind != HostKind::missing) out.host = current;
@@ -114,8 +129,10 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     std::vector<std::string> folder_parts = out.dos_parts;
     if (!folder_parts.empty()) folder_parts.pop_back();
     if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return k_err_path_not_found;
+    // Without a link on the way, each name is an entry of the folder above
+    // it, so the path cannot leave the root; the links' targets are checked.
     const fs::path& must_be_inside = out.kind == HostKind::missing ? out.parent_host : out.host;
-    if (!storage.inside(must_be_inside)) return k_err_path_not_found;
+    if ((through_link || !root_reached) && !storage.inside(must_be_inside)) return k_err_path_not_found;
     return 0;
 }
 

@@ -15,17 +15,31 @@ namespace {
 
 constexpr uint8_t k_attr_special_bits = k_attr_hidden | k_attr_system | k_attr_directory;
 
-void dos_time_date(time_t t, uint16_t& time, uint16_t& date) {
+// The files of a folder often share their time, so a search keeps the last
+// one it turned into DOS's fields.
+struct LastTime {
+    bool known = false;
+    time_t t = 0;
+    uint16_t time = 0, date = 0;
+};
+
+void dos_time_date(time_t t, uint16_t& time, uint16_t& date, LastTime& last) {
+    if (last.known && t == last.t) {
+        time = last.time;
+        date = last.date;
+        return;
+    }
     std::tm tm{};
     localtime_r(&t, &tm);
     int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
     time = uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     date = uint16_t(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    last = LastTime{true, t, time, date};
 }
 
-SearchMatch make_match(const std::string& name, const EntryInfo& e, uint8_t attrib) {
+SearchMatch make_match(const std::string& name, const EntryInfo& e, uint8_t attrib, LastTime& last) {
     SearchMatch m{name, attrib, 0, 0, 0};
-    dos_time_date(time_t(e.mtime), m.time, m.date);
+    dos_time_date(time_t(e.mtime), m.time, m.date, last);
     if (e.kind != HostKind::folder) m.size = uint32_t(std::clamp<int64_t>(e.size, 0, 0xFFFFFFFF));
     return m;
 }
@@ -45,10 +59,10 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
 
 // An entry that a search may show: a file DOS can describe or a folder,
 // inside the drive.
-bool visible_entry(const DriveStorage& storage, const fs::path& entry, EntryInfo& e) {
-    e = storage.info(entry);
+bool visible_entry(const DriveStorage& storage, const fs::path& folder, const std::string& name, EntryInfo& e) {
+    e = storage.info_in(folder, name);
     if (e.kind != HostKind::file && e.kind != HostKind::folder) return false;
-    return !e.link || storage.inside(entry);
+    return !e.link || storage.inside(folder / name);
 }
 
 uint32_t search_number(const FindData& dta) {
@@ -82,26 +96,26 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     uint8_t excluded = uint8_t(k_attr_special_bits & ~attrib);
     const DriveStorage& storage = *state_->drives[size_t(r.drive)].storage;
     // A subdirectory begins with its "." and ".." entries, as on a DOS disk.
-    size_t dot_entries = 0;
-    EntryInfo folder = storage.info(r.host);
+    LastTime last;
+    EntryInfo folder = r.dos_parts.empty() ? storage.info(r.host) : r.info;
     if (folder.kind != HostKind::folder) return failed(k_err_path_not_found);
     if (!r.dos_parts.empty() && !(excluded & k_attr_directory)) {
         for (const char* dots : {".", ".."}) {
             if (!fcb_matches(fcb, dots)) continue;
-            search.matches.push_back(make_match(dots, folder, k_attr_directory));
-            ++dot_entries;
+            search.matches.push_back(make_match(dots, folder, k_attr_directory, last));
         }
     }
-    for (const auto& entry : list_folder_names(storage, r.host)) {
+    // The names come in the order of the shown names, which is the order of
+    // the matches.
+    std::vector<FolderName> scratch;
+    for (const auto& entry : state_->drives[size_t(r.drive)].listings.names(storage, r.host, scratch)) {
         if (!fcb_matches(fcb, entry.dos)) continue;
         EntryInfo e;
-        if (!visible_entry(storage, r.host / entry.host, e)) continue;
+        if (!visible_entry(storage, r.host, entry.host, e)) continue;
         uint8_t a = entry_attributes(e, entry.host);
         if (a & excluded) continue;
-        search.matches.push_back(make_match(entry.dos, e, a));
+        search.matches.push_back(make_match(entry.dos, e, a, last));
     }
-    std::sort(search.matches.begin() + long(dot_entries), search.matches.end(),
-              [](const SearchMatch& a, const SearchMatch& b) { return a.name < b.name; });
     if (search.matches.empty()) return failed(k_err_no_more_files);
     uint32_t number = state_->next_search++;
     if (number == 0) number = state_->next_search++;  // 0 is no search

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos.h"
@@ -22,12 +23,41 @@ constexpr size_t k_dos_path_input_max = 127;
 constexpr int k_err_invalid_access = 12;
 constexpr int k_err_not_same_device = 17;
 
+struct FolderName {
+    std::string host;  // as the host spells it
+    std::string dos;   // as DOS shows it
+};
+
+// The DOS names of the folders that look-ups have read, each trusted only
+// while its storage vouches that the folder is unchanged; the DOS services
+// forget them all whenever they make, remove or rename anything.
+class FolderListings {
+public:
+    // The kept names of a folder its storage vouches is unchanged; null when
+    // there are none. Costs no look-up on the disk when none are kept.
+    const std::vector<FolderName>* kept(const DriveStorage& storage, const std::filesystem::path& folder);
+    // The folder's names, read (and kept when the storage vouches for the
+    // folder) unless kept ones still hold. Names not kept go to `scratch`.
+    // Both answers last until the next call.
+    const std::vector<FolderName>& names(const DriveStorage& storage, const std::filesystem::path& folder,
+                                         std::vector<FolderName>& scratch);
+    void forget() { kept_.clear(); }
+
+private:
+    struct Kept {
+        FolderStamp stamp;
+        std::vector<FolderName> names;
+    };
+    std::unordered_map<std::string, Kept> kept_;  // by host folder
+};
+
 struct Drive {
     bool mounted = false;
     DriveConfig config;
     std::shared_ptr<DriveStorage> storage;  // config.storage or the host folder
     std::vector<std::string> cwd;  // 8.3 names from the root
     int64_t free_left = -1;        // what a set free-space limit leaves; negative: none
+    mutable FolderListings listings;  // a cache: look-ups read through it
 };
 
 struct OpenFile {
@@ -76,13 +106,10 @@ bool is_valid_new_name(const std::string& name);
 // the extension to three ("ABCDEFGHIJK.TEXT" is "ABCDEFGH.TEX").
 std::string cut_to_8_3(const std::string& typed);
 
-struct FolderName {
-    std::string host;  // as the host spells it
-    std::string dos;   // as DOS shows it
-};
 // The names of a folder with the 8.3 name DOS shows for each, without "."
-// and "..". Each shown name is unique in the folder; an alias does not
-// depend on the folder's other names unless two would come out the same.
+// and "..", in the order of the shown names. Each shown name is unique in
+// the folder; an alias does not depend on the folder's other names unless
+// two would come out the same.
 std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder);
 // The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
@@ -102,6 +129,7 @@ struct Resolved {
     std::filesystem::path host;          // the host path of the whole
     std::filesystem::path parent_host;   // the host folder it lies in
     HostKind kind = HostKind::missing;
+    EntryInfo info;  // the entry's, when it lies below the root and exists
 };
 
 // The drive a path names (a letter and colon in front) or the default one;
@@ -116,6 +144,10 @@ std::string dos_dir_text(const std::vector<std::string>& parts);  // "A\B"
 // DOS attributes of an entry (what it is; the host name for dot-files, which
 // are hidden).
 uint8_t entry_attributes(const EntryInfo& e, const std::string& host_name);
+
+// After a DOS service has made, removed or renamed something: no folder's
+// kept names are trusted any more, on any drive (two may share a folder).
+void forget_listings(Dos::State& s);
 
 // ---- critical errors (dos_critical.cpp) ----
 

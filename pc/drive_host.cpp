@@ -4,10 +4,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <map>
 
 #include "pc/drive_storage.h"
 
@@ -16,6 +20,35 @@ namespace pc {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A folder changed more recently than this may change again within the
+// same tick of its file system's clock without its times showing it. A file
+// system that keeps whole seconds (no change time has nanoseconds) may tick
+// every two; the others take their times from the kernel's clock, which
+// ticks every few milliseconds and may lag the clock read here by a tick.
+constexpr int64_t k_settled_ns_whole_seconds = 2'000'000'000;
+constexpr int64_t k_settled_ns = 50'000'000;
+
+int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_nsec); }
+
+// File systems known to set a folder's times whenever a name in it is made,
+// removed or renamed. Network, user-space and kernel file systems may not
+// (or report a server's clock), so their folders are read every time.
+bool keeps_folder_times(long type) {
+    switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlay
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+        return true;
+    default:
+        return false;
+    }
+}
 
 class HostFile : public StoredFile {
 public:
@@ -82,30 +115,28 @@ public:
         return out;
     }
 
-    bool has_entry(const fs::path& p) const override {
+    // One stat, taken after the clock is read: a change after the stat sets
+    // a time no earlier than the clock's reading less one tick.
+    bool folder_stamp(const fs::path& folder, FolderStamp& out) const override {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
         struct stat st;
-        return lstat(p.c_str(), &st) == 0;
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        if (!device_keeps_times(folder, st.st_dev)) return false;
+        int64_t modified = nanoseconds(st.st_mtim), changed = nanoseconds(st.st_ctim);
+        int64_t settled = st.st_ctim.tv_nsec == 0 ? k_settled_ns_whole_seconds : k_settled_ns;
+        if (nanoseconds(now) - std::max(modified, changed) < settled) return false;
+        out = FolderStamp{uint64_t(st.st_dev), uint64_t(st.st_ino), modified, changed};
+        return true;
     }
 
-    EntryInfo info(const fs::path& p) const override {
-        EntryInfo e;
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0) return e;
-        if (S_ISLNK(st.st_mode)) {
-            e.link = true;
-            // A link to nowhere must not be written through: it is not missing.
-            if (stat(p.c_str(), &st) != 0) {
-                e.kind = HostKind::special;
-                return e;
-            }
-        }
-        e.size = int64_t(st.st_size);
-        e.mtime = int64_t(st.st_mtime);
-        e.writable = (st.st_mode & S_IWUSR) != 0;
-        if (S_ISREG(st.st_mode)) e.kind = st.st_size > k_dos_file_max_bytes ? HostKind::too_large : HostKind::file;
-        else if (S_ISDIR(st.st_mode)) e.kind = HostKind::folder;
-        else e.kind = HostKind::special;
-        return e;
+    EntryInfo info(const fs::path& p) const override { return info_of(p.c_str()); }
+
+    EntryInfo info_in(const fs::path& folder, const std::string& name) const override {
+        std::string path = folder.native();
+        if (path.empty() || path.back() != '/') path += '/';
+        path += name;
+        return info_of(path.c_str());
     }
 
     bool inside(const fs::path& p) const override {
@@ -171,7 +202,39 @@ public:
     }
 
 private:
+    static EntryInfo info_of(const char* path) {
+        EntryInfo e;
+        struct stat st;
+        if (lstat(path, &st) != 0) return e;
+        if (S_ISLNK(st.st_mode)) {
+            e.link = true;
+            // A link to nowhere must not be written through: it is not missing.
+            if (stat(path, &st) != 0) {
+                e.kind = HostKind::special;
+                return e;
+            }
+        }
+        e.size = int64_t(st.st_size);
+        e.mtime = int64_t(st.st_mtime);
+        e.writable = (st.st_mode & S_IWUSR) != 0;
+        if (S_ISREG(st.st_mode)) e.kind = st.st_size > k_dos_file_max_bytes ? HostKind::too_large : HostKind::file;
+        else if (S_ISDIR(st.st_mode)) e.kind = HostKind::folder;
+        else e.kind = HostKind::special;
+        return e;
+    }
+
+    // Asked once per device: its file system's kind does not change.
+    bool device_keeps_times(const fs::path& folder, dev_t device) const {
+        auto known = devices_.find(device);
+        if (known != devices_.end()) return known->second;
+        struct statfs fsinfo {};
+        bool keeps = statfs(folder.c_str(), &fsinfo) == 0 && keeps_folder_times(long(fsinfo.f_type));
+        devices_[device] = keeps;
+        return keeps;
+    }
+
     std::string folder_;
+    mutable std::map<dev_t, bool> devices_;
 };
 
 }  // namespace

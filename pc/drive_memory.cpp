@@ -170,6 +170,7 @@ fs::path memory_path(const std::string& slashed) {
 }  // namespace
 
 void MemoryDrive::put_folder(const std::string& path) {
+    ++changes_;
     std::vector<std::string> parts;
     parts_below_root(memory_path(path), parts);
     Node* n = root_.get();
@@ -187,6 +188,7 @@ void MemoryDrive::put_file(const std::string& path, const std::string& bytes) {
     std::string leaf;
     Node* parent = parent_of(p, leaf);
     if (!parent) return;
+    ++changes_;
     auto& child = parent->children[leaf];
     child = new_node(false);
     child->file->bytes = bytes;
@@ -199,7 +201,10 @@ bool MemoryDrive::get_file(const std::string& path, std::string& bytes) const {
     return true;
 }
 
-void MemoryDrive::clear() { root_ = new_node(true); }
+void MemoryDrive::clear() {
+    ++changes_;
+    root_ = new_node(true);
+}
 
 fs::path MemoryDrive::root() const { return root_path(); }
 
@@ -214,7 +219,13 @@ std::vector<std::string> MemoryDrive::names(const fs::path& folder) const {
     return out;
 }
 
-bool MemoryDrive::has_entry(const fs::path& p) const { return find(p) != nullptr; }
+bool MemoryDrive::folder_stamp(const fs::path& folder, FolderStamp& out) const {
+    Node* n = find(folder);
+    if (!n || n->file) return false;
+    out = FolderStamp{};
+    out.modified = int64_t(changes_);
+    return true;
+}
 
 EntryInfo MemoryDrive::info(const fs::path& p) const {
     EntryInfo e;
@@ -250,6 +261,7 @@ std::unique_ptr<StoredFile> MemoryDrive::open(const fs::path& p, OpenHow how, bo
             std::string leaf;
             Node* parent = parent_of(p, leaf);
             if (!parent) return nullptr;
+            ++changes_;
             auto& child = parent->children[leaf];
             child = new_node(false);
             n = child.get();
@@ -265,6 +277,7 @@ bool MemoryDrive::make_folder(const fs::path& p) {
     std::string leaf;
     Node* parent = parent_of(p, leaf);
     if (!parent || parent->children.count(leaf)) return false;
+    ++changes_;
     parent->children[leaf] = new_node(true);
     parent->mtime = now_seconds();
     return true;
@@ -276,6 +289,7 @@ bool MemoryDrive::remove_file(const fs::path& p) {
     if (!parent) return false;
     auto it = parent->children.find(leaf);
     if (it == parent->children.end() || !it->second->file) return false;
+    ++changes_;
     parent->children.erase(it);
     parent->mtime = now_seconds();
     return true;
@@ -294,6 +308,7 @@ bool MemoryDrive::rename(const fs::path& from, const fs::path& to) {
     parts_below_root(to, to_parts);
     if (to_parts.size() > from_parts.size() && std::equal(from_parts.begin(), from_parts.end(), to_parts.begin()))
         return false;
+    ++changes_;
     std::unique_ptr<Node> moved = std::move(it->second);
     from_parent->children.erase(it);
     to_parent->children[to_leaf] = std::move(moved);

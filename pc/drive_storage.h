@@ -37,6 +37,15 @@ public:
     virtual void make_read_only() = 0;
 };
 
+// What vouches that a folder holds the same names as before: equal stamps,
+// equal names. A host folder's device, inode and times (nanoseconds); a
+// memory drive counts its changes instead.
+struct FolderStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t modified = 0, changed = 0;
+    bool operator==(const FolderStamp&) const = default;
+};
+
 enum class OpenHow { read, write, read_write, create };  // create: read and write, emptied or made
 
 class DriveStorage {
@@ -47,10 +56,17 @@ public:
     virtual bool present() const = 0;
     // The host names a folder holds, without "." and "..".
     virtual std::vector<std::string> names(const std::filesystem::path& folder) const = 0;
-    // Whether the entry itself exists (a link is not followed).
-    virtual bool has_entry(const std::filesystem::path& p) const = 0;
+    // The folder's stamp; false when the storage cannot vouch for it (no such
+    // folder, a file system that may not keep folder times, or times so
+    // recent that a change in the same tick of the clock would not show).
+    virtual bool folder_stamp(const std::filesystem::path& folder, FolderStamp& out) const = 0;
     // What the entry is, its links followed; a link to nowhere is special.
     virtual EntryInfo info(const std::filesystem::path& p) const = 0;
+    // The same for the entry `name` of `folder`, for a search that asks it of
+    // every entry of a folder.
+    virtual EntryInfo info_in(const std::filesystem::path& folder, const std::string& name) const {
+        return info(folder / name);
+    }
     // The entry, its links followed, stays inside the root.
     virtual bool inside(const std::filesystem::path& p) const = 0;
     // A link's target inside the drive, as root() / its names; empty when p
@@ -90,7 +106,7 @@ public:
     std::filesystem::path root() const override;
     bool present() const override;
     std::vector<std::string> names(const std::filesystem::path& folder) const override;
-    bool has_entry(const std::filesystem::path& p) const override;
+    bool folder_stamp(const std::filesystem::path& folder, FolderStamp& out) const override;
     EntryInfo info(const std::filesystem::path& p) const override;
     bool inside(const std::filesystem::path& p) const override;
     std::filesystem::path link_target(const std::filesystem::path& p) const override;
@@ -113,6 +129,7 @@ private:
 
     std::unique_ptr<Node> root_;
     uint64_t capacity_;
+    uint64_t changes_ = 0;  // names made, removed or moved: the stamp of every folder
     bool present_ = true;
 };
 

@@ -1,0 +1,227 @@
+// Look-ups keep the DOS names of the folders they read, and must still see
+// every change: one made on the host behind DOS's back at the next look-up,
+// one made by DOS itself at once.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "pc/dos_state.h"
+#include "support/test_machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::TempFolder;
+using support::TestMachine;
+using Names = std::vector<std::string>;
+
+Names find_all(pc::Dos& dos, const char* pattern) {
+    Names names;
+    pc::FindData dta;
+    for (int ok = dos.find_first(pattern, pc::k_attr_directory, dta); ok; ok = dos.find_next(dta))
+        names.push_back(dta.name);
+    return names;
+}
+
+bool opens(pc::Dos& dos, const std::string& path) {
+    int h = dos.open(path.c_str(), pc::k_open_read);
+    if (h < 0) return false;
+    dos.close(h);
+    return true;
+}
+
+// Sets a host entry's times an hour back, as a folder nobody has touched
+// lately has them, and waits until the change time this sets is a little
+// old too: the folder's names may then be kept.
+void age(const fs::path& p) {
+    timespec back{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {back, back};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << p;
+    const timespec pause{0, 100'000'000};
+    nanosleep(&pause, nullptr);
+}
+
+// A host folder whose storage vouches for every folder with one fixed stamp,
+// so that only DOS's own forgetting can show a change, and which counts the
+// times a folder is read.
+class FixedStampStorage : public pc::DriveStorage {
+public:
+    explicit FixedStampStorage(const std::string& folder) : host_(pc::host_folder_storage(folder)) {}
+    bool vouches = true;
+    mutable int reads = 0;
+
+    bool folder_stamp(const fs::path& folder, pc::FolderStamp& out) const override {
+        out = pc::FolderStamp{1, 2, 3, 4};
+        return vouches && host_->info(folder).kind == pc::HostKind::folder;
+    }
+    std::vector<std::string> names(const fs::path& folder) const override {
+        ++reads;
+        return host_->names(folder);
+    }
+    fs::path root() const override { return host_->root(); }
+    bool present() const override { return host_->present(); }
+    pc::EntryInfo info(const fs::path& p) const override { return host_->info(p); }
+    bool inside(const fs::path& p) const override { return host_->inside(p); }
+    fs::path link_target(const fs::path& p) const override { return host_->link_target(p); }
+    std::unique_ptr<pc::StoredFile> open(const fs::path& p, pc::OpenHow how, bool& disk_full) override {
+        return host_->open(p, how, disk_full);
+    }
+    bool make_folder(const fs::path& p) override { return host_->make_folder(p); }
+    bool remove_file(const fs::path& p) override { return host_->remove_file(p); }
+    bool rename(const fs::path& from, const fs::path& to) override { return host_->rename(from, to); }
+    bool space(uint64_t& free_bytes, uint64_t& total_bytes) const override {
+        return host_->space(free_bytes, total_bytes);
+    }
+
+private:
+    std::shared_ptr<pc::DriveStorage> host_;
+};
+
+struct HostChange {
+    const char* name;
+    std::function<void(const TempFolder&)> change;
+    Names search_after;   // C:\MY SOUNDS\*.*
+    bool bell_opens;      // C:\MY SOUNDS\BELL.QV1
+};
+
+const HostChange k_host_changes[] = {
+    {"a_file_added", [](const TempFolder& c) { c.write_file("My Sounds/new one.qv1", "n"); },
+     {".", "..", "BELL.QV1", pc::alias_for("new one.qv1", 0)}, true},
+    {"a_file_removed", [](const TempFolder& c) { fs::remove(c.at("My Sounds/bell.qv1")); }, {".", ".."}, false},
+    {"a_file_renamed", [](const TempFolder& c) { fs::rename(c.at("My Sounds/bell.qv1"), c.at("My Sounds/gong.qv1")); },
+     {".", "..", "GONG.QV1"}, false},
+    {"the_folder_replaced",
+     [](const TempFolder& c) {
+         fs::rename(c.at("My Sounds"), c.at("old"));
+         c.write_file("My Sounds/other.qv1", "o");
+     },
+     {".", "..", "OTHER.QV1"}, false},
+};
+
+void PrintTo(const HostChange& c, std::ostream* out) { *out << c.name; }
+
+class HostChanges : public ::testing::TestWithParam<HostChange> {};
+
+// Two look-ups and two searches in a folder whose names are kept (its times
+// are old), a host change between them: the second ones see the change.
+TEST_P(HostChanges, AreSeenAtTheNextLookUp) {
+    TestMachine t;
+    TempFolder& c = t.mount_temp(2);
+    c.write_file("My Sounds/bell.qv1", "bell");
+    age(c.at("My Sounds"));
+    age(c.path());
+    pc::Dos& dos = t.machine.dos;
+    std::string folder = "C:\\" + pc::alias_for("My Sounds", 0);
+    ASSERT_EQ(find_all(dos, (folder + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
+    ASSERT_TRUE(opens(dos, folder + "\\BELL.QV1"));
+
+    GetParam().change(c);
+    EXPECT_EQ(opens(dos, folder + "\\BELL.QV1"), GetParam().bell_opens);
+    EXPECT_EQ(find_all(dos, (folder + "\\*.*").c_str()), GetParam().search_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostChanges, ::testing::ValuesIn(k_host_changes),
+                         [](const ::testing::TestParamInfo<HostChange>& p) { return std::string(p.param.name); });
+
+TEST(KeptNames, AHostFolderIsVouchedForOnlyWhileItsTimesAreOldAndTheSame) {
+    TempFolder f;
+    f.write_file("a.txt", "a");
+    auto storage = pc::host_folder_storage(f.str());
+    pc::FolderStamp fresh, old, again, changed;
+    // Just changed: a second change within the clock's tick might not show.
+    EXPECT_FALSE(storage->folder_stamp(f.path(), fresh));
+    age(f.path());
+    ASSERT_TRUE(storage->folder_stamp(f.path(), old));
+    ASSERT_TRUE(storage->folder_stamp(f.path(), again));
+    EXPECT_EQ(old, again);
+    f.write_file("b.txt", "b");
+    EXPECT_FALSE(storage->folder_stamp(f.path(), changed));
+    age(f.path());
+    ASSERT_TRUE(storage->folder_stamp(f.path(), changed));
+    EXPECT_NE(changed, old);  // the times are set back, but the change time moved
+    EXPECT_FALSE(storage->folder_stamp(f.at("a.txt"), changed));
+    EXPECT_FALSE(storage->folder_stamp(f.at("missing"), changed));
+}
+
+class DosChanges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.write_file("Long Name/bell.qv1", "bell");
+        folder_.write_file("readme.txt", "r");
+        storage_ = std::make_shared<FixedStampStorage>(folder_.str());
+        pc::DriveConfig config;
+        config.storage = storage_;
+        dos.mount(2, config);
+        dos.select_drive(2);
+    }
+    TempFolder folder_;
+    TestMachine t;
+    pc::Dos& dos = t.machine.dos;
+    std::shared_ptr<FixedStampStorage> storage_;
+    std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
+};
+
+TEST_F(DosChanges, KeptNamesSpareReadingTheFolderAgain) {
+    Names first = find_all(dos, "C:\\*.*");
+    int reads = storage_->reads;
+    EXPECT_EQ(find_all(dos, "C:\\*.*"), first);
+    EXPECT_TRUE(opens(dos, sub + "\\BELL.QV1"));
+    EXPECT_TRUE(opens(dos, "C:\\long name\\bell.qv1"));
+    EXPECT_EQ(storage_->reads, reads + 1);  // only the subfolder, once
+
+    storage_->vouches = false;  // a folder nobody vouches for is read every time
+    find_all(dos, "C:\\*.*");
+    find_all(dos, "C:\\*.*");
+    EXPECT_EQ(storage_->reads, reads + 3);
+}
+
+TEST_F(DosChanges, AreSeenAtOnceThoughTheFolderLooksUnchanged) {
+    find_all(dos, "C:\\*.*");
+    find_all(dos, (sub + "\\*.*").c_str());
+    EXPECT_EQ(dos.close(dos.create("C:\\newfile.txt")), 1);
+    EXPECT_EQ(find_all(dos, "C:\\NEWFILE.*"), (Names{"NEWFILE.TXT"}));
+
+    EXPECT_EQ(dos.make_directory("C:\\MADE"), 1);
+    EXPECT_EQ(dos.rename_file("C:\\readme.txt", (sub + "\\READ.ME").c_str()), 1);
+    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "READ.ME"}));
+    EXPECT_EQ(dos.delete_file((sub + "\\BELL.QV1").c_str()), 1);
+    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "READ.ME"}));
+    EXPECT_EQ(find_all(dos, "C:\\*.*"), (Names{pc::alias_for("Long Name", 0), "MADE", "NEWFILE.TXT"}));
+    EXPECT_FALSE(opens(dos, "C:\\README.TXT"));
+}
+
+// A name removed gives its 8.3 name up to the next spelling that claims it.
+TEST_F(DosChanges, ARemovedNameIsGoneAtOnce) {
+    folder_.write_file("SONG.QV1", "upper");
+    folder_.write_file("song.qv1", "lower");
+    std::string alias = pc::alias_for("song.qv1", 0);
+    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    EXPECT_EQ(dos.delete_file("C:\\SONG.QV1"), 1);
+    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1"}));
+    EXPECT_FALSE(opens(dos, "C:\\" + alias));
+}
+
+// A memory drive counts its changes: one made from outside DOS is seen too.
+TEST(KeptNames, AMemoryDriveChangedBehindDosBackIsSeen) {
+    TestMachine t;
+    auto drive = t.mount_memory(2);
+    drive->put_file("Long Name/bell.qv1", "bell");
+    pc::Dos& dos = t.machine.dos;
+    std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
+    ASSERT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
+    drive->put_file("Long Name/gong.qv1", "gong");
+    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "GONG.QV1"}));
+    EXPECT_TRUE(opens(dos, sub + "\\GONG.QV1"));
+    drive->clear();
+    drive->put_file("other/a.txt", "a");
+    pc::FindData dta;
+    EXPECT_EQ(dos.find_first((sub + "\\*.*").c_str(), 0, dta), 0);
+    EXPECT_EQ(find_all(dos, "C:\\*.*"), (Names{"OTHER"}));
+}
+
+}  // namespace
