@@ -1,11 +1,9 @@
 #include "host/terminal.h"
 
-#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,12 +32,6 @@ void write_all(int fd, const std::string& text) {
     }
 }
 
-// Curses draws box characters as blanks in a locale that is not UTF-8.
-void use_utf8_characters() {
-    std::setlocale(LC_CTYPE, "");
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
 bool terminal_understands_escapes() {
     const char* term = std::getenv("TERM");
     return term && *term && std::strcmp(term, "dumb") != 0;
@@ -53,8 +45,7 @@ Terminal::Terminal(std::string program_name, int start_video_mode)
     stdout_tty_ = isatty(STDOUT_FILENO) == 1;
     termios modes;
     if (!input_.is_tty() && stdout_tty_ && tcgetattr(STDOUT_FILENO, &modes) == 0)
-        signals::set_saved_modes(STDOUT_FILENO, modes);  // curses sets the modes of the terminal it draws on
-    use_utf8_characters();
+        signals::set_saved_modes(STDOUT_FILENO, modes);  // the full screen sets the modes of the terminal it draws on
 }
 
 Terminal::~Terminal() { restore(); }
@@ -201,7 +192,7 @@ void Terminal::handle_wake_ups() {
     bool resized = signals::take_resize();
     bool continued = signals::take_continue();
     if (continued) {
-        // Curses keeps its own modes while it draws; the input's are for the stream face.
+        // The full screen keeps its own modes while it draws; the input's are for the stream face.
         if (curses_.active()) {
             curses_.resume();
         } else {

@@ -1,8 +1,6 @@
 #include "host/terminal_cells.h"
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
+#include <term.h>
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // Cells on the terminal in its own escape strings: a frame says only what
 // changed since the last (the cells, the moves between them, the attribute
 // switches), built in memory to go out in one write. The strings come from
-// the terminal's description curses has loaded, formatted once.
+// the terminal's description the screen has loaded, formatted once.
 namespace host {
 
 // A string of the terminal's description as it goes out (padding dropped);
@@ -18,7 +18,7 @@ enum class ColourDepth { none, eight, sixteen };
 
 class TerminalCells {
 public:
-    // For the terminal curses has set up, at its present size. Nothing on it
+    // For the terminal the screen has set up, at its present size. Nothing on it
     // is known yet.
     void set_up(ColourDepth depth, int height, int width);
     // Someone else wrote to the terminal: its cells, cursor and attributes

@@ -3,9 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
+#include <term.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,62 +13,91 @@
 
 namespace host {
 
+namespace {
+
+std::string format(const std::string& cap, int a, int b) {
+    if (cap.empty()) return {};
+    const char* s = tiparm(cap.c_str(), a, b);
+    return s ? s : "";
+}
+
+}  // namespace
+
 CursesScreen::~CursesScreen() {
     leave();
-    if (term_) delscreen(static_cast<SCREEN*>(term_));
+    if (loaded_) del_curterm(cur_term);
+}
+
+// The description is read once, for the terminal standard output is on.
+bool CursesScreen::load_description() {
+    int found = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &found) != 0) return false;
+    cup_ = terminal_string("cup");
+    // Every cell is placed by address; and the modes are changed only once
+    // they can be put back.
+    if (cup_.empty() || tcgetattr(STDOUT_FILENO, &shell_modes_) != 0) {
+        del_curterm(cur_term);
+        return false;
+    }
+    csr_ = terminal_string("csr");
+    std::string sgr0 = terminal_string("sgr0");
+    // The alternate screen; then writing as the cells expect: no insert
+    // mode, and the wrap at the margin that the description says.
+    init_ = terminal_string("smcup");
+    modes_ = terminal_string("rmir");
+    std::string smam = terminal_string("smam"), rmam = terminal_string("rmam");
+    if (!smam.empty() && !rmam.empty()) modes_ += tigetflag(const_cast<char*>("am")) == 1 ? smam : rmam;
+    clear_ = terminal_string("clear");
+    if (clear_.empty()) clear_ = format(cup_, 0, 0) + terminal_string("ed");
+    plain_ = sgr0;
+    // The cursor keys stay in the mode the terminal had; rmkx only undoes
+    // what a program before may have left.
+    leave_.assign(1, '\r');
+    leave_ += terminal_string("rmkx");
+    signal_leave_ = sgr0 + terminal_string("cnorm") + terminal_string("rmkx") + terminal_string("rmcup");
+    rmcup_ = terminal_string("rmcup");
+    depth_ = colour_depth();
+    loaded_ = true;
+    return true;
+}
+
+// Keys byte by byte as they are typed, unechoed, with Ctrl-C, Ctrl-Z,
+// Ctrl-\, Ctrl-S and Ctrl-Q as keys, Enter as CR; output as it is written,
+// with no CR put before a line feed.
+void CursesScreen::set_program_modes() {
+    termios t = shell_modes_;
+    t.c_lflag &= tcflag_t(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
+    t.c_lflag |= NOFLSH;
+    t.c_iflag &= tcflag_t(~(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR));
+    t.c_oflag &= tcflag_t(~ONLCR);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    signals::set_modes_changed(true);  // before, so that a signal in between still puts them back
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
 }
 
 bool CursesScreen::enter() {
     if (active_) return true;
-    signals::set_modes_changed(true);
-    if (!term_) {
-        // Asked first, as a newterm that fails leaves memory behind.
-        int found = 0;
-        if (setupterm(nullptr, fileno(stdout), &found) != OK) {
-            signals::set_modes_changed(false);
-            return false;
-        }
-        del_curterm(cur_term);
-        // The terminal's own size, not a LINES or COLUMNS left in the
-        // environment. Not use_env(FALSE): that takes the size from the
-        // terminal's description, and those of the Linux console and its
-        // kind give none, so that curses refuses them.
-        use_tioctl(TRUE);
-        SCREEN* s = newterm(nullptr, stdout, stdin);
-        if (!s) {
-            signals::set_modes_changed(false);
-            return false;
-        }
-        term_ = s;
-        set_term(s);
-        raw();
-        noecho();
-        nonl();
-        set_escdelay(25);
-        intrflush(stdscr, FALSE);
-        depth_ = colour_depth();
-    } else {
-        reset_prog_mode();
-    }
+    if (!loaded_ && !load_description()) return false;
+    set_program_modes();
     active_ = true;
-    signals::set_leave_bytes(terminal_string("sgr0") + terminal_string("cnorm") + terminal_string("rmkx") +
-                              terminal_string("rmcup"));
+    needs_init_ = true;
+    signals::set_leave_bytes(signal_leave_);
     resized();
     return true;
 }
 
-// Curses believes the attributes it set last are on: back to plain before
-// it writes, or it would clear the terminal in the colours of the last cell.
-void CursesScreen::hand_to_curses() {
-    cells_.begin_frame();
-    cells_.end_in_plain();
-    write_frame();
-}
-
 void CursesScreen::leave() {
     if (!active_) return;
-    hand_to_curses();
-    endwin();
+    cells_.begin_frame();
+    if (!needs_init_) {
+        // Plain attributes, the cursor on the bottom row for the shell.
+        cells_.end_in_plain();
+        prefix_ = cells_.frame() + format(cup_, lines_ - 1, 0) + rmcup_ + leave_;
+        cells_.begin_frame();
+    }
+    write_frame();
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &shell_modes_);
     cells_.forget();
     forget_rows();
     std::fflush(stdout);
@@ -79,37 +106,47 @@ void CursesScreen::leave() {
     signals::set_modes_changed(false);
 }
 
+// The stop put the terminal back for the shell, which may have changed its
+// modes: ours again, and the screen taken again at the next draw.
 void CursesScreen::resume() {
     if (!active_) return;
-    endwin();  // what curses thinks is on the terminal is not; its next refresh starts afresh
+    set_program_modes();
+    needs_init_ = true;
     cells_.forget();
     forget_rows();
 }
 
 // Colours as the description gives them; with eight, bright is bold.
 ColourDepth CursesScreen::colour_depth() {
-    if (!has_colors()) return ColourDepth::none;
     int colours = tigetnum(const_cast<char*>("colors"));
+    int pairs = tigetnum(const_cast<char*>("pairs"));
+    bool ansi = !terminal_string("setaf").empty() && !terminal_string("setab").empty();
+    bool older = !terminal_string("setf").empty() && !terminal_string("setb").empty();
+    if (colours < 0 || pairs < 0 || !(ansi || older)) return ColourDepth::none;
     if (colours >= 16) return ColourDepth::sixteen;
     return colours >= 8 ? ColourDepth::eight : ColourDepth::none;
 }
 
+// What the screen itself has to say, then the frame, in one write.
 void CursesScreen::write_frame() {
-    const std::string& bytes = cells_.frame();
+    const std::string& frame = cells_.frame();
+    if (!prefix_.empty()) prefix_ += frame;
+    const std::string& bytes = prefix_.empty() ? frame : prefix_;
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return;  // a terminal gone takes nothing more
+        if (n <= 0) break;  // a terminal gone takes nothing more
         done += size_t(n);
     }
+    prefix_.clear();
 }
 
-bool CursesScreen::fits() const { return LINES >= pc::k_screen_rows && COLS >= pc::k_screen_cols; }
+bool CursesScreen::fits() const { return lines_ >= pc::k_screen_rows && columns_ >= pc::k_screen_cols; }
 
 // The commonest terminal size, 80x24, is one row short: the screen is shown
 // without one of its rows.
 bool CursesScreen::fits_but_a_row() const {
-    return !fits() && LINES >= pc::k_screen_rows - 1 && COLS >= pc::k_screen_cols;
+    return !fits() && lines_ >= pc::k_screen_rows - 1 && columns_ >= pc::k_screen_cols;
 }
 
 bool CursesScreen::shows_screen() const { return active_ && (fits() || fits_but_a_row()); }
@@ -141,43 +178,64 @@ int CursesScreen::row_to_leave_out(const pc::Screen& screen) const {
 // move up one. The row left out itself gives the place of the one after it.
 int CursesScreen::terminal_row(int row) const {
     int shown = left_out_ != 0 && row > left_out_ ? row - 1 : row;
-    return top_ + std::min(shown, LINES) - 1;
+    return top_ + std::min(shown, lines_) - 1;
 }
 
+// The terminal's own size, not a LINES or COLUMNS left in the environment;
+// the description's only when the terminal cannot say.
 void CursesScreen::resized() {
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-        resize_term(ws.ws_row, ws.ws_col);
-    top_ = fits() ? (LINES - pc::k_screen_rows) / 2 : 0;
-    left_ = fits() || fits_but_a_row() ? (COLS - pc::k_screen_cols) / 2 : 0;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        lines_ = ws.ws_row;
+        columns_ = ws.ws_col;
+    } else if (lines_ <= 0 || columns_ <= 0) {
+        int described_lines = tigetnum(const_cast<char*>("lines"));
+        int described_cols = tigetnum(const_cast<char*>("cols"));
+        lines_ = described_lines > 0 ? described_lines : 24;
+        columns_ = described_cols > 0 ? described_cols : 80;
+    }
+    top_ = fits() ? (lines_ - pc::k_screen_rows) / 2 : 0;
+    left_ = fits() || fits_but_a_row() ? (columns_ - pc::k_screen_cols) / 2 : 0;
     left_out_ = 0;
     message_shown_ = false;
-    cells_.set_up(depth_, LINES, COLS);
+    cells_.set_up(depth_, lines_, columns_);
     needs_clear_ = true;
+}
+
+// The whole terminal blank in plain colours, written with the next frame;
+// on entry (and after a stop) the alternate screen first. The scroll region
+// is the whole terminal again, whatever a program before left.
+void CursesScreen::clear_terminal() {
+    if (needs_init_) prefix_ += init_;
+    prefix_ += format(csr_, 0, lines_ - 1);
+    prefix_ += plain_;
+    if (needs_init_) prefix_ += modes_;
+    prefix_ += clear_;
+    needs_init_ = false;
+    cells_.forget();
+    forget_rows();
 }
 
 void CursesScreen::show_size_message() {
     if (message_shown_) return;
-    hand_to_curses();
-    clearok(curscr, TRUE);
-    erase();
+    clear_terminal();
     char text[96];
-    std::snprintf(text, sizeof text, "Please make the terminal at least 80x25 (it is %dx%d).", COLS, LINES);
-    mvaddnstr(LINES / 2, 0, text, COLS);
-    refresh();
+    int n = std::snprintf(text, sizeof text, "Please make the terminal at least 80x25 (it is %dx%d).", columns_, lines_);
+    int row = lines_ / 2;
+    // Not into the last cell of the bottom row, where the terminal may scroll.
+    int room = columns_ - (row == lines_ - 1 ? 1 : 0);
+    prefix_ += format(cup_, row, 0);
+    prefix_.append(text, size_t(std::clamp(std::min(n, room), 0, int(sizeof text) - 1)));
+    cells_.begin_frame();
+    write_frame();
     message_shown_ = true;
 }
 
-// Curses clears the terminal (and after a stop, takes it back) in a write of
-// its own; every frame after that is one write of the cells that changed.
+// On entry, after a stop and after a resize the frame after it draws every
+// cell on a cleared terminal; every frame is one write.
 void CursesScreen::clear_if_needed() {
     if (!needs_clear_) return;
-    hand_to_curses();
-    clearok(curscr, TRUE);
-    erase();
-    refresh();
-    cells_.forget();
-    forget_rows();
+    clear_terminal();
     needs_clear_ = false;
 }
 

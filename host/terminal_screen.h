@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -7,8 +9,9 @@
 #include "pc/screen.h"
 
 // The full-screen face: the emulated 80x25 text screen drawn in the real
-// terminal. Curses sets the terminal's modes and clears it; the cells go out
-// in the escape strings of its description (terminal_cells.h).
+// terminal, from its terminfo description alone: the modes set by hand, the
+// alternate screen, clearing and the cells (terminal_cells.h) in the
+// description's own strings, each batch of bytes in one write.
 namespace host {
 
 class CursesScreen {
@@ -18,7 +21,8 @@ public:
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
 
-    // False when the terminal cannot be driven (unknown TERM, no terminal).
+    // False when the terminal cannot be driven (unknown TERM, no terminal,
+    // no cursor addressing).
     bool enter();
     void leave();
     bool active() const { return active_; }
@@ -38,10 +42,12 @@ public:
     void resume();
 
 private:
+    bool load_description();
     static ColourDepth colour_depth();
+    void set_program_modes();
     void write_frame();
     void clear_if_needed();
-    void hand_to_curses();
+    void clear_terminal();
     void forget_rows() { row_drawn_.fill(false); }
     bool fits() const;
     bool fits_but_a_row() const;
@@ -49,8 +55,14 @@ private:
     int terminal_row(int row) const;
     void show_size_message();
 
-    void* term_ = nullptr;  // the curses SCREEN
+    bool loaded_ = false;  // the description, read once
     bool active_ = false;
+    bool needs_init_ = true;  // the alternate screen and plain modes, at entry and after a stop
+    termios shell_modes_{};   // the terminal's modes as the shell left them
+    int lines_ = 0, columns_ = 0;
+    // The description's strings for the screen's own moves, padding dropped.
+    std::string init_, modes_, clear_, plain_, cup_, csr_, rmcup_, leave_, signal_leave_;
+    std::string prefix_;  // bytes of the screen's own, written with the next frame
     ColourDepth depth_ = ColourDepth::none;
     bool needs_clear_ = true;
     int top_ = 0, left_ = 0;

@@ -183,7 +183,6 @@ void install() {
     handle(SIGALRM, on_alarm);
     handle(SIGWINCH, on_resize);
     handle(SIGCONT, on_continue);
-    // Before curses would put in one of its own, which is not signal-safe.
     if (!ignored_from_start(SIGTSTP)) handle(SIGTSTP, on_terminal_stop);
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {

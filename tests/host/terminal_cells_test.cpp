@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
+#include <term.h>
 
 #include <string>
 #include <vector>
@@ -18,13 +16,13 @@ namespace {
 using host::ColourDepth;
 using host::TerminalCells;
 
-// The description of a terminal by its name, loaded as curses loads it.
+// The description of a terminal by its name, loaded as the screen loads it.
 class Description {
 public:
     explicit Description(const char* term) {
         int fd = open("/dev/null", O_WRONLY);
         int found = 0;
-        loaded_ = setupterm(const_cast<char*>(term), fd, &found) == OK;
+        loaded_ = setupterm(const_cast<char*>(term), fd, &found) == 0;
         close(fd);
     }
     ~Description() {
