@@ -23,4 +23,28 @@ void BM_DirectorySearch1000(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectorySearch1000)->Unit(benchmark::kMillisecond);
 
+// A path through folders whose host names are not upper-case 8.3, from the
+// drive's root, as a program names its current directory again and again;
+// each folder holds 30 such names.
+void BM_PathLookUpThroughLongNames(benchmark::State& state) {
+    support::TestMachine t;
+    support::TempFolder& c = t.mount_temp(2);
+    std::string host;
+    for (const char* folder : {"work", "build-bench", "samples", "my sounds"}) {
+        for (int i = 0; i < 30; ++i) c.write_file(host + "other name " + std::to_string(i) + ".txt", "x");
+        host += std::string(folder) + "/";
+    }
+    c.write_file(host + "bell.qv1", "bell");
+    pc::FindData dta;
+    if (!t.machine.dos.find_first("C:\\WORK\\B*.*", pc::k_attr_directory, dta)) state.SkipWithError("no folder");
+    std::string path = std::string("C:\\WORK\\") + reinterpret_cast<const char*>(dta.name) + "\\SAMPLES\\my sounds\\BELL.QV1";
+    size_t found = 0;
+    for (auto _ : state) {
+        found = t.machine.dos.host_path(path).size();
+        benchmark::DoNotOptimize(found);
+    }
+    if (found == 0) state.SkipWithError("the path was not found");
+}
+BENCHMARK(BM_PathLookUpThroughLongNames)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
