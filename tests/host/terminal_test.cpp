@@ -135,6 +135,28 @@ TEST(Harness, KeysArriveAsDosCodes) {
     EXPECT_EQ(p.exit_code(), 0);
 }
 
+// Ctrl-S and Ctrl-Q, which a terminal in its usual modes takes for itself
+// (output stopped, and on again), reach the program on the full screen as
+// keys, and the screen goes on being drawn after them.
+TEST(Harness, FlowControlKeysArriveAsKeys) {
+    Program p("harness_probe", {.args = {"colours"}});
+    ASSERT_TRUE(p.wait_for_text("ready"));
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"\x13", "key 19 "}, {"\x11", "key 17 "}, {"a", "key 97 "},
+    };
+    for (const Case& c : cases) {
+        p.send(c.bytes);
+        EXPECT_TRUE(p.wait_for_text(c.shown)) << c.shown << "\n" << p.screen_text();
+    }
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 TEST(Harness, RestoredAfterCtrlC) {
     Program p("harness_probe", {.args = {"colours"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
