@@ -82,7 +82,7 @@ void Terminal::console_output(char c) {
 
 void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
     screen_ = &screen;
-    if (curses_.active()) note_change();
+    if (display_.active()) note_change();
     switch (event) {
     case pc::ScreenEvent::video_mode_set:
         if (!full_screen_) {
@@ -113,7 +113,7 @@ void Terminal::enter_full_screen() {
     if (told_cannot_draw_) return;
     if (stdout_tty_ && terminal_understands_escapes()) {
         input_.original_mode();
-        if (curses_.enter()) {
+        if (display_.enter()) {
             drawn_changes_ = UINT64_MAX;
             note_change();
             return;
@@ -132,8 +132,8 @@ void Terminal::enter_full_screen() {
 
 void Terminal::leave_full_screen() {
     full_screen_ = false;
-    if (!curses_.active()) return;
-    curses_.leave();
+    if (!display_.active()) return;
+    display_.leave();
 }
 
 void Terminal::clear_stream_terminal() {
@@ -148,10 +148,10 @@ void Terminal::clear_stream_terminal() {
 
 void Terminal::before_wait() {
     flush_output();
-    if (!curses_.active() || !screen_) return;
+    if (!display_.active() || !screen_) return;
     ahead_ = false;
     if (!screen_ahead()) return;
-    curses_.draw(*screen_);
+    display_.draw(*screen_);
     drawn_changes_ = screen_->change_count();
     drawn_row_ = screen_->cursor_row();
     drawn_col_ = screen_->cursor_col();
@@ -176,7 +176,7 @@ bool Terminal::screen_ahead() const {
 // tell of, such as a cursor move, from the first call that finds it), so
 // that a program quick to its first key wait sends that screen alone.
 void Terminal::dos_call() {
-    if (!curses_.active() || !screen_ || !screen_ahead()) return;
+    if (!display_.active() || !screen_ || !screen_ahead()) return;
     if (!ahead_) {
         note_change();
         return;
@@ -186,21 +186,21 @@ void Terminal::dos_call() {
 
 // A terminal too small for the screen shows a request for room instead:
 // keys wait until the user can see what they act on.
-bool Terminal::screen_hidden() const { return curses_.active() && !curses_.shows_screen(); }
+bool Terminal::screen_hidden() const { return display_.active() && !display_.shows_screen(); }
 
 void Terminal::handle_wake_ups() {
     bool resized = signals::take_resize();
     bool continued = signals::take_continue();
     if (continued) {
         // The full screen keeps its own modes while it draws; the input's are for the stream face.
-        if (curses_.active()) {
-            curses_.resume();
+        if (display_.active()) {
+            display_.resume();
         } else {
             input_.reapply_mode();
         }
     }
-    if ((resized || continued) && curses_.active()) {
-        curses_.resized();
+    if ((resized || continued) && display_.active()) {
+        display_.resized();
         drawn_changes_ = UINT64_MAX;
         before_wait();
     }
@@ -218,8 +218,8 @@ void Terminal::skip_line_feed_after_return() {
 // A word from the host, not the program: over the full screen until the
 // program draws there, else a line on standard error.
 void Terminal::tell(const std::string& text) {
-    if (curses_.shows_screen()) {
-        curses_.show_notice(text);
+    if (display_.shows_screen()) {
+        display_.show_notice(text);
         return;
     }
     flush_output();
@@ -292,7 +292,7 @@ int Terminal::poll_key() {
         if (int b = signals::take_break()) return b;
         return pc::k_key_none;
     }
-    if (!curses_.active()) input_.key_mode();
+    if (!display_.active()) input_.key_mode();
     input_.read_available();
     if (next_decoded_key(key)) return key_found(key);
     if (input_.at_end()) return end_of_input();
@@ -340,7 +340,7 @@ int Terminal::poll_piped_key() {
 
 int Terminal::wait_key() {
     polls_in_a_row_ = 0;
-    if (!curses_.active()) input_.key_mode();
+    if (!display_.active()) input_.key_mode();
     for (;;) {
         before_wait();
         handle_wake_ups();
@@ -359,7 +359,7 @@ int Terminal::wait_key() {
 // The typist sees a line being typed on the terminal that is typing it;
 // on the full screen it is in video memory, drawn with the rest.
 void Terminal::line_echo(char c) {
-    if (curses_.active() || !input_.is_tty()) return;
+    if (display_.active() || !input_.is_tty()) return;
     if (stdout_tty_) {
         console_output(c);
         return;

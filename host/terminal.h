@@ -51,7 +51,7 @@ public:
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
     void dos_call() override;
 
-    bool full_screen() const { return curses_.active(); }
+    bool full_screen() const { return display_.active(); }
 
 private:
     void before_wait();
@@ -72,7 +72,7 @@ private:
     void clear_stream_terminal();
 
     TerminalInput input_;
-    CursesScreen curses_;
+    TerminalScreen display_;
     const pc::Screen* screen_ = nullptr;
     std::string program_name_;
     int start_video_mode_;

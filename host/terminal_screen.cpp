@@ -23,13 +23,13 @@ std::string format(const std::string& cap, int a, int b) {
 
 }  // namespace
 
-CursesScreen::~CursesScreen() {
+TerminalScreen::~TerminalScreen() {
     leave();
     if (loaded_) del_curterm(cur_term);
 }
 
 // The description is read once, for the terminal standard output is on.
-bool CursesScreen::load_description() {
+bool TerminalScreen::load_description() {
     int found = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &found) != 0) return false;
     cup_ = terminal_string("cup");
@@ -64,7 +64,7 @@ bool CursesScreen::load_description() {
 // Keys byte by byte as they are typed, unechoed, with Ctrl-C, Ctrl-Z,
 // Ctrl-\, Ctrl-S and Ctrl-Q as keys, Enter as CR; output as it is written,
 // with no CR put before a line feed.
-void CursesScreen::set_program_modes() {
+void TerminalScreen::set_program_modes() {
     termios t = shell_modes_;
     t.c_lflag &= tcflag_t(~(ICANON | ISIG | IEXTEN | ECHO | ECHONL));
     t.c_lflag |= NOFLSH;
@@ -76,7 +76,7 @@ void CursesScreen::set_program_modes() {
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
 }
 
-bool CursesScreen::enter() {
+bool TerminalScreen::enter() {
     if (active_) return true;
     if (!loaded_ && !load_description()) return false;
     set_program_modes();
@@ -87,7 +87,7 @@ bool CursesScreen::enter() {
     return true;
 }
 
-void CursesScreen::leave() {
+void TerminalScreen::leave() {
     if (!active_) return;
     cells_.begin_frame();
     if (!needs_init_) {
@@ -108,7 +108,7 @@ void CursesScreen::leave() {
 
 // The stop put the terminal back for the shell, which may have changed its
 // modes: ours again, and the screen taken again at the next draw.
-void CursesScreen::resume() {
+void TerminalScreen::resume() {
     if (!active_) return;
     set_program_modes();
     needs_init_ = true;
@@ -117,7 +117,7 @@ void CursesScreen::resume() {
 }
 
 // Colours as the description gives them; with eight, bright is bold.
-ColourDepth CursesScreen::colour_depth() {
+ColourDepth TerminalScreen::colour_depth() {
     int colours = tigetnum(const_cast<char*>("colors"));
     int pairs = tigetnum(const_cast<char*>("pairs"));
     bool ansi = !terminal_string("setaf").empty() && !terminal_string("setab").empty();
@@ -128,7 +128,7 @@ ColourDepth CursesScreen::colour_depth() {
 }
 
 // What the screen itself has to say, then the frame, in one write.
-void CursesScreen::write_frame() {
+void TerminalScreen::write_frame() {
     const std::string& frame = cells_.frame();
     if (!prefix_.empty()) prefix_ += frame;
     const std::string& bytes = prefix_.empty() ? frame : prefix_;
@@ -141,15 +141,15 @@ void CursesScreen::write_frame() {
     prefix_.clear();
 }
 
-bool CursesScreen::fits() const { return lines_ >= pc::k_screen_rows && columns_ >= pc::k_screen_cols; }
+bool TerminalScreen::fits() const { return lines_ >= pc::k_screen_rows && columns_ >= pc::k_screen_cols; }
 
 // The commonest terminal size, 80x24, is one row short: the screen is shown
 // without one of its rows.
-bool CursesScreen::fits_but_a_row() const {
+bool TerminalScreen::fits_but_a_row() const {
     return !fits() && lines_ >= pc::k_screen_rows - 1 && columns_ >= pc::k_screen_cols;
 }
 
-bool CursesScreen::shows_screen() const { return active_ && (fits() || fits_but_a_row()); }
+bool TerminalScreen::shows_screen() const { return active_ && (fits() || fits_but_a_row()); }
 
 namespace {
 
@@ -167,7 +167,7 @@ bool row_is_blank(const pc::Screen& screen, int row) {
 // A row with nothing on it, so that nothing is lost; the one left out before
 // while it stays blank, so that the screen does not shift back and forth;
 // with no blank row, the top one.
-int CursesScreen::row_to_leave_out(const pc::Screen& screen) const {
+int TerminalScreen::row_to_leave_out(const pc::Screen& screen) const {
     if (left_out_ != 0 && row_is_blank(screen, left_out_)) return left_out_;
     for (int r = 1; r <= pc::k_screen_rows; ++r)
         if (row_is_blank(screen, r)) return r;
@@ -176,14 +176,14 @@ int CursesScreen::row_to_leave_out(const pc::Screen& screen) const {
 
 // The terminal row a screen row is shown on: those below the row left out
 // move up one. The row left out itself gives the place of the one after it.
-int CursesScreen::terminal_row(int row) const {
+int TerminalScreen::terminal_row(int row) const {
     int shown = left_out_ != 0 && row > left_out_ ? row - 1 : row;
     return top_ + std::min(shown, lines_) - 1;
 }
 
 // The terminal's own size, not a LINES or COLUMNS left in the environment;
 // the description's only when the terminal cannot say.
-void CursesScreen::resized() {
+void TerminalScreen::resized() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         lines_ = ws.ws_row;
@@ -205,7 +205,7 @@ void CursesScreen::resized() {
 // The whole terminal blank in plain colours, written with the next frame;
 // on entry (and after a stop) the alternate screen first. The scroll region
 // is the whole terminal again, whatever a program before left.
-void CursesScreen::clear_terminal() {
+void TerminalScreen::clear_terminal() {
     if (needs_init_) prefix_ += init_;
     prefix_ += format(csr_, 0, lines_ - 1);
     prefix_ += plain_;
@@ -216,7 +216,7 @@ void CursesScreen::clear_terminal() {
     forget_rows();
 }
 
-void CursesScreen::show_size_message() {
+void TerminalScreen::show_size_message() {
     if (message_shown_) return;
     clear_terminal();
     char text[96];
@@ -233,13 +233,13 @@ void CursesScreen::show_size_message() {
 
 // On entry, after a stop and after a resize the frame after it draws every
 // cell on a cleared terminal; every frame is one write.
-void CursesScreen::clear_if_needed() {
+void TerminalScreen::clear_if_needed() {
     if (!needs_clear_) return;
     clear_terminal();
     needs_clear_ = false;
 }
 
-void CursesScreen::show_notice(const std::string& text) {
+void TerminalScreen::show_notice(const std::string& text) {
     if (!shows_screen()) return;
     constexpr uint8_t k_black_on_grey = 0x70;
     clear_if_needed();
@@ -255,7 +255,7 @@ void CursesScreen::show_notice(const std::string& text) {
     write_frame();
 }
 
-void CursesScreen::draw(const pc::Screen& screen) {
+void TerminalScreen::draw(const pc::Screen& screen) {
     if (!active_) return;
     if (!shows_screen()) {
         show_size_message();

@@ -14,12 +14,12 @@
 // description's own strings, each batch of bytes in one write.
 namespace host {
 
-class CursesScreen {
+class TerminalScreen {
 public:
-    CursesScreen() = default;
-    ~CursesScreen();
-    CursesScreen(const CursesScreen&) = delete;
-    CursesScreen& operator=(const CursesScreen&) = delete;
+    TerminalScreen() = default;
+    ~TerminalScreen();
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
 
     // False when the terminal cannot be driven (unknown TERM, no terminal,
     // no cursor addressing).
