@@ -50,8 +50,9 @@ bool TerminalScreen::load_description() {
     clear_ = terminal_string("clear");
     if (clear_.empty()) clear_ = format(cup_, 0, 0) + terminal_string("ed");
     plain_ = sgr0;
-    // The cursor keys stay in the mode the terminal had; rmkx only undoes
-    // what a program before may have left.
+    // A carriage return, so that the terminal counts tab stops from the
+    // line's start again. The cursor keys are never put in application
+    // mode; rmkx only undoes what a program before may have left.
     leave_.assign(1, '\r');
     leave_ += terminal_string("rmkx");
     signal_leave_ = sgr0 + terminal_string("cnorm") + terminal_string("rmkx") + terminal_string("rmcup");
