@@ -371,6 +371,49 @@ void TerminalCells::put_elsewhere(int row, int col, uint8_t ch, uint8_t attr) {
     if (++col_ == columns_) row_ = col_ = -1;
 }
 
+void TerminalCells::put_row(int row, int col, const uint8_t* cells, const uint8_t* before, int count) {
+    for (int i = 0; i < count; ++i) {
+        size_t at = size_t(i) * 2;
+        uint8_t ch = cells[at], attr = cells[at + 1];
+        if (before && before[at] == ch && before[at + 1] == attr) continue;
+        int n = put_run(row, col + i, cells + at, before ? before + at : nullptr, count - i);
+        if (n > 0) {
+            i += n - 1;
+        } else {
+            put_elsewhere(row, col + i, ch, attr);
+        }
+    }
+}
+
+// The cells from the cursor on that need neither a move nor an attribute
+// switch, written in one go; how many (0: the first needs more).
+int TerminalCells::put_run(int row, int col, const uint8_t* cells, const uint8_t* before, int count) {
+    if (row != row_ || col != col_ || col < 0 || !pen_known_) return 0;
+    uint8_t pen = pen_;
+    size_t first = index(row, col);
+    uint32_t* shown = shown_.data() + first;
+    int room = std::min(count, columns_ - col);
+    int n = 0;
+    for (; n < room; ++n) {
+        size_t at = size_t(n) * 2;
+        uint8_t ch = cells[at];
+        if (cells[at + 1] != pen || ch < 0x20 || ch >= 0x7F) break;
+        if (before && before[at] == ch && before[at + 1] == pen) break;
+        uint32_t value = k_known | uint32_t(pen) << 8 | ch;
+        if (shown[n] == value || first + size_t(n) == corner_) break;
+        shown[n] = value;
+    }
+    if (n == 0) return 0;
+    size_t start = out_.size();
+    out_.resize(start + size_t(n));
+    char* bytes = out_.data() + start;
+    for (int k = 0; k < n; ++k) bytes[k] = char(cells[size_t(k) * 2]);
+    // After the last column the cursor waits to wrap, or has: unknown.
+    col_ = col + n;
+    if (col_ == columns_) row_ = col_ = -1;
+    return n;
+}
+
 void TerminalCells::cursor(int row, int col) {
     if (row < 0 || col < 0 || row >= lines_ || col >= columns_) return;
     if (row != row_ || col != col_) move_to(row, col);

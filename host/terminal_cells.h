@@ -47,6 +47,11 @@ public:
         // After the last column the cursor waits to wrap, or has: unknown.
         if (++col_ == columns_) row_ = col_ = -1;
     }
+    // A row's cells from a terminal position: `cells` holds count pairs of
+    // character and attribute; `before`, when not null, what the same cells
+    // held at the last frame, so that only those that differ are put. A run
+    // of plain cells in the attributes on costs a compare and a byte each.
+    void put_row(int row, int col, const uint8_t* cells, const uint8_t* before, int count);
     void cursor(int row, int col);
     // The frame's bytes: empty when nothing changed.
     const std::string& frame() const { return out_; }
@@ -74,6 +79,7 @@ private:
     Look look_of(uint8_t attr) const;
     void switch_to(uint8_t attr);
     void put_elsewhere(int row, int col, uint8_t ch, uint8_t attr);
+    int put_run(int row, int col, const uint8_t* cells, const uint8_t* before, int count);
     void move_to(int row, int col);
     size_t fill_bytes(int col);
     void fill_to(int col);

@@ -274,11 +274,7 @@ void TerminalScreen::draw(const pc::Screen& screen) {
         screen.read_row(r, now.data());
         bool known = row_drawn_[size_t(r - 1)];
         if (known && now == drawn) continue;
-        int row = terminal_row(r);
-        for (size_t i = 0; i < now.size(); i += 2) {
-            if (known && now[i] == drawn[i] && now[i + 1] == drawn[i + 1]) continue;
-            cells_.put(row, left_ + int(i / 2), now[i], now[i + 1]);
-        }
+        cells_.put_row(terminal_row(r), left_, now.data(), known ? drawn.data() : nullptr, pc::k_screen_cols);
         drawn = now;
         row_drawn_[size_t(r - 1)] = true;
     }

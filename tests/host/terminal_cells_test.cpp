@@ -109,6 +109,51 @@ TEST(TerminalCells, AttributesFallBackAsTheTerminalAllows) {
     }
 }
 
+// A row put at once sends what its changed cells put one by one send: over
+// frames of rows that change in part (runs in one colour, other colours,
+// characters beyond ASCII, cells as they were), on a terminal that scrolls
+// at its last cell and one that does not.
+TEST(TerminalCells, ARowAtOnceSendsWhatItsCellsDo) {
+    for (const char* term : {"xterm-256color", "cygwin"}) {
+        SCOPED_TRACE(term);
+        Description d(term);
+        ASSERT_TRUE(d.loaded());
+        TerminalCells by_cell, by_row;
+        by_cell.set_up(ColourDepth::sixteen, 25, 80);
+        by_row.set_up(ColourDepth::sixteen, 25, 80);
+        const uint8_t glyphs[] = {'a', 'b', ' ', 0xC4, 0xB3, 'z'};
+        const uint8_t attrs[] = {0x07, 0x07, 0x07, 0x1F, 0x70};
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % n;
+        };
+        std::vector<uint8_t> before(160), now(160);
+        for (int f = 0; f < 200; ++f) {
+            SCOPED_TRACE(f);
+            int row = f % 3 == 0 ? 24 : int(next(25));
+            int col = int(next(4));
+            for (size_t i = 0; i < now.size(); i += 2) {
+                if (f > 0 && next(3) == 0) continue;  // as it was
+                now[i] = glyphs[next(sizeof glyphs)];
+                now[i + 1] = attrs[next(sizeof attrs)];
+            }
+            int count = 80 - col;
+            bool known = f % 5 != 0;
+            by_cell.begin_frame();
+            for (int c = 0; c < count; ++c) {
+                size_t i = size_t(c) * 2;
+                if (known && before[i] == now[i] && before[i + 1] == now[i + 1]) continue;
+                by_cell.put(row, col + c, now[i], now[i + 1]);
+            }
+            by_row.begin_frame();
+            by_row.put_row(row, col, now.data(), known ? before.data() : nullptr, count);
+            ASSERT_EQ(by_row.frame(), by_cell.frame());
+            before = now;
+        }
+    }
+}
+
 // What the library formats, less the padding of slow lines ("$<5>").
 std::string unpadded(const char* s) {
     std::string out = s;
