@@ -141,7 +141,7 @@ void TerminalCells::Decimal::learn(const char* cap, int count, int last_a, int l
         text[2] = probe.substr(one.at + one.size);
     }
     usable = true;
-    const int checks[][2] = {{0, 0}, {9, 9}, {last_a, last_b}};
+    const int checks[][2] = {{0, 0}, {last_a, last_b}};
     for (const auto& c : checks) {
         std::string mine;
         append(mine, c[0], c[1]);
@@ -187,9 +187,11 @@ void TerminalCells::set_up(ColourDepth depth, int height, int width) {
     setb_ = string_cap("setb");
     colours_ = depth == ColourDepth::sixteen ? 16 : depth == ColourDepth::eight ? 8 : 0;
     colours_made_ = 0;
-    shown_.assign(size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0), 0);
     for (Move& m : moves_) m.key = -1;
-    forget();
+    // Nothing on the terminal known yet, as after forget().
+    shown_.assign(size_t(height > 0 ? height : 0) * size_t(width > 0 ? width : 0), 0);
+    row_ = col_ = -1;
+    pen_known_ = false;
 }
 
 const std::string& TerminalCells::colour(bool background, int c) {
