@@ -101,6 +101,15 @@ const HostChange k_host_changes[] = {
          c.write_file("My Sounds/other.qv1", "o");
      },
      {".", "..", "OTHER.QV1"}, false},
+    // The same name, now a link out of the drive: it is refused at once.
+    {"the_folder_made_a_link_out_of_the_drive",
+     [](const TempFolder& c) {
+         static const TempFolder outside;
+         outside.write_file("bell.qv1", "outside");
+         fs::rename(c.at("My Sounds"), c.at("old"));
+         fs::create_directory_symlink(outside.path(), c.at("My Sounds"));
+     },
+     {}, false},
 };
 
 void PrintTo(const HostChange& c, std::ostream* out) { *out << c.name; }
