@@ -226,14 +226,27 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     return out;
 }
 
+namespace {
+
+const FolderName* find_shown(const std::vector<FolderName>& names, const std::string& dos) {
+    auto at = std::lower_bound(names.begin(), names.end(), dos,
+                               [](const FolderName& n, const std::string& d) { return n.dos < d; });
+    return at != names.end() && at->dos == dos ? &*at : nullptr;
+}
+
+}  // namespace
+
 const FolderName* find_name(const std::vector<FolderName>& names, const std::string& typed) {
+    // A host spelled in upper-case 8.3 shows as itself, and any other
+    // spelling of such a name fits 8.3 too and shows as it unless that
+    // host is there: one look in the shown order answers.
+    if (name_priority(typed) == 0) return find_shown(names, typed);
     for (const auto& n : names)
         if (n.host == typed) return &n;
     std::string upper = upper_ascii(typed);
     // DOS takes "NAME." as NAME with an empty extension.
     if (upper.size() > 1 && upper.back() == '.' && upper.find('.') == upper.size() - 1) upper.pop_back();
-    for (const auto& n : names)
-        if (n.dos == upper) return &n;
+    if (const FolderName* shown = find_shown(names, upper)) return shown;
     // Of several spellings in other cases, the one first in the order of claims.
     const FolderName* first = nullptr;
     for (const auto& n : names)

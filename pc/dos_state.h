@@ -113,8 +113,9 @@ std::string cut_to_8_3(const std::string& typed);
 std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder);
 // The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
-// The entry a typed component names: the host name exactly, else the shown
-// 8.3 name, else the host name in another case. Null when none.
+// The entry a typed component names among names in the order of the shown
+// names: the host name exactly, else the shown 8.3 name, else the host name
+// in another case. Null when none.
 const FolderName* find_name(const std::vector<FolderName>& names, const std::string& typed);
 
 // DOS wildcard matching on the eleven-character name and extension.
