@@ -30,7 +30,7 @@ void give_back_space(Drive& d, int64_t bytes) {
 }  // namespace
 
 uint8_t entry_attributes(const EntryInfo& e, const std::string& host_name) {
-    uint8_t attrib = e.kind == HostKind::folder ? k_attr_directory : k_attr_archive;
+    uint8_t attrib = uint8_t(e.kind == HostKind::folder ? k_attr_directory : k_attr_archive);
     if (!e.writable) attrib |= k_attr_read_only;
     if (!host_name.empty() && host_name[0] == '.') attrib |= k_attr_hidden;
     return attrib;
