@@ -53,10 +53,11 @@ bool TerminalScreen::load_description() {
     // A carriage return, so that the terminal counts tab stops from the
     // line's start again. The cursor keys are never put in application
     // mode; rmkx only undoes what a program before may have left.
-    leave_.assign(1, '\r');
-    leave_ += terminal_string("rmkx");
-    signal_leave_ = sgr0 + terminal_string("cnorm") + terminal_string("rmkx") + terminal_string("rmcup");
+    std::string rmkx = terminal_string("rmkx");
     rmcup_ = terminal_string("rmcup");
+    leave_.assign(1, '\r');
+    leave_ += rmkx;
+    signal_leave_ = sgr0 + terminal_string("cnorm") + rmkx + rmcup_;
     depth_ = colour_depth();
     loaded_ = true;
     return true;
