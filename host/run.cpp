@@ -72,7 +72,7 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
         device->start(unit);
         return device;
     }
-    auto none = soundunit::make_null_output();
+    auto none = soundunit::make_null_output(soundunit::NullStart::at_first_sound);
     none->start(unit);
     return none;
 }

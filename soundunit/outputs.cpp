@@ -49,6 +49,8 @@ std::unique_ptr<AudioOutput> make_wav_output(const std::string& path) {
     return std::make_unique<PacedOutput>(std::make_unique<WavSink>(path));
 }
 
-std::unique_ptr<AudioOutput> make_null_output() { return std::make_unique<PacedOutput>(std::make_unique<NullSink>()); }
+std::unique_ptr<AudioOutput> make_null_output(NullStart when) {
+    return std::make_unique<PacedOutput>(std::make_unique<NullSink>(), when == NullStart::at_first_sound);
+}
 
 }  // namespace soundunit

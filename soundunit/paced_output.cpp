@@ -16,18 +16,31 @@ constexpr uint64_t k_lead_frames = 256;  // how far ahead of the clock a driver 
 }  // namespace
 
 int PacedOutput::start(SoundUnit& unit) {
-    if (thread_.joinable()) return 0;
+    if (thread_.joinable() || waiting_) return 0;
     std::string e = sink_->begin();
     if (!e.empty()) {
         set_error(e);
         return 0;
     }
+    unit_ = &unit;
+    if (at_first_sound_) {
+        // Called before the call that needs sound takes effect, so the
+        // thread renders that call like any later one.
+        waiting_ = true;
+        unit.set_sound_listener([this] { launch(); });
+        return 1;
+    }
+    launch();
+    return 1;
+}
+
+void PacedOutput::launch() {
+    waiting_ = false;
     stopping_ = false;
     poked_ = false;
-    unit_ = &unit;
+    SoundUnit& unit = *unit_;
     unit.set_call_listener([this] { poke(); });
     thread_ = std::thread([this, &unit] { run(unit); });
-    return 1;
 }
 
 void PacedOutput::poke() {
@@ -39,6 +52,12 @@ void PacedOutput::poke() {
 }
 
 void PacedOutput::stop() {
+    if (waiting_) {
+        unit_->set_sound_listener(nullptr);
+        waiting_ = false;
+        set_error(sink_->end());
+        return;
+    }
     if (!thread_.joinable()) return;
     unit_->set_call_listener(nullptr);
     {

@@ -29,11 +29,14 @@ public:
 // time. A stall (the process stopped for a while) is not made up for beyond
 // a short catch-up. While the unit is idle the thread sleeps: until the next
 // driver call when the silence goes nowhere, else in long steps that write
-// it; a driver call wakes it at once. The output owns its sink and is final,
-// so its thread has always ended before the sink goes.
+// it; a driver call wakes it at once. Silence that goes nowhere needs no
+// thread at all until something sounds, so such an output may start its
+// thread at the first driver call that needs sound. The output owns its sink
+// and is final, so its thread has always ended before the sink goes.
 class PacedOutput final : public AudioOutput {
 public:
-    explicit PacedOutput(std::unique_ptr<PacedSink> sink) : sink_(std::move(sink)) {}
+    explicit PacedOutput(std::unique_ptr<PacedSink> sink, bool at_first_sound = false)
+        : sink_(std::move(sink)), at_first_sound_(at_first_sound && !sink_->keeps_silence()) {}
     ~PacedOutput() override { stop(); }
     PacedOutput(const PacedOutput&) = delete;
     PacedOutput& operator=(const PacedOutput&) = delete;
@@ -43,11 +46,14 @@ public:
     std::string error() const override;
 
 private:
+    void launch();
     void run(SoundUnit& unit);
     void poke();
     void set_error(const std::string& error);
 
     std::unique_ptr<PacedSink> sink_;
+    const bool at_first_sound_;
+    bool waiting_ = false;  // started, the thread not yet: no sound so far
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

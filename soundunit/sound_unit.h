@@ -104,7 +104,10 @@ public:
 
 // A WAV file of everything the unit plays; time is paced by the clock.
 std::unique_ptr<AudioOutput> make_wav_output(const std::string& path);
-// No sound, but the clock runs, so sounds still end on time.
-std::unique_ptr<AudioOutput> make_null_output();
+// No sound, but the clock runs, so sounds still end on time. Its thread
+// starts at once, or only at the first driver call that needs sound, so that
+// a program that plays nothing never starts it.
+enum class NullStart { now, at_first_sound };
+std::unique_ptr<AudioOutput> make_null_output(NullStart when = NullStart::now);
 
 }  // namespace soundunit

@@ -101,10 +101,12 @@ TEST(Outputs, WavOutputRecordsWhatPlaysInRealTime) {
 
 // The program thread calls the unit and reads its status block while the
 // output's thread renders: run under ThreadSanitizer.
-TEST(Outputs, ProgramThreadAndOutputThreadShareTheUnit) {
+class NullOutputs : public ::testing::TestWithParam<soundunit::NullStart> {};
+
+TEST_P(NullOutputs, ProgramThreadAndOutputThreadShareTheUnit) {
     UnitMachine b;
     support::StatusWaiter waiter(*b.unit);
-    auto output = soundunit::make_null_output();
+    auto output = soundunit::make_null_output(GetParam());
     ASSERT_EQ(output->start(*b.unit), 1);
     b.place_sound(k_sound_at, k_flag_stereo, 16000, std::vector<uint8_t>(800, 200));  // 25 ms
     b.place_sound(unit_test::k_other_sound_at, 0, 16000, std::vector<uint8_t>(400, 60));
@@ -123,6 +125,47 @@ TEST(Outputs, ProgramThreadAndOutputThreadShareTheUnit) {
     b.call(k_fn_enable_output, 0);
     output->stop();
     EXPECT_EQ(b.status().playing(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStarts, NullOutputs,
+                         ::testing::Values(soundunit::NullStart::now, soundunit::NullStart::at_first_sound));
+
+int threads_of_this_process() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// A program that plays nothing starts no thread: calls that need no sound
+// leave the output waiting; the first voice starts it, and that voice is
+// heard in full and ends on time. Stopping a waiting output is at once.
+TEST(Outputs, NullOutputStartsItsThreadAtTheFirstSound) {
+    {
+        UnitMachine b;
+        auto output = soundunit::make_null_output(soundunit::NullStart::at_first_sound);
+        const int before = threads_of_this_process();
+        ASSERT_EQ(output->start(*b.unit), 1);
+        b.call(k_fn_set_timer, 10);
+        b.call(k_fn_enable_output, 1);
+        EXPECT_EQ(threads_of_this_process(), before);
+        output->stop();
+        EXPECT_EQ(output->error(), "");
+    }
+    UnitMachine b;
+    support::StatusWaiter waiter(*b.unit);
+    auto output = soundunit::make_null_output(soundunit::NullStart::at_first_sound);
+    const int before = threads_of_this_process();
+    ASSERT_EQ(output->start(*b.unit), 1);
+    b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(800, 200));  // 100 ms
+    const auto started = std::chrono::steady_clock::now();
+    b.play(k_sound_at);
+    EXPECT_EQ(threads_of_this_process(), before + 1);
+    EXPECT_NE(b.status().playing(), 0);
+    ASSERT_TRUE(waiter.wait());
+    EXPECT_EQ(b.status().playing(), 0);
+    // Paced by the clock: not over before its own length.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(95));
+    output->stop();
 }
 
 }  // namespace
