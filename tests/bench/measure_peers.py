@@ -22,6 +22,11 @@ beside listen, tests/bench/floor) paints a screen and answers each key with
 pseudo-terminal and the scheduler cost any program; with --spin it never
 sleeps (it burns a core), which takes the wake-up from sleep out as well.
 Their ratios to less say how far below less any program can go here.
+
+A single start says little on a shared machine (one program's start moves by
+2x from one start to the next), so each run's first screen is the median of
+--starts starts, taken in turns across the programs (listen, then less, then
+the floor, ..., and again), so that a slow moment falls on all of them.
 """
 import argparse
 import json
@@ -32,9 +37,12 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MEASURE = os.path.join(HERE, "measure_terminal.py")
+sys.path.insert(0, HERE)
+import measure_terminal  # noqa: E402  (its pty helpers, for the starts in turns)
 FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "key_bytes_median", "idle_cpu_percent", "peak_rss_kib",
            "enter_to_sound_median_ms", "enter_to_sound_max_ms"]
 # listen's figures as ratios to the floor of terminal programs, measured in
@@ -113,6 +121,47 @@ def measure(label, argv, options):
     return json.loads(lines[-1])
 
 
+def option_values(options, name):
+    return [options[i + 1] for i in range(len(options) - 1) if options[i] == name]
+
+
+def time_start(argv, options):
+    """One start to the last byte of its first screen, in ms, then quit; None
+    when no screen came."""
+    env = dict(os.environ)
+    env.setdefault("TERM", "xterm-256color")
+    env["LANG"] = env.get("LANG", "C.UTF-8")
+    env["LINES"], env["COLUMNS"] = "25", "80"
+    for item in option_values(options, "--env"):
+        name, _, value = item.partition("=")
+        env[name] = value
+    quit_keys = (option_values(options, "--quit") or ["\x1b"])[-1]
+    here = os.getcwd()
+    for folder in option_values(options, "--cwd"):
+        os.chdir(folder)
+    try:
+        start = time.perf_counter()
+        pid, fd = measure_terminal.spawn(argv, env)
+        burst = measure_terminal.read_burst(fd, 10.0, 0.06)
+        measure_terminal.finish(pid, fd, quit_keys)
+        os.close(fd)
+    finally:
+        os.chdir(here)
+    return None if burst is None else (burst[1] - start) * 1000.0
+
+
+def starts_in_turns(progs, starts):
+    """label -> the first-screen times of `starts` starts, taken in turns."""
+    times = {label: [] for label, argv, _ in progs if shutil.which(argv[0])}
+    for _ in range(starts):
+        for label, argv, options in progs:
+            if label in times:
+                ms = time_start(argv, options)
+                if ms is not None:
+                    times[label].append(round(ms, 3))
+    return times
+
+
 def machine():
     model = "unknown"
     with open("/proc/cpuinfo") as f:
@@ -160,6 +209,8 @@ def main():
     parser.add_argument("--build", default="build", help="the build folder (bin/listen, samples/sounds)")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--idle", type=float, default=5.0)
+    parser.add_argument("--starts", type=int, default=15,
+                        help="starts, in turns across the programs, that each run's first screen is the median of")
     parser.add_argument("--markdown", default=None, help="also write the table to this file")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -172,8 +223,18 @@ def main():
     with tempfile.TemporaryDirectory(prefix="quavox-bench-") as root:
         m = make_material(root)
         for run in range(args.runs):
-            for label, argv, options in programs(build, m, args.idle):
-                r = measure(label, argv, options)
+            progs = programs(build, m, args.idle)
+            found = {}
+            for label, argv, options in progs:
+                found[label] = measure(label, argv, options)
+            if args.starts > 0:
+                for label, times in starts_in_turns(progs, args.starts).items():
+                    r = found[label]
+                    if "error" not in r and times:
+                        r["first_screen_ms"] = round(statistics.median(times), 3)
+                        r["first_screen_all_ms"] = times
+            for label, _, _ in progs:
+                r = found[label]
                 r["run"] = run + 1
                 print(json.dumps(r), flush=True)
                 results.setdefault(label, []).append(r)

@@ -7,7 +7,9 @@
 Prints one JSON line:
   first_screen_ms   start (just before the fork) to the last byte of the first
                     burst of output; the burst ends when nothing more arrives
-                    for --settle-ms
+                    for --settle-ms. With --starts N the program is started N
+                    times in all (each further start quits at once after its
+                    first screen) and this is the median (all: first_screen_all_ms)
   key_median_ms     a Down key written to the last byte of its answer (the
                     whole redraw, not just its first byte), median; the key
                     is sent as a terminal would in the cursor-key mode that
@@ -265,6 +267,8 @@ def main():
     parser.add_argument("--key-settle-ms", type=float, default=20.0, help="quiet time that ends a key's answer")
     parser.add_argument("--idle", type=float, default=5.0, help="idle seconds to measure CPU over")
     parser.add_argument("--settle-ms", type=float, default=60.0, help="quiet time that ends the first screen")
+    parser.add_argument("--starts", type=int, default=1,
+                        help="starts to time the first screen over (a single start is mostly the machine's noise)")
     parser.add_argument("--sound-wav", default=None, help="the WAV file the program's audio goes to")
     parser.add_argument("--sound-tries", type=int, default=5, help="Enter presses to time with --sound-wav")
     parser.add_argument("--quit", default="\x1b", help="what to type to end the program (default Esc)")
@@ -334,8 +338,26 @@ def main():
     if ended(pid, result, b""):
         return 1
     finish(pid, fd, args.quit)
+    if args.starts > 1:
+        starts = [result["first_screen_ms"]] + time_starts(argv, env, args)
+        result["first_screen_ms"] = round(statistics.median(starts), 3)
+        result["first_screen_all_ms"] = starts
     print(json.dumps(result))
     return 0
+
+
+def time_starts(argv, env, args):
+    """The first screen of further starts, each ended as soon as it is shown."""
+    times = []
+    for _ in range(args.starts - 1):
+        start = time.perf_counter()
+        pid, fd = spawn(argv, env)
+        burst = read_burst(fd, 10.0, args.settle_ms / 1000.0)
+        if burst is not None:
+            times.append(round((burst[1] - start) * 1000.0, 3))
+        finish(pid, fd, args.quit)
+        os.close(fd)
+    return times
 
 
 if __name__ == "__main__":
