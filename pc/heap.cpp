@@ -1,12 +1,66 @@
 #include "pc/heap.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace pc {
 
+namespace {
+
+// The mark of a freed block's slot; no block lies at address 1.
+void* const k_removed = reinterpret_cast<void*>(uintptr_t(1));
+
+constexpr size_t k_first_slots = 64;
+
+size_t hash_of(const void* p, size_t mask) {
+    // Blocks are 16-byte aligned: the low bits say nothing.
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 32)) & mask;
+}
+
+}  // namespace
+
 Heap::~Heap() { release_all(); }
+
+// The slot holding p, or slots_.size() when p is not a block of this heap.
+size_t Heap::slot_of(const void* p) const {
+    if (slots_.empty() || p == k_removed) return slots_.size();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash_of(p, mask);; i = (i + 1) & mask) {
+        if (slots_[i].p == p) return i;
+        if (!slots_[i].p) return slots_.size();
+    }
+}
+
+// At most half the slots in use after it, and never more than three
+// quarters (remember grows first): every search meets an unused slot.
+void Heap::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    size_t size = k_first_slots;
+    while (size < 2 * (live_ + 1)) size *= 2;
+    slots_.assign(size, Slot{});
+    removed_ = 0;
+    size_t mask = size - 1;
+    for (const Slot& s : old) {
+        if (!s.p || s.p == k_removed) continue;
+        size_t i = hash_of(s.p, mask);
+        while (slots_[i].p) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void Heap::remember(void* p, size_t bytes) {
+    if (4 * (live_ + removed_ + 1) > 3 * slots_.size()) grow();
+    size_t mask = slots_.size() - 1;
+    size_t i = hash_of(p, mask);
+    // p is new (the allocator gave it), so the first free slot is its own.
+    while (slots_[i].p && slots_[i].p != k_removed) i = (i + 1) & mask;
+    if (slots_[i].p == k_removed) --removed_;
+    slots_[i] = Slot{p, bytes};
+    ++live_;
+}
 
 void* Heap::malloc(size_t bytes) {
     if (fail_after_ == 0) return nullptr;
@@ -14,7 +68,7 @@ void* Heap::malloc(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) return nullptr;
     if (fail_after_ > 0) --fail_after_;
-    blocks_[p] = bytes;
+    remember(p, bytes);
     used_ += bytes;
     return p;
 }
@@ -28,22 +82,27 @@ void* Heap::calloc(size_t count, size_t bytes) {
 
 void Heap::free(void* p) {
     if (!p) return;
-    auto it = blocks_.find(p);
-    if (it == blocks_.end()) {
+    size_t i = slot_of(p);
+    if (i == slots_.size()) {
         // A double free or a pointer from elsewhere: the program's own bug,
         // which a DOS C library would turn into a corrupt heap much later.
         // Stop here, where it happened; the terminal is put back on abort.
         std::fprintf(stderr, "free() of %p, which is not a block of this heap (freed twice?)\n", p);
         std::abort();
     }
-    used_ -= it->second;
-    blocks_.erase(it);
+    used_ -= slots_[i].bytes;
+    slots_[i] = Slot{k_removed, 0};
+    --live_;
+    ++removed_;
     std::free(p);
 }
 
 void Heap::release_all() {
-    for (auto& [p, bytes] : blocks_) std::free(p);
-    blocks_.clear();
+    for (const Slot& s : slots_)
+        if (s.p && s.p != k_removed) std::free(s.p);
+    slots_.clear();
+    live_ = 0;
+    removed_ = 0;
     used_ = 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include <unordered_map>
+#include <vector>
 
 namespace pc {
 
@@ -24,10 +24,23 @@ public:
     void fail_after(long allocations) { fail_after_ = allocations; }
 
 private:
+    // The blocks given out, in a table of their own (open addressing): a
+    // program makes a block per entry of a folder, and a table of nodes
+    // cost as much again as the blocks themselves.
+    struct Slot {
+        void* p = nullptr;  // null: never used; k_removed: a block freed
+        size_t bytes = 0;
+    };
+    size_t slot_of(const void* p) const;
+    void remember(void* p, size_t bytes);
+    void grow();
+
     size_t limit_bytes_;
     size_t used_ = 0;
     long fail_after_ = -1;
-    std::unordered_map<void*, size_t> blocks_;
+    std::vector<Slot> slots_;  // a power of two long, or empty
+    size_t live_ = 0;
+    size_t removed_ = 0;
 };
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/test_machine.h"
 
 namespace {
@@ -82,6 +84,35 @@ TEST(Heap, LimitAndFailureHook) {
     heap.fail_after(-1);
     EXPECT_NE(heap.malloc(1), nullptr);
     heap.release_all();
+    EXPECT_EQ(heap.used_bytes(), 0u);
+}
+
+// Enough blocks to make the heap's table grow, freed and made again in
+// between: every block stays known with its size until it is freed.
+TEST(Heap, ManyBlocksFreedInAnyOrder) {
+    pc::Heap heap(1 << 20);
+    std::vector<void*> blocks;
+    size_t expected = 0;
+    for (size_t i = 0; i < 3000; ++i) {
+        blocks.push_back(heap.malloc(i % 50));
+        ASSERT_NE(blocks.back(), nullptr);
+        expected += i % 50;
+        if (i % 3 == 2) {  // free one made earlier, leaving a hole to reuse
+            size_t victim = i / 2;
+            if (blocks[victim]) {
+                heap.free(blocks[victim]);
+                expected -= victim % 50;
+                blocks[victim] = nullptr;
+            }
+        }
+    }
+    EXPECT_EQ(heap.used_bytes(), expected);
+    for (size_t i = blocks.size(); i-- > 0;) {
+        if (!blocks[i]) continue;
+        heap.free(blocks[i]);
+        expected -= i % 50;
+        EXPECT_EQ(heap.used_bytes(), expected);
+    }
     EXPECT_EQ(heap.used_bytes(), 0u);
 }
 
