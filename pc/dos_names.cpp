@@ -30,39 +30,68 @@ uint64_t name_hash(const std::string& name, int salt) {
     return h;
 }
 
-std::string cleaned(const std::string& part, size_t max) {
-    std::string out;
-    for (char ch : part) {
-        if (out.size() == max) break;
-        auto c = static_cast<unsigned char>(ch);
-        if (is_dos_name_char(c)) out += char(std::toupper(c));
+char upper_char(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
+
+// Appends the name characters of text[from, to), upper-cased, at most max
+// of them; gives the new length of out.
+size_t append_cleaned(const std::string& text, size_t from, size_t to, size_t max, char* out, size_t len) {
+    for (size_t i = from, taken = 0; i < to && taken < max; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (!is_dos_name_char(c)) continue;
+        out[len++] = upper_char(c);
+        ++taken;
     }
-    return out;
+    return len;
 }
 
-// An extension that fits is kept. One that does not is cut to its first and
-// last characters around a '~', so that "song.qv12" does not turn into a
-// ".QV1" that a search for sound files would take.
-std::string alias_extension(const std::string& ext) {
-    bool fits = !ext.empty() && ext.size() <= k_ext_max;
-    for (char ch : ext)
-        if (!is_dos_name_char(static_cast<unsigned char>(ch))) fits = false;
-    if (fits) return upper_ascii(ext);
-    std::string clean = cleaned(ext, std::string::npos);
-    if (clean.empty()) return {};
-    std::string cut(1, clean.front());
-    cut += '~';
-    if (clean.size() > 1) cut += clean.back();
-    return cut;
+// The extension of an alias, from text[from, end) after "." in out. One that
+// fits is kept. One that does not is cut to its first and last characters
+// around a '~', so that "song.qv12" does not turn into a ".QV1" that a
+// search for sound files would take. Gives the new length of out; nothing
+// is added when no name character is left.
+size_t append_alias_extension(const std::string& text, size_t from, char* out, size_t len) {
+    size_t n = text.size() - from;
+    bool fits = n > 0 && n <= k_ext_max;
+    for (size_t i = from; fits && i < text.size(); ++i)
+        fits = is_dos_name_char(static_cast<unsigned char>(text[i]));
+    size_t first = std::string::npos, last = 0;
+    for (size_t i = from; !fits && i < text.size(); ++i) {
+        if (!is_dos_name_char(static_cast<unsigned char>(text[i]))) continue;
+        if (first == std::string::npos) first = i;
+        last = i;
+    }
+    if (!fits && first == std::string::npos) return len;
+    out[len++] = '.';
+    if (fits) return append_cleaned(text, from, text.size(), k_ext_max, out, len);
+    out[len++] = upper_char(static_cast<unsigned char>(text[first]));
+    out[len++] = '~';
+    if (last != first) out[len++] = upper_char(static_cast<unsigned char>(text[last]));
+    return len;
 }
 
 // Names already in upper case win a shared 8.3 name over other spellings,
-// and any name that fits wins over an alias.
+// and any name that fits wins over an alias. Asked of every name of every
+// folder read: one pass, the same answer as fits_8_3 and a look for lower
+// case.
 int name_priority(const std::string& host) {
-    if (!fits_8_3(host)) return 2;
-    for (char c : host)
-        if (c >= 'a' && c <= 'z') return 1;
-    return 0;
+    size_t n = host.size();
+    if (n > k_stem_max + 1 + k_ext_max) return 2;
+    size_t dot = std::string::npos;
+    bool lower = false;
+    for (size_t i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(host[i]);
+        if (c == '.') {
+            if (dot != std::string::npos) return 2;  // a second dot is no name character
+            dot = i;
+            continue;
+        }
+        if (!is_dos_name_char(c)) return 2;
+        lower = lower || (c >= 'a' && c <= 'z');
+    }
+    size_t stem = std::min(dot, n);
+    if (stem == 0 || stem > k_stem_max) return 2;
+    if (dot != std::string::npos && (dot + 1 == n || n - dot - 1 > k_ext_max)) return 2;
+    return lower ? 1 : 0;
 }
 
 // Whether a comes before b in a folder's order of claims on 8.3 names.
@@ -160,21 +189,22 @@ std::string cut_to_8_3(const std::string& typed) {
 }
 
 std::string alias_for(const std::string& host_name, int salt) {
-    std::string base = host_name;
-    base.erase(0, base.find_first_not_of('.'));  // a dot-file's name is what follows its dot
-    size_t dot = base.rfind('.');
-    std::string stem = cleaned(base.substr(0, dot), k_alias_prefix_max);
-    std::string ext = dot == std::string::npos ? std::string() : alias_extension(base.substr(dot + 1));
+    // Made in place: a folder of long names makes one for each.
+    char out[k_alias_prefix_max + 1 + k_alias_hash_digits + 1 + k_ext_max];
+    size_t start = host_name.find_first_not_of('.');  // a dot-file's name is what follows its dot
+    if (start == std::string::npos) start = host_name.size();
+    size_t dot = host_name.rfind('.');
+    if (dot != std::string::npos && dot < start) dot = std::string::npos;
+    size_t len = append_cleaned(host_name, start, std::min(dot, host_name.size()), k_alias_prefix_max, out, 0);
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint64_t h = name_hash(host_name, salt);
-    std::string tag = "~";
+    out[len++] = '~';
     for (int i = 0; i < k_alias_hash_digits; ++i) {
-        tag += digits[h % 36];
+        out[len++] = digits[h % 36];
         h /= 36;
     }
-    std::string alias = stem + tag;
-    if (!ext.empty()) alias += "." + ext;
-    return alias;
+    if (dot != std::string::npos) len = append_alias_extension(host_name, dot + 1, out, len);
+    return std::string(out, len);
 }
 
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder) {
