@@ -12,6 +12,7 @@
 #include "host/key_decoder.h"
 #include "host/profile.h"
 #include "host/terminal_signals.h"
+#include "host/write_whole.h"
 #include "machine/keys.h"
 #include "pc/screen.h"
 
@@ -22,15 +23,6 @@ namespace {
 constexpr size_t k_output_flush_bytes = 4096;
 constexpr int k_ctrl_z = 0x1A;
 constexpr int k_scan_ctrl_f4 = 97;
-
-void write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) return;  // a closed pipe takes nothing more
-        done += size_t(n);
-    }
-}
 
 bool terminal_understands_escapes() {
     const char* term = std::getenv("TERM");
@@ -62,13 +54,13 @@ void Terminal::restore() {
 void Terminal::flush_output() {
     if (clear_pending_) {
         clear_pending_ = false;
-        write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+        write_whole(STDOUT_FILENO, "\x1b[H\x1b[2J");
         stdout_line_open_ = false;
     }
     if (output_.empty()) return;
     std::string text = cp437_text_to_utf8(output_);
     output_.clear();
-    write_all(STDOUT_FILENO, text);
+    write_whole(STDOUT_FILENO, text);
     stdout_line_open_ = text.back() != '\n';
 }
 
@@ -126,7 +118,7 @@ void Terminal::enter_full_screen() {
         const char* term = std::getenv("TERM");
         line += "on this terminal (TERM=" + printable(term ? term : "") + ")";
     }
-    write_all(STDERR_FILENO, line + "; carrying on without it\n");
+    write_whole(STDERR_FILENO, line + "; carrying on without it\n");
     told_cannot_draw_ = true;
 }
 
@@ -226,7 +218,7 @@ void Terminal::tell(const std::string& text) {
     // After a prompt, on the same terminal, the line starts a line of its own.
     bool new_line = stdout_tty_ && stdout_line_open_ && isatty(STDERR_FILENO);
     if (new_line) stdout_line_open_ = false;
-    write_all(STDERR_FILENO, (new_line ? "\n" : "") + program_name_ + ": " + text + "\n");
+    write_whole(STDERR_FILENO, (new_line ? "\n" : "") + program_name_ + ": " + text + "\n");
 }
 
 bool Terminal::decode_one(bool final) {
@@ -365,7 +357,7 @@ void Terminal::line_echo(char c) {
         return;
     }
     std::string text = cp437_text_to_utf8(std::string(1, c));
-    write_all(STDIN_FILENO, text);  // output goes elsewhere; the terminal is the input's
+    write_whole(STDIN_FILENO, text);  // output goes elsewhere; the terminal is the input's
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include "host/cp437.h"
 #include "host/terminal_signals.h"
+#include "host/write_whole.h"
 
 namespace host {
 
@@ -133,13 +134,7 @@ ColourDepth TerminalScreen::colour_depth() {
 void TerminalScreen::write_frame() {
     const std::string& frame = cells_.frame();
     if (!prefix_.empty()) prefix_ += frame;
-    const std::string& bytes = prefix_.empty() ? frame : prefix_;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;  // a terminal gone takes nothing more
-        done += size_t(n);
-    }
+    write_whole(STDOUT_FILENO, prefix_.empty() ? frame : prefix_);
     prefix_.clear();
 }
 
