@@ -6,7 +6,6 @@
 #include <array>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 #include "pc/dos_state.h"
 
@@ -92,6 +91,15 @@ int name_priority(const std::string& host) {
     if (stem == 0 || stem > k_stem_max) return 2;
     if (dot != std::string::npos && (dot + 1 == n || n - dot - 1 > k_ext_max)) return 2;
     return lower ? 1 : 0;
+}
+
+// The first bytes of a name as a number that orders as the names do,
+// shorter names first (no name holds a zero byte).
+uint64_t leading_bytes(const std::string& name, size_t count) {
+    uint64_t head = 0;
+    for (size_t b = 0; b < count && b < name.size(); ++b)
+        head |= uint64_t(static_cast<unsigned char>(name[b])) << (56 - 8 * b);
+    return head;
 }
 
 // Whether a comes before b in a folder's order of claims on 8.3 names.
@@ -211,6 +219,44 @@ std::vector<FolderName> list_folder_names(const std::filesystem::path& folder) {
     return list_folder_names(*host_folder_storage(folder.string()), folder);
 }
 
+namespace {
+
+// The shown names a folder's listing has given so far: a table of views
+// into the listing (open addressing), as a node per name cost more than
+// the rest of a name's listing. No shown name is empty, so an empty view
+// marks a free slot.
+class TakenNames {
+public:
+    explicit TakenNames(size_t names) {
+        size_t size = 1;
+        while (size < 2 * names) size *= 2;
+        if (names > 0) slots_.resize(size);
+    }
+    bool contains(std::string_view name) const {
+        if (slots_.empty()) return false;
+        for (size_t i = first_slot(name);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].empty()) return false;
+            if (slots_[i] == name) return true;
+        }
+    }
+    // At most as many names as the table was made for, each new.
+    void insert(std::string_view name) {
+        size_t i = first_slot(name);
+        while (!slots_[i].empty()) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = name;
+    }
+
+private:
+    size_t first_slot(std::string_view name) const {
+        uint64_t h = 14695981039346656037ull;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return size_t(h ^ (h >> 32)) & (slots_.size() - 1);
+    }
+    std::vector<std::string_view> slots_;
+};
+
+}  // namespace
+
 std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder) {
     std::vector<std::string> hosts = storage.names(folder);
     // The names claim their 8.3 names in order: by priority, then by host
@@ -226,10 +272,7 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     for (size_t i = 0; i < hosts.size(); ++i) {
         priority[i] = uint8_t(name_priority(hosts[i]));
         all_plain = all_plain && priority[i] == 0;
-        uint64_t head = uint64_t(priority[i]) << 56;
-        for (size_t b = 0; b < 7 && b < hosts[i].size(); ++b)
-            head |= uint64_t(static_cast<unsigned char>(hosts[i][b])) << (48 - 8 * b);
-        order[i] = Claim{head, uint32_t(i)};
+        order[i] = Claim{(uint64_t(priority[i]) << 56) | (leading_bytes(hosts[i], 7) >> 8), uint32_t(i)};
     }
     std::sort(order.begin(), order.end(), [&](const Claim& a, const Claim& b) {
         if (a.head != b.head) return a.head < b.head;
@@ -240,20 +283,31 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     out.reserve(hosts.size());  // never grows: the taken names point into it
     // Host names are unique, so names that are already upper-case 8.3 never
     // meet; only a folder with other names checks what is taken.
-    std::unordered_set<std::string_view> taken;
-    if (!all_plain) taken.reserve(hosts.size() * 2);
+    TakenNames taken(all_plain ? 0 : hosts.size());
     for (const Claim& claim : order) {
         uint32_t i = claim.index;
         std::string& host = hosts[i];
         std::string dos = priority[i] == 0 ? host : priority[i] == 1 ? upper_ascii(host) : alias_for(host, 0);
         if (!all_plain)
-            for (int salt = priority[i] < 2 ? 0 : 1; taken.count(dos); ++salt) dos = alias_for(host, salt);
+            for (int salt = priority[i] < 2 ? 0 : 1; taken.contains(dos); ++salt) dos = alias_for(host, salt);
         out.push_back(FolderName{std::move(host), std::move(dos)});
         if (!all_plain) taken.insert(out.back().dos);
     }
+    // Names that all show as themselves are in that order already.
+    if (all_plain) return out;
     auto by_dos = [](const FolderName& a, const FolderName& b) { return a.dos < b.dos; };
-    if (!std::is_sorted(out.begin(), out.end(), by_dos)) std::sort(out.begin(), out.end(), by_dos);
-    return out;
+    if (std::is_sorted(out.begin(), out.end(), by_dos)) return out;
+    // Keys again, not the names, are sorted: a shown name is at most twelve
+    // bytes, so its first eight nearly always decide.
+    for (size_t i = 0; i < out.size(); ++i) order[i] = Claim{leading_bytes(out[i].dos, 8), uint32_t(i)};
+    std::sort(order.begin(), order.end(), [&](const Claim& a, const Claim& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return out[a.index].dos < out[b.index].dos;
+    });
+    std::vector<FolderName> shown;
+    shown.reserve(out.size());
+    for (const Claim& c : order) shown.push_back(std::move(out[c.index]));
+    return shown;
 }
 
 namespace {
@@ -294,11 +348,26 @@ std::string fcb_pattern(const std::string& pattern) {
 }
 
 bool fcb_matches(const std::string& pattern_fcb, const std::string& dos_name) {
-    char name[11];
-    fcb_fields(dos_name, name);
-    for (size_t i = 0; i < 11; ++i) {
-        if (pattern_fcb[i] == '?') continue;
-        if (pattern_fcb[i] != name[i]) return false;
+    // Asked of every name a search looks at: the name's fields are taken
+    // from it in place, not laid out first.
+    size_t n = dos_name.size();
+    const char* d = dos_name.data();
+    if (n <= 2 && n > 0 && d[0] == '.' && (n == 1 || d[1] == '.')) {
+        char name[11];
+        fcb_fields(dos_name, name);
+        for (size_t i = 0; i < 11; ++i)
+            if (pattern_fcb[i] != '?' && pattern_fcb[i] != name[i]) return false;
+        return true;
+    }
+    const void* at = std::memchr(d, '.', n);
+    size_t dot = at ? size_t(static_cast<const char*>(at) - d) : n;
+    for (size_t i = 0; i < k_stem_max; ++i) {
+        char c = i < dot ? d[i] : ' ';
+        if (pattern_fcb[i] != '?' && pattern_fcb[i] != c) return false;
+    }
+    for (size_t i = 0; i < k_ext_max; ++i) {
+        char c = dot + 1 + i < n ? d[dot + 1 + i] : ' ';
+        if (pattern_fcb[k_stem_max + i] != '?' && pattern_fcb[k_stem_max + i] != c) return false;
     }
     return true;
 }
