@@ -232,25 +232,30 @@ public:
         while (size < 2 * names) size *= 2;
         if (names > 0) slots_.resize(size);
     }
-    bool contains(std::string_view name) const {
-        if (slots_.empty()) return false;
-        for (size_t i = first_slot(name);; i = (i + 1) & (slots_.size() - 1)) {
-            if (slots_[i].empty()) return false;
-            if (slots_[i] == name) return true;
+    // Takes name unless it is taken already (then false). At most as many
+    // names as the table was made for.
+    bool take(std::string_view name) {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = first_slot(name, mask);; i = (i + 1) & mask) {
+            if (slots_[i].empty()) {
+                slots_[i] = name;
+                return true;
+            }
+            if (slots_[i] == name) return false;
         }
-    }
-    // At most as many names as the table was made for, each new.
-    void insert(std::string_view name) {
-        size_t i = first_slot(name);
-        while (!slots_[i].empty()) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = name;
     }
 
 private:
-    size_t first_slot(std::string_view name) const {
-        uint64_t h = 14695981039346656037ull;
-        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return size_t(h ^ (h >> 32)) & (slots_.size() - 1);
+    // A shown name is at most twelve bytes: two words, mixed.
+    static size_t first_slot(std::string_view name, size_t mask) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, name.data(), std::min<size_t>(name.size(), 8));
+        if (name.size() > 8) std::memcpy(&b, name.data() + 8, std::min<size_t>(name.size() - 8, 8));
+        uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+        for (size_t i = 16; i < name.size(); ++i) h = (h ^ static_cast<unsigned char>(name[i])) * 1099511628211ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return size_t(h ^ (h >> 32)) & mask;
     }
     std::vector<std::string_view> slots_;
 };
@@ -288,10 +293,11 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
         uint32_t i = claim.index;
         std::string& host = hosts[i];
         std::string dos = priority[i] == 0 ? host : priority[i] == 1 ? upper_ascii(host) : alias_for(host, 0);
-        if (!all_plain)
-            for (int salt = priority[i] < 2 ? 0 : 1; taken.contains(dos); ++salt) dos = alias_for(host, salt);
         out.push_back(FolderName{std::move(host), std::move(dos)});
-        if (!all_plain) taken.insert(out.back().dos);
+        // The table keeps a view of the name in its place in the listing.
+        FolderName& name = out.back();
+        if (!all_plain)
+            for (int salt = priority[i] < 2 ? 0 : 1; !taken.take(name.dos); ++salt) name.dos = alias_for(name.host, salt);
     }
     // Names that all show as themselves are in that order already.
     if (all_plain) return out;
