@@ -136,10 +136,15 @@ int threads_of_this_process() {
     return n;
 }
 
+// A sanitizer starts a helper thread of its own with a process's first
+// thread; one started and ended first, so that counts see the output's alone.
+void start_the_sanitizers_threads() { std::thread([] {}).join(); }
+
 // A program that plays nothing starts no thread: calls that need no sound
 // leave the output waiting; the first voice starts it, and that voice is
 // heard in full and ends on time. Stopping a waiting output is at once.
 TEST(Outputs, NullOutputStartsItsThreadAtTheFirstSound) {
+    start_the_sanitizers_threads();
     {
         UnitMachine b;
         auto output = soundunit::make_null_output(soundunit::NullStart::at_first_sound);
