@@ -13,6 +13,21 @@ namespace {
 void* const k_removed = reinterpret_cast<void*>(uintptr_t(1));
 
 constexpr size_t k_first_slots = 64;
+constexpr size_t k_chunk_bytes = 64 * 1024;
+
+// Under AddressSanitizer every block is the C library's, so that a record
+// overrun is caught at the record.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_own_small_blocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_own_small_blocks = false;
+#else
+constexpr bool k_own_small_blocks = true;
+#endif
+#else
+constexpr bool k_own_small_blocks = true;
+#endif
 
 size_t hash_of(const void* p, size_t mask) {
     // Blocks are 16-byte aligned: the low bits say nothing.
@@ -62,10 +77,37 @@ void Heap::remember(void* p, size_t bytes) {
     ++live_;
 }
 
+void* Heap::take_small(size_t bytes) {
+    size_t size = bytes ? (bytes + k_small_unit - 1) / k_small_unit : 1;
+    if (void* p = freed_[size - 1]) {
+        std::memcpy(&freed_[size - 1], p, sizeof(void*));
+        return p;
+    }
+    size_t block = size * k_small_unit;
+    if (chunk_left_ < block) {
+        void* chunk = std::malloc(k_chunk_bytes);
+        if (!chunk) return nullptr;
+        chunks_.push_back(chunk);
+        chunk_free_ = static_cast<unsigned char*>(chunk);
+        chunk_left_ = k_chunk_bytes;
+    }
+    void* p = chunk_free_;
+    chunk_free_ += block;
+    chunk_left_ -= block;
+    return p;
+}
+
+void Heap::give_back(void* p, size_t bytes) {
+    size_t size = bytes ? (bytes + k_small_unit - 1) / k_small_unit : 1;
+    std::memcpy(p, &freed_[size - 1], sizeof(void*));
+    freed_[size - 1] = p;
+}
+
 void* Heap::malloc(size_t bytes) {
     if (fail_after_ == 0) return nullptr;
     if (bytes > limit_bytes_ || used_ + bytes > limit_bytes_) return nullptr;
-    void* p = std::malloc(bytes ? bytes : 1);
+    bool small = k_own_small_blocks && bytes <= k_small_unit * k_small_sizes;
+    void* p = small ? take_small(bytes) : std::malloc(bytes ? bytes : 1);
     if (!p) return nullptr;
     if (fail_after_ > 0) --fail_after_;
     remember(p, bytes);
@@ -90,16 +132,23 @@ void Heap::free(void* p) {
         std::fprintf(stderr, "free() of %p, which is not a block of this heap (freed twice?)\n", p);
         std::abort();
     }
-    used_ -= slots_[i].bytes;
+    size_t bytes = slots_[i].bytes;
+    used_ -= bytes;
     slots_[i] = Slot{k_removed, 0};
     --live_;
     ++removed_;
-    std::free(p);
+    if (k_own_small_blocks && bytes <= k_small_unit * k_small_sizes) give_back(p, bytes);
+    else std::free(p);
 }
 
 void Heap::release_all() {
     for (const Slot& s : slots_)
-        if (s.p && s.p != k_removed) std::free(s.p);
+        if (s.p && s.p != k_removed && !(k_own_small_blocks && s.bytes <= k_small_unit * k_small_sizes)) std::free(s.p);
+    for (void* chunk : chunks_) std::free(chunk);
+    chunks_.clear();
+    chunk_free_ = nullptr;
+    chunk_left_ = 0;
+    for (void*& f : freed_) f = nullptr;
     slots_.clear();
     live_ = 0;
     removed_ = 0;

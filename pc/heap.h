@@ -34,6 +34,8 @@ private:
     size_t slot_of(const void* p) const;
     void remember(void* p, size_t bytes);
     void grow();
+    void* take_small(size_t bytes);
+    void give_back(void* p, size_t bytes);
 
     size_t limit_bytes_;
     size_t used_ = 0;
@@ -41,6 +43,17 @@ private:
     std::vector<Slot> slots_;  // a power of two long, or empty
     size_t live_ = 0;
     size_t removed_ = 0;
+
+    // Small blocks (a program's records) are cut from chunks of the heap's
+    // own, by sizes of 16 bytes, and a freed one waits for the next of its
+    // size: the C library's own heap cost more per block than the record's
+    // use. Larger blocks are the C library's.
+    static constexpr size_t k_small_unit = 16;
+    static constexpr size_t k_small_sizes = 16;  // up to 256 bytes
+    std::vector<void*> chunks_;
+    unsigned char* chunk_free_ = nullptr;  // the unused end of the last chunk
+    size_t chunk_left_ = 0;
+    void* freed_[k_small_sizes] = {};  // per size: a list through the blocks' first bytes
 };
 
 }  // namespace pc

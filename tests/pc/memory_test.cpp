@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "support/test_machine.h"
@@ -87,21 +88,28 @@ TEST(Heap, LimitAndFailureHook) {
     EXPECT_EQ(heap.used_bytes(), 0u);
 }
 
-// Enough blocks to make the heap's table grow, freed and made again in
-// between: every block stays known with its size until it is freed.
+// Enough blocks to make the heap's table grow, small and large, freed and
+// made again in between: every block stays known with its size until it is
+// freed, and no two blocks share a byte.
 TEST(Heap, ManyBlocksFreedInAnyOrder) {
-    pc::Heap heap(1 << 20);
-    std::vector<void*> blocks;
+    pc::Heap heap(1 << 22);
+    auto size_of = [](size_t i) { return i % 7 == 0 ? 250 + i % 300 : i % 50; };
+    std::vector<unsigned char*> blocks;
     size_t expected = 0;
+    auto check = [&](size_t i) {
+        for (size_t b = 0; b < size_of(i); ++b) ASSERT_EQ(blocks[i][b], uint8_t(i)) << "block " << i;
+    };
     for (size_t i = 0; i < 3000; ++i) {
-        blocks.push_back(heap.malloc(i % 50));
+        blocks.push_back(static_cast<unsigned char*>(heap.malloc(size_of(i))));
         ASSERT_NE(blocks.back(), nullptr);
-        expected += i % 50;
+        std::memset(blocks.back(), int(uint8_t(i)), size_of(i));
+        expected += size_of(i);
         if (i % 3 == 2) {  // free one made earlier, leaving a hole to reuse
             size_t victim = i / 2;
             if (blocks[victim]) {
+                check(victim);
                 heap.free(blocks[victim]);
-                expected -= victim % 50;
+                expected -= size_of(victim);
                 blocks[victim] = nullptr;
             }
         }
@@ -109,8 +117,9 @@ TEST(Heap, ManyBlocksFreedInAnyOrder) {
     EXPECT_EQ(heap.used_bytes(), expected);
     for (size_t i = blocks.size(); i-- > 0;) {
         if (!blocks[i]) continue;
+        check(i);
         heap.free(blocks[i]);
-        expected -= i % 50;
+        expected -= size_of(i);
         EXPECT_EQ(heap.used_bytes(), expected);
     }
     EXPECT_EQ(heap.used_bytes(), 0u);
