@@ -49,7 +49,8 @@ bool TerminalScreen::load_description() {
     std::string smam = terminal_string("smam"), rmam = terminal_string("rmam");
     if (!smam.empty() && !rmam.empty()) modes_ += tigetflag(const_cast<char*>("am")) == 1 ? smam : rmam;
     clear_ = terminal_string("clear");
-    if (clear_.empty()) clear_ = format(cup_, 0, 0) + terminal_string("ed");
+    std::string ed = terminal_string("ed");
+    if (clear_.empty() && !ed.empty()) clear_ = format(cup_, 0, 0) + ed;
     plain_ = sgr0;
     // A carriage return, so that the terminal counts tab stops from the
     // line's start again. The cursor keys are never put in application
@@ -207,10 +208,26 @@ void TerminalScreen::clear_terminal() {
     prefix_ += format(csr_, 0, lines_ - 1);
     prefix_ += plain_;
     if (needs_init_) prefix_ += modes_;
-    prefix_ += clear_;
+    if (clear_.empty()) {
+        append_blanks();
+    } else {
+        prefix_ += clear_;
+    }
     needs_init_ = false;
     cells_.forget();
     forget_rows();
+}
+
+// For a terminal that can neither clear nor erase: blanks over every cell,
+// at the size it has now, so that nothing the shell left stays where the
+// screen is blank (the frame writes only the screen's own cells). Not the
+// last cell of the bottom row, where a terminal may scroll; then home.
+void TerminalScreen::append_blanks() {
+    for (int r = 0; r < lines_; ++r) {
+        prefix_ += format(cup_, r, 0);
+        prefix_.append(size_t(std::max(r == lines_ - 1 ? columns_ - 1 : columns_, 0)), ' ');
+    }
+    prefix_ += format(cup_, 0, 0);
 }
 
 void TerminalScreen::show_size_message() {

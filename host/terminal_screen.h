@@ -48,6 +48,7 @@ private:
     void write_frame();
     void clear_if_needed();
     void clear_terminal();
+    void append_blanks();
     void forget_rows() { row_drawn_.fill(false); }
     bool fits() const;
     bool fits_but_a_row() const;
@@ -61,6 +62,7 @@ private:
     termios shell_modes_{};   // the terminal's modes as the shell left them
     int lines_ = 0, columns_ = 0;
     // The description's strings for the screen's own moves, padding dropped.
+    // clear_ is empty when the description has no way to clear but by blanks.
     std::string init_, modes_, clear_, plain_, cup_, csr_, rmcup_, leave_, signal_leave_;
     std::string prefix_;  // bytes of the screen's own, written with the next frame
     ColourDepth depth_ = ColourDepth::none;
