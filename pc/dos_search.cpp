@@ -59,8 +59,7 @@ void split_pattern(const std::string& pattern, std::string& folder, std::string&
 
 // An entry that a search may show: a file DOS can describe or a folder,
 // inside the drive.
-bool visible_entry(const DriveStorage& storage, const fs::path& folder, const std::string& name, EntryInfo& e) {
-    e = storage.info_in(folder, name);
+bool visible_entry(const DriveStorage& storage, const fs::path& folder, const std::string& name, const EntryInfo& e) {
     if (e.kind != HostKind::file && e.kind != HostKind::folder) return false;
     return !e.link || storage.inside(folder / name);
 }
@@ -108,13 +107,20 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     // The names come in the order of the shown names, which is the order of
     // the matches.
     std::vector<FolderName> scratch;
-    for (const auto& entry : state_->drives[size_t(r.drive)].listings.names(storage, r.host, scratch)) {
-        if (!fcb_matches(fcb, entry.dos)) continue;
-        EntryInfo e;
-        if (!visible_entry(storage, r.host, entry.host, e)) continue;
-        uint8_t a = entry_attributes(e, entry.host);
+    std::vector<const FolderName*> named;
+    for (const auto& entry : state_->drives[size_t(r.drive)].listings.names(storage, r.host, scratch))
+        if (fcb_matches(fcb, entry.dos)) named.push_back(&entry);
+    std::vector<const std::string*> hosts;
+    hosts.reserve(named.size());
+    for (const FolderName* entry : named) hosts.push_back(&entry->host);
+    std::vector<EntryInfo> infos;
+    storage.infos_in(r.host, hosts, infos);
+    for (size_t i = 0; i < named.size(); ++i) {
+        const EntryInfo& e = infos[i];
+        if (!visible_entry(storage, r.host, named[i]->host, e)) continue;
+        uint8_t a = entry_attributes(e, named[i]->host);
         if (a & excluded) continue;
-        search.matches.push_back(make_match(entry.dos, e, a, last));
+        search.matches.push_back(make_match(named[i]->dos, e, a, last));
     }
     if (search.matches.empty()) return failed(k_err_no_more_files);
     uint32_t number = state_->next_search++;

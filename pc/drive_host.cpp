@@ -147,6 +147,22 @@ public:
         return info_of(buffer);
     }
 
+    // Each entry is looked up in the folder opened once, not through the
+    // whole path again: a search of a big folder spent most of its time
+    // there.
+    void infos_in(const fs::path& folder, const std::vector<const std::string*>& names,
+                  std::vector<EntryInfo>& out) const override {
+        int dir = names.size() > 1 ? ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+        if (dir < 0) {
+            DriveStorage::infos_in(folder, names, out);
+            return;
+        }
+        out.clear();
+        out.reserve(names.size());
+        for (const std::string* name : names) out.push_back(info_at(dir, name->c_str()));
+        ::close(dir);
+    }
+
     bool inside(const fs::path& p) const override {
         std::error_code ec;
         fs::path r = fs::canonical(folder_, ec);
@@ -210,14 +226,17 @@ public:
     }
 
 private:
-    static EntryInfo info_of(const char* path) {
+    static EntryInfo info_of(const char* path) { return info_at(AT_FDCWD, path); }
+
+    // The entry at path, taken from the folder dir when it is relative.
+    static EntryInfo info_at(int dir, const char* path) {
         EntryInfo e;
         struct stat st;
-        if (lstat(path, &st) != 0) return e;
+        if (fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0) return e;
         if (S_ISLNK(st.st_mode)) {
             e.link = true;
             // A link to nowhere must not be written through: it is not missing.
-            if (stat(path, &st) != 0) {
+            if (fstatat(dir, path, &st, 0) != 0) {
                 e.kind = HostKind::special;
                 return e;
             }

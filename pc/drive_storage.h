@@ -67,6 +67,13 @@ public:
     virtual EntryInfo info_in(const std::filesystem::path& folder, const std::string& name) const {
         return info(folder / name);
     }
+    // The same for many entries of one folder at once, in their order.
+    virtual void infos_in(const std::filesystem::path& folder, const std::vector<const std::string*>& names,
+                          std::vector<EntryInfo>& out) const {
+        out.clear();
+        out.reserve(names.size());
+        for (const std::string* name : names) out.push_back(info_in(folder, *name));
+    }
     // The entry, its links followed, stays inside the root.
     virtual bool inside(const std::filesystem::path& p) const = 0;
     // A link's target inside the drive, as root() / its names; empty when p
