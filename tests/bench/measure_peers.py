@@ -26,7 +26,10 @@ Their ratios to less say how far below less any program can go here.
 A single start says little on a shared machine (one program's start moves by
 2x from one start to the next), so each run's first screen is the median of
 --starts starts, taken in turns across the programs (listen, then less, then
-the floor, ..., and again), so that a slow moment falls on all of them.
+the floor, ..., and again), so that a slow moment falls on all of them. The
+same holds for keys: the key figures are taken with the programs running side
+by side, a Down key to each in turn, 50 rounds (--no-keys-in-turns keeps each
+program's own 50 keys instead).
 """
 import argparse
 import json
@@ -128,13 +131,7 @@ def option_values(options, name):
 def time_start(argv, options):
     """One start to the last byte of its first screen, in ms, then quit; None
     when no screen came."""
-    env = dict(os.environ)
-    env.setdefault("TERM", "xterm-256color")
-    env["LANG"] = env.get("LANG", "C.UTF-8")
-    env["LINES"], env["COLUMNS"] = "25", "80"
-    for item in option_values(options, "--env"):
-        name, _, value = item.partition("=")
-        env[name] = value
+    env = program_env(options)
     quit_keys = (option_values(options, "--quit") or ["\x1b"])[-1]
     here = os.getcwd()
     for folder in option_values(options, "--cwd"):
@@ -148,6 +145,62 @@ def time_start(argv, options):
     finally:
         os.chdir(here)
     return None if burst is None else (burst[1] - start) * 1000.0
+
+
+def program_env(options):
+    env = dict(os.environ)
+    env.setdefault("TERM", "xterm-256color")
+    env["LANG"] = env.get("LANG", "C.UTF-8")
+    env["LINES"], env["COLUMNS"] = "25", "80"
+    for item in option_values(options, "--env"):
+        name, _, value = item.partition("=")
+        env[name] = value
+    return env
+
+
+def keys_in_turns(progs, keys):
+    """label -> (latencies to the last byte, bytes of each answer) of `keys`
+    Down keys (turning as --bounce says), one key to each program in turn,
+    all of them running side by side, so that a slow moment of the machine
+    falls on all of them alike."""
+    running = []
+    for label, argv, options in progs:
+        if "--keys" in options or not shutil.which(argv[0]) or option_values(options, "--prelude"):
+            continue  # a program measured without keys, or one that needs a view opened first
+        here = os.getcwd()
+        for folder in option_values(options, "--cwd"):
+            os.chdir(folder)
+        try:
+            pid, fd = measure_terminal.spawn(argv, program_env(options))
+        finally:
+            os.chdir(here)
+        mode = measure_terminal.CursorMode()
+        burst = measure_terminal.read_burst(fd, 10.0, 0.06)
+        if burst is None:
+            measure_terminal.finish(pid, fd, (option_values(options, "--quit") or ["\x1b"])[-1])
+            os.close(fd)
+            continue
+        mode.see(burst[2])
+        mode.see(measure_terminal.drain(fd, 0.2))
+        bounce = int((option_values(options, "--bounce") or ["0"])[-1])
+        running.append({"label": label, "pid": pid, "fd": fd, "mode": mode, "bounce": bounce, "name": "down",
+                        "quit": (option_values(options, "--quit") or ["\x1b"])[-1], "times": [], "sizes": []})
+    for i in range(keys):
+        for p in running:
+            if p["bounce"] and i > 0 and i % p["bounce"] == 0:
+                p["name"] = "up" if p["name"] == "down" else "down"
+            sent = time.perf_counter()
+            os.write(p["fd"], p["mode"].key(p["name"]))
+            answer = measure_terminal.read_burst(p["fd"], 1.0, 0.02)
+            if answer is None:
+                continue
+            p["mode"].see(answer[2])
+            p["times"].append((answer[1] - sent) * 1000.0)
+            p["sizes"].append(len(answer[2]))
+    for p in running:
+        measure_terminal.finish(p["pid"], p["fd"], p["quit"])
+        os.close(p["fd"])
+    return {p["label"]: (p["times"], p["sizes"]) for p in running}
 
 
 def starts_in_turns(progs, starts):
@@ -211,6 +264,8 @@ def main():
     parser.add_argument("--idle", type=float, default=5.0)
     parser.add_argument("--starts", type=int, default=15,
                         help="starts, in turns across the programs, that each run's first screen is the median of")
+    parser.add_argument("--keys-in-turns", action=argparse.BooleanOptionalAction, default=True,
+                        help="time the keys with all the programs running side by side, one key to each in turn")
     parser.add_argument("--markdown", default=None, help="also write the table to this file")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -233,6 +288,14 @@ def main():
                     if "error" not in r and times:
                         r["first_screen_ms"] = round(statistics.median(times), 3)
                         r["first_screen_all_ms"] = times
+            if args.keys_in_turns:
+                for label, (times, sizes) in keys_in_turns(progs, 50).items():
+                    r = found[label]
+                    if "error" not in r and times:
+                        r["key_median_ms"] = round(statistics.median(times), 3)
+                        r["key_p90_ms"] = round(measure_terminal.percentile(times, 0.9), 3)
+                        r["key_bytes_median"] = statistics.median(sizes)
+                        r["keys_in_turns"] = len(times)
             for label, _, _ in progs:
                 r = found[label]
                 r["run"] = run + 1
