@@ -128,34 +128,24 @@ def option_values(options, name):
     return [options[i + 1] for i in range(len(options) - 1) if options[i] == name]
 
 
+def quit_keys(options):
+    return (option_values(options, "--quit") or ["\x1b"])[-1]
+
+
+def program_env(options):
+    return measure_terminal.program_env(option_values(options, "--env"))
+
+
 def time_start(argv, options):
-    """One start to the last byte of its first screen, in ms, then quit; None
-    when no screen came."""
-    env = program_env(options)
-    quit_keys = (option_values(options, "--quit") or ["\x1b"])[-1]
+    """One start to its first screen, in ms (None when none came), in the
+    program's own folder when it has one."""
     here = os.getcwd()
     for folder in option_values(options, "--cwd"):
         os.chdir(folder)
     try:
-        start = time.perf_counter()
-        pid, fd = measure_terminal.spawn(argv, env)
-        burst = measure_terminal.read_burst(fd, 10.0, 0.06)
-        measure_terminal.finish(pid, fd, quit_keys)
-        os.close(fd)
+        return measure_terminal.time_start(argv, program_env(options), quit_keys(options), 0.06)
     finally:
         os.chdir(here)
-    return None if burst is None else (burst[1] - start) * 1000.0
-
-
-def program_env(options):
-    env = dict(os.environ)
-    env.setdefault("TERM", "xterm-256color")
-    env["LANG"] = env.get("LANG", "C.UTF-8")
-    env["LINES"], env["COLUMNS"] = "25", "80"
-    for item in option_values(options, "--env"):
-        name, _, value = item.partition("=")
-        env[name] = value
-    return env
 
 
 def keys_in_turns(progs, keys):
@@ -177,14 +167,14 @@ def keys_in_turns(progs, keys):
         mode = measure_terminal.CursorMode()
         burst = measure_terminal.read_burst(fd, 10.0, 0.06)
         if burst is None:
-            measure_terminal.finish(pid, fd, (option_values(options, "--quit") or ["\x1b"])[-1])
+            measure_terminal.finish(pid, fd, quit_keys(options))
             os.close(fd)
             continue
         mode.see(burst[2])
         mode.see(measure_terminal.drain(fd, 0.2))
         bounce = int((option_values(options, "--bounce") or ["0"])[-1])
         running.append({"label": label, "pid": pid, "fd": fd, "mode": mode, "bounce": bounce, "name": "down",
-                        "quit": (option_values(options, "--quit") or ["\x1b"])[-1], "times": [], "sizes": []})
+                        "quit": quit_keys(options), "times": [], "sizes": []})
     for i in range(keys):
         for p in running:
             if p["bounce"] and i > 0 and i % p["bounce"] == 0:

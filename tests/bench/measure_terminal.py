@@ -282,13 +282,7 @@ def main():
     if not argv:
         parser.error("no program given")
 
-    env = dict(os.environ)
-    env.setdefault("TERM", "xterm-256color")
-    env["LANG"] = env.get("LANG", "C.UTF-8")
-    env["LINES"], env["COLUMNS"] = "25", "80"
-    for item in args.env:
-        name, _, value = item.partition("=")
-        env[name] = value
+    env = program_env(args.env)
 
     if args.cwd:
         os.chdir(args.cwd)
@@ -348,16 +342,32 @@ def main():
 
 def time_starts(argv, env, args):
     """The first screen of further starts, each ended as soon as it is shown."""
-    times = []
-    for _ in range(args.starts - 1):
-        start = time.perf_counter()
-        pid, fd = spawn(argv, env)
-        burst = read_burst(fd, 10.0, args.settle_ms / 1000.0)
-        if burst is not None:
-            times.append(round((burst[1] - start) * 1000.0, 3))
-        finish(pid, fd, args.quit)
-        os.close(fd)
-    return times
+    times = [time_start(argv, env, args.quit, args.settle_ms / 1000.0) for _ in range(args.starts - 1)]
+    return [round(t, 3) for t in times if t is not None]
+
+
+def time_start(argv, env, quit_keys, settle_s):
+    """One start to the last byte of its first screen, in ms, then quit; None
+    when no screen came."""
+    start = time.perf_counter()
+    pid, fd = spawn(argv, env)
+    burst = read_burst(fd, 10.0, settle_s)
+    finish(pid, fd, quit_keys)
+    os.close(fd)
+    return None if burst is None else (burst[1] - start) * 1000.0
+
+
+def program_env(items):
+    """The environment a measured program runs in: an 80x25 terminal, and the
+    NAME=VALUE items given."""
+    env = dict(os.environ)
+    env.setdefault("TERM", "xterm-256color")
+    env["LANG"] = env.get("LANG", "C.UTF-8")
+    env["LINES"], env["COLUMNS"] = "25", "80"
+    for item in items:
+        name, _, value = item.partition("=")
+        env[name] = value
+    return env
 
 
 if __name__ == "__main__":
