@@ -132,21 +132,6 @@ public:
 
     EntryInfo info(const fs::path& p) const override { return info_of(p.c_str()); }
 
-    // Asked of every entry of a searched folder: the path is put together on
-    // the stack where it fits.
-    EntryInfo info_in(const fs::path& folder, const std::string& name) const override {
-        const std::string& base = folder.native();
-        bool slash = base.empty() || base.back() != '/';
-        size_t length = base.size() + (slash ? 1 : 0) + name.size();
-        char buffer[512];
-        if (length >= sizeof buffer) return info_of((base + (slash ? "/" : "") + name).c_str());
-        std::memcpy(buffer, base.data(), base.size());
-        if (slash) buffer[base.size()] = '/';
-        std::memcpy(buffer + length - name.size(), name.data(), name.size());
-        buffer[length] = 0;
-        return info_of(buffer);
-    }
-
     // Each entry is looked up in the folder opened once, not through the
     // whole path again: a search of a big folder spent most of its time
     // there.

@@ -62,17 +62,13 @@ public:
     virtual bool folder_stamp(const std::filesystem::path& folder, FolderStamp& out) const = 0;
     // What the entry is, its links followed; a link to nowhere is special.
     virtual EntryInfo info(const std::filesystem::path& p) const = 0;
-    // The same for the entry `name` of `folder`, for a search that asks it of
-    // every entry of a folder.
-    virtual EntryInfo info_in(const std::filesystem::path& folder, const std::string& name) const {
-        return info(folder / name);
-    }
-    // The same for many entries of one folder at once, in their order.
+    // The same for many entries of one folder at once, in their order, for a
+    // search that asks it of every entry of a folder.
     virtual void infos_in(const std::filesystem::path& folder, const std::vector<const std::string*>& names,
                           std::vector<EntryInfo>& out) const {
         out.clear();
         out.reserve(names.size());
-        for (const std::string* name : names) out.push_back(info_in(folder, *name));
+        for (const std::string* name : names) out.push_back(info(folder / *name));
     }
     // The entry, its links followed, stays inside the root.
     virtual bool inside(const std::filesystem::path& p) const = 0;
