@@ -43,7 +43,7 @@ constexpr uint16_t k_entry_status = 30;
 
 struct DriverInfo {
     int16_t values[k_driver_values] = {};
-    pc::FarPtr status;  // the DriverStatus block, in the driver's memory
+    machine::FarPtr status;  // the DriverStatus block, in the driver's memory
 };
 
 // The driver's status block, read and written in place at these offsets.
@@ -56,19 +56,19 @@ constexpr uint16_t k_status_rate_factor = 15;
 
 class DriverStatus {
 public:
-    DriverStatus(pc::Machine& machine, pc::FarPtr block) : machine_(machine), block_(block) {}
-    uint8_t playing() const { return pc::far_read8(machine_, at(k_status_playing)); }
-    uint8_t level() const { return pc::far_read8(machine_, at(k_status_level)); }
-    uint8_t engaged() const { return pc::far_read8(machine_, at(k_status_engaged)); }
-    uint16_t rate() const { return pc::far_read16(machine_, at(k_status_rate)); }
-    void set_rate(uint16_t rate_hz) { pc::far_write16(machine_, at(k_status_rate), rate_hz); }
-    uint8_t timer_value() const { return pc::far_read8(machine_, at(k_status_timer_value)); }
-    uint8_t rate_factor() const { return pc::far_read8(machine_, at(k_status_rate_factor)); }
+    DriverStatus(machine::Machine& machine, machine::FarPtr block) : machine_(machine), block_(block) {}
+    uint8_t playing() const { return machine::far_read8(machine_, at(k_status_playing)); }
+    uint8_t level() const { return machine::far_read8(machine_, at(k_status_level)); }
+    uint8_t engaged() const { return machine::far_read8(machine_, at(k_status_engaged)); }
+    uint16_t rate() const { return machine::far_read16(machine_, at(k_status_rate)); }
+    void set_rate(uint16_t rate_hz) { machine::far_write16(machine_, at(k_status_rate), rate_hz); }
+    uint8_t timer_value() const { return machine::far_read8(machine_, at(k_status_timer_value)); }
+    uint8_t rate_factor() const { return machine::far_read8(machine_, at(k_status_rate_factor)); }
 
 private:
-    pc::FarPtr at(uint16_t offset) const { return pc::far_add(block_, offset); }
-    pc::Machine& machine_;
-    pc::FarPtr block_;
+    machine::FarPtr at(uint16_t offset) const { return machine::far_add(block_, offset); }
+    machine::Machine& machine_;
+    machine::FarPtr block_;
 };
 
 // The 20-byte header of a sound block, little-endian at these offsets.
@@ -82,22 +82,22 @@ struct SoundHeader {
     uint8_t flags = 0;
     uint16_t rate = 0;
     int32_t length = 0;
-    pc::FarPtr data;
+    machine::FarPtr data;
     uint32_t aux = 0;
     int32_t frames = 0;
 };
 
 SoundHeader sound_header_from_bytes(const uint8_t bytes[k_sound_header_bytes]);
 void sound_header_to_bytes(const SoundHeader& header, uint8_t bytes[k_sound_header_bytes]);
-SoundHeader read_sound_header(pc::Machine& machine, pc::FarPtr block);
-void write_sound_header(pc::Machine& machine, pc::FarPtr block, const SoundHeader& header);
+SoundHeader read_sound_header(machine::Machine& machine, machine::FarPtr block);
+void write_sound_header(machine::Machine& machine, machine::FarPtr block, const SoundHeader& header);
 
 // User volume 0..15 to driver level.
 constexpr int16_t VolumeTable[16] = {0, 3, 7, 11, 15, 20, 25, 30, 36, 43, 51, 60, 71, 84, 102, 127};
 
-int find_driver(pc::Machine& machine, DriverInfo& info);
-void driver_call(pc::Machine& machine, int function, uint8_t al, uint8_t bl, uint8_t bh);
-void driver_set_sound(pc::Machine& machine, pc::FarPtr sound);
+int find_driver(machine::Machine& machine, DriverInfo& info);
+void driver_call(machine::Machine& machine, int function, uint8_t al, uint8_t bl, uint8_t bh);
+void driver_set_sound(machine::Machine& machine, machine::FarPtr sound);
 int level_to_volume(int level);
 
 }  // namespace driver

@@ -24,7 +24,7 @@ SoundHeader sound_header_from_bytes(const uint8_t b[k_sound_header_bytes]) {
     h.flags = b[1];
     h.rate = get16(b + 2);
     h.length = int32_t(get32(b + 4));
-    h.data = pc::FarPtr{get16(b + 10), get16(b + 8)};
+    h.data = machine::FarPtr{get16(b + 10), get16(b + 8)};
     h.aux = get32(b + 12);
     h.frames = int32_t(get32(b + 16));
     return h;

@@ -27,7 +27,7 @@ DecodedKey one(size_t used, int key) {
 DecodedKey extended(size_t used, int scan) {
     DecodedKey d;
     d.used = used;
-    d.keys[0] = pc::k_key_extended;
+    d.keys[0] = machine::k_key_extended;
     d.keys[1] = scan;
     d.count = 2;
     return d;
@@ -42,18 +42,18 @@ DecodedKey nothing(size_t used) {
 // The final letter of a cursor or function key sequence, shared by CSI and SS3.
 int scan_of_letter(char letter) {
     switch (letter) {
-    case 'A': return pc::k_scan_up;
-    case 'B': return pc::k_scan_down;
-    case 'C': return pc::k_scan_right;
-    case 'D': return pc::k_scan_left;
-    case 'E': return pc::k_scan_center;
-    case 'G': return pc::k_scan_center;
-    case 'F': return pc::k_scan_end;
-    case 'H': return pc::k_scan_home;
-    case 'P': return pc::k_scan_f1;
-    case 'Q': return pc::k_scan_f1 + 1;
-    case 'R': return pc::k_scan_f1 + 2;
-    case 'S': return pc::k_scan_f1 + 3;
+    case 'A': return machine::k_scan_up;
+    case 'B': return machine::k_scan_down;
+    case 'C': return machine::k_scan_right;
+    case 'D': return machine::k_scan_left;
+    case 'E': return machine::k_scan_center;
+    case 'G': return machine::k_scan_center;
+    case 'F': return machine::k_scan_end;
+    case 'H': return machine::k_scan_home;
+    case 'P': return machine::k_scan_f1;
+    case 'Q': return machine::k_scan_f1 + 1;
+    case 'R': return machine::k_scan_f1 + 2;
+    case 'S': return machine::k_scan_f1 + 3;
     case 'Z': return k_scan_shift_tab;
     default: return 0;
     }
@@ -61,14 +61,14 @@ int scan_of_letter(char letter) {
 
 int scan_of_tilde(int code) {
     switch (code) {
-    case 1: case 7: return pc::k_scan_home;
-    case 2: return pc::k_scan_ins;
-    case 3: return pc::k_scan_del;
-    case 4: case 8: return pc::k_scan_end;
-    case 5: return pc::k_scan_pgup;
-    case 6: return pc::k_scan_pgdn;
-    case 11: case 12: case 13: case 14: case 15: return pc::k_scan_f1 + (code - 11);
-    case 17: case 18: case 19: case 20: case 21: return pc::k_scan_f1 + 5 + (code - 17);
+    case 1: case 7: return machine::k_scan_home;
+    case 2: return machine::k_scan_ins;
+    case 3: return machine::k_scan_del;
+    case 4: case 8: return machine::k_scan_end;
+    case 5: return machine::k_scan_pgup;
+    case 6: return machine::k_scan_pgdn;
+    case 11: case 12: case 13: case 14: case 15: return machine::k_scan_f1 + (code - 11);
+    case 17: case 18: case 19: case 20: case 21: return machine::k_scan_f1 + 5 + (code - 17);
     case 23: return k_scan_f11;
     case 24: return k_scan_f12;
     default: return 0;
@@ -92,8 +92,8 @@ Modifier modifier_of(int parameter) {
 
 int modified_scan(int scan, Modifier m) {
     if (m == k_plain) return scan;
-    if (scan >= pc::k_scan_f1 && scan <= pc::k_scan_f10) {
-        int index = scan - pc::k_scan_f1;
+    if (scan >= machine::k_scan_f1 && scan <= machine::k_scan_f10) {
+        int index = scan - machine::k_scan_f1;
         return (m == k_shift ? 84 : m == k_ctrl ? 94 : 104) + index;
     }
     if (scan == k_scan_f11 || scan == k_scan_f12) {
@@ -105,10 +105,10 @@ int modified_scan(int scan, Modifier m) {
         int scan, ctrl, alt;
     };
     static const Row rows[] = {
-        {pc::k_scan_home, 119, 151}, {pc::k_scan_up, 141, 152},    {pc::k_scan_pgup, 132, 153},
-        {pc::k_scan_left, 115, 155}, {pc::k_scan_center, 143, 0},  {pc::k_scan_right, 116, 157},
-        {pc::k_scan_end, 117, 159},  {pc::k_scan_down, 145, 160},  {pc::k_scan_pgdn, 118, 161},
-        {pc::k_scan_ins, 146, 162},  {pc::k_scan_del, 147, 163},
+        {machine::k_scan_home, 119, 151}, {machine::k_scan_up, 141, 152},    {machine::k_scan_pgup, 132, 153},
+        {machine::k_scan_left, 115, 155}, {machine::k_scan_center, 143, 0},  {machine::k_scan_right, 116, 157},
+        {machine::k_scan_end, 117, 159},  {machine::k_scan_down, 145, 160},  {machine::k_scan_pgdn, 118, 161},
+        {machine::k_scan_ins, 146, 162},  {machine::k_scan_del, 147, 163},
     };
     for (const Row& r : rows) {
         if (r.scan != scan) continue;
@@ -158,7 +158,7 @@ int alt_scan(uint8_t byte) {
 DecodedKey decode_alt(std::string_view bytes) {
     uint8_t next = uint8_t(bytes[1]);
     if (int scan = alt_scan(next)) return extended(2, scan);
-    return one(1, pc::k_key_esc);
+    return one(1, machine::k_key_esc);
 }
 
 // The numbers of a sequence's parameters, "1;5" -> {1, 5}; an empty one is 0.
@@ -183,7 +183,7 @@ DecodedKey decode_csi(std::string_view bytes, bool final) {
     if (bytes[2] == '[') {
         if (bytes.size() < 4) return final ? nothing(3) : nothing(0);
         char letter = bytes[3];
-        if (letter >= 'A' && letter <= 'E') return extended(4, pc::k_scan_f1 + (letter - 'A'));
+        if (letter >= 'A' && letter <= 'E') return extended(4, machine::k_scan_f1 + (letter - 'A'));
         return nothing(4);
     }
     size_t i = 2;
@@ -219,7 +219,7 @@ DecodedKey decode_ss3(std::string_view bytes, bool final) {
     size_t used = i + 1;
     if (last >= 'p' && last <= 'y') return one(used, '0' + (last - 'p'));
     switch (last) {
-    case 'M': return one(used, pc::k_key_enter);
+    case 'M': return one(used, machine::k_key_enter);
     case 'j': return one(used, '*');
     case 'k': return one(used, '+');
     case 'm': return one(used, '-');
@@ -232,7 +232,7 @@ DecodedKey decode_ss3(std::string_view bytes, bool final) {
 }
 
 DecodedKey decode_escape(std::string_view bytes, bool final) {
-    if (bytes.size() == 1) return final ? one(1, pc::k_key_esc) : nothing(0);
+    if (bytes.size() == 1) return final ? one(1, machine::k_key_esc) : nothing(0);
     if (bytes[1] == '[') return decode_csi(bytes, final);
     if (bytes[1] == 'O') return decode_ss3(bytes, final);
     return decode_alt(bytes);
@@ -244,9 +244,9 @@ DecodedKey decode_key(std::string_view bytes, bool final) {
     if (bytes.empty()) return nothing(0);
     uint8_t first = uint8_t(bytes[0]);
     if (first == uint8_t(k_esc)) return decode_escape(bytes, final);
-    if (first == '\r') return one(bytes.size() >= 2 && bytes[1] == '\n' ? 2 : 1, pc::k_key_enter);
-    if (first == '\n') return one(1, pc::k_key_enter);
-    if (first == 0x7F) return one(1, pc::k_key_backspace);
+    if (first == '\r') return one(bytes.size() >= 2 && bytes[1] == '\n' ? 2 : 1, machine::k_key_enter);
+    if (first == '\n') return one(1, machine::k_key_enter);
+    if (first == 0x7F) return one(1, machine::k_key_backspace);
     if (first == 0x1C) return one(1, pc::k_key_ctrl_break);  // Ctrl-backslash
     if (first == 0) return extended(1, 3);                    // Ctrl-@, as DOS gives Ctrl-2
     if (first < 0x80) return one(1, first);

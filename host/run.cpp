@@ -114,7 +114,7 @@ bool state_folder_ready(const Profile& profile, std::string& error) {
 
 }  // namespace
 
-int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) {
+int run(const char* program_name, machine::ProgramMain entry, int argc, char** argv) {
     open_missing_standard_files();  // before anything here opens a file
     std::string cwd = working_directory();
     Profile profile;
@@ -127,7 +127,7 @@ int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv) 
     pc::MachineConfig config = machine_config(profile);
     Terminal terminal(program_name, config.start_video_mode);
     pc::SystemTime time;
-    pc::Machine machine(terminal, time, config);
+    machine::Machine machine(terminal, time, config);
     terminal.attach(machine.screen);
     Mounts mounts = mount_drives(machine.dos, profile, cwd);
     DisketteDrives diskettes(machine.dos, profile);

@@ -9,6 +9,6 @@ constexpr int k_exit_bad_profile = 2;
 // with its drives, loads the sound unit unless the driver is off, starts the
 // audio output, runs the program's entry as DOS would and puts the terminal
 // back. Gives the program's exit code, or 2 for a bad profile.
-int run(const char* program_name, pc::ProgramMain entry, int argc, char** argv);
+int run(const char* program_name, machine::ProgramMain entry, int argc, char** argv);
 
 }  // namespace host

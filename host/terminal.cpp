@@ -131,8 +131,8 @@ void Terminal::leave_full_screen() {
 void Terminal::clear_stream_terminal() {
     if (!stdout_tty_ || !terminal_understands_escapes() || !screen_) return;
     const pc::Screen& s = *screen_;
-    bool whole = s.window_left() == 1 && s.window_top() == 1 && s.window_right() == pc::k_screen_cols &&
-                 s.window_bottom() == pc::k_screen_rows;
+    bool whole = s.window_left() == 1 && s.window_top() == 1 && s.window_right() == machine::k_screen_cols &&
+                 s.window_bottom() == machine::k_screen_rows;
     if (!whole) return;
     flush_output();
     clear_pending_ = true;
@@ -236,7 +236,7 @@ bool Terminal::decode_one(bool final) {
             signals::suspend();
             continue;
         }
-        if (change_diskette_ && d.count == 2 && d.keys[0] == pc::k_key_extended && d.keys[1] == k_scan_ctrl_f4) {
+        if (change_diskette_ && d.count == 2 && d.keys[0] == machine::k_key_extended && d.keys[1] == k_scan_ctrl_f4) {
             tell(change_diskette_());
             continue;
         }

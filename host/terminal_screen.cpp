@@ -139,12 +139,12 @@ void TerminalScreen::write_frame() {
     prefix_.clear();
 }
 
-bool TerminalScreen::fits() const { return lines_ >= pc::k_screen_rows && columns_ >= pc::k_screen_cols; }
+bool TerminalScreen::fits() const { return lines_ >= machine::k_screen_rows && columns_ >= machine::k_screen_cols; }
 
 // The commonest terminal size, 80x24, is one row short: the screen is shown
 // without one of its rows.
 bool TerminalScreen::fits_but_a_row() const {
-    return !fits() && lines_ >= pc::k_screen_rows - 1 && columns_ >= pc::k_screen_cols;
+    return !fits() && lines_ >= machine::k_screen_rows - 1 && columns_ >= machine::k_screen_cols;
 }
 
 bool TerminalScreen::shows_screen() const { return active_ && (fits() || fits_but_a_row()); }
@@ -152,7 +152,7 @@ bool TerminalScreen::shows_screen() const { return active_ && (fits() || fits_bu
 namespace {
 
 bool row_is_blank(const pc::Screen& screen, int row) {
-    for (int c = 1; c <= pc::k_screen_cols; ++c) {
+    for (int c = 1; c <= machine::k_screen_cols; ++c) {
         uint8_t ch = screen.char_at(row, c);
         bool blank_char = ch == 0x00 || ch == 0x20 || ch == 0xFF;
         if (!blank_char || (screen.attr_at(row, c) & 0x70) != 0) return false;
@@ -167,7 +167,7 @@ bool row_is_blank(const pc::Screen& screen, int row) {
 // with no blank row, the top one.
 int TerminalScreen::row_to_leave_out(const pc::Screen& screen) const {
     if (left_out_ != 0 && row_is_blank(screen, left_out_)) return left_out_;
-    for (int r = 1; r <= pc::k_screen_rows; ++r)
+    for (int r = 1; r <= machine::k_screen_rows; ++r)
         if (row_is_blank(screen, r)) return r;
     return 1;
 }
@@ -192,8 +192,8 @@ void TerminalScreen::resized() {
         lines_ = described_lines > 0 ? described_lines : 24;
         columns_ = described_cols > 0 ? described_cols : 80;
     }
-    top_ = fits() ? (lines_ - pc::k_screen_rows) / 2 : 0;
-    left_ = fits() || fits_but_a_row() ? (columns_ - pc::k_screen_cols) / 2 : 0;
+    top_ = fits() ? (lines_ - machine::k_screen_rows) / 2 : 0;
+    left_ = fits() || fits_but_a_row() ? (columns_ - machine::k_screen_cols) / 2 : 0;
     left_out_ = 0;
     message_shown_ = false;
     cells_.set_up(depth_, lines_, columns_);
@@ -260,12 +260,12 @@ void TerminalScreen::show_notice(const std::string& text) {
     std::string line(1, ' ');
     line += utf8_to_cp437_text(text);
     cells_.begin_frame();
-    for (int c = 1; c <= pc::k_screen_cols; ++c) {
+    for (int c = 1; c <= machine::k_screen_cols; ++c) {
         size_t i = size_t(c - 1);
-        cells_.put(terminal_row(pc::k_screen_rows), left_ + c - 1, uint8_t(i < line.size() ? line[i] : ' '),
+        cells_.put(terminal_row(machine::k_screen_rows), left_ + c - 1, uint8_t(i < line.size() ? line[i] : ' '),
                    k_black_on_grey);
     }
-    row_drawn_[pc::k_screen_rows - 1] = false;
+    row_drawn_[machine::k_screen_rows - 1] = false;
     write_frame();
 }
 
@@ -280,19 +280,19 @@ void TerminalScreen::draw(const pc::Screen& screen) {
     if (left_out != left_out_) forget_rows();  // rows move to other terminal rows
     left_out_ = left_out;
     cells_.begin_frame();
-    for (int r = 1; r <= pc::k_screen_rows; ++r) {
+    for (int r = 1; r <= machine::k_screen_rows; ++r) {
         if (r == left_out_) continue;
         auto& drawn = drawn_rows_[size_t(r - 1)];
-        std::array<uint8_t, pc::k_screen_cols * 2> now;
+        std::array<uint8_t, machine::k_screen_cols * 2> now;
         screen.read_row(r, now.data());
         bool known = row_drawn_[size_t(r - 1)];
         if (known && now == drawn) continue;
-        cells_.put_row(terminal_row(r), left_, now.data(), known ? drawn.data() : nullptr, pc::k_screen_cols);
+        cells_.put_row(terminal_row(r), left_, now.data(), known ? drawn.data() : nullptr, machine::k_screen_cols);
         drawn = now;
         row_drawn_[size_t(r - 1)] = true;
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
-    if (row >= 1 && row <= pc::k_screen_rows && col >= 1 && col <= pc::k_screen_cols)
+    if (row >= 1 && row <= machine::k_screen_rows && col >= 1 && col <= machine::k_screen_cols)
         cells_.cursor(terminal_row(row), left_ + col - 1);
     write_frame();
 }

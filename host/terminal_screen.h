@@ -73,8 +73,8 @@ private:
     TerminalCells cells_;
     // The rows as last drawn, so that a frame looks only into rows that
     // changed; false where the terminal may show something else.
-    std::array<std::array<uint8_t, pc::k_screen_cols * 2>, pc::k_screen_rows> drawn_rows_{};
-    std::array<bool, pc::k_screen_rows> row_drawn_{};
+    std::array<std::array<uint8_t, machine::k_screen_cols * 2>, machine::k_screen_rows> drawn_rows_{};
+    std::array<bool, machine::k_screen_rows> row_drawn_{};
 };
 
 }  // namespace host

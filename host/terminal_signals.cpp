@@ -68,7 +68,7 @@ void end_by_signal(int sig) {
 void on_stop(int sig, siginfo_t* info, void*) {
     int saved_errno = errno;
     if (sig == SIGINT && info && info->si_code == SI_KERNEL) {
-        g_break_pending = pc::k_key_ctrl_c;
+        g_break_pending = machine::k_key_ctrl_c;
         write_wake_byte();
         errno = saved_errno;
         return;
@@ -76,7 +76,7 @@ void on_stop(int sig, siginfo_t* info, void*) {
     g_stop_count = g_stop_count + 1;
     if (g_stop_count == 1) g_first_stop_signal = sig;
     if (g_stop_count >= 2) end_by_signal(sig);
-    g_break_pending = pc::k_key_ctrl_c;
+    g_break_pending = machine::k_key_ctrl_c;
     alarm(k_grace_seconds);
     write_wake_byte();
     errno = saved_errno;

@@ -13,9 +13,9 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 }  // namespace
 
-void clear_screen(Install& in) { pc::screen_clear_window(in.machine); }
+void clear_screen(Install& in) { machine::screen_clear_window(in.machine); }
 
-void read_reply(Install& in, char* buffer) { pc::console_read_line(in.machine, buffer, k_reply_bytes); }
+void read_reply(Install& in, char* buffer) { machine::console_read_line(in.machine, buffer, k_reply_bytes); }
 
 int read_menu_choice(Install& in) {
     char reply[k_reply_bytes];
@@ -31,12 +31,12 @@ int read_menu_choice(Install& in) {
 int ask_yes_no(Install& in) {
     flush_keyboard(in);
     for (;;) {
-        char key = upper(char(pc::console_read_key_echo(in.machine)));
+        char key = upper(char(machine::console_read_key_echo(in.machine)));
         if (key == 'Y' || key == 'N') {
-            pc::console_write(in.machine, "\n");
+            machine::console_write(in.machine, "\n");
             return key == 'Y';
         }
-        pc::console_write(in.machine, "\n   please enter 'y' or 'n': ");
+        machine::console_write(in.machine, "\n   please enter 'y' or 'n': ");
     }
 }
 
@@ -50,13 +50,13 @@ void normalize_reply(char* text) {
 }
 
 void flush_keyboard(Install& in) {
-    while (pc::console_key_waiting(in.machine)) pc::console_read_key(in.machine);
+    while (machine::console_key_waiting(in.machine)) machine::console_read_key(in.machine);
 }
 
 void wait_for_enter(Install& in, const char* label) {
-    pc::console_print(in.machine, "%s \n . . . press <ENTER> when ready", label);
+    machine::console_print(in.machine, "%s \n . . . press <ENTER> when ready", label);
     flush_keyboard(in);
-    while (pc::console_read_key(in.machine) != pc::k_key_enter) {
+    while (machine::console_read_key(in.machine) != machine::k_key_enter) {
     }
 }
 

@@ -43,14 +43,14 @@ void choose_destination(Install& in) {
 }
 
 int try_destination(Install& in) {
-    pc::console_print(in.machine, "\n\n\nDestination path [ %s ]: ", k_default_destination);
+    machine::console_print(in.machine, "\n\n\nDestination path [ %s ]: ", k_default_destination);
     flush_keyboard(in);
     read_reply(in, in.reply);
     take_reply_as_destination(in);
     if (!split_destination(in, in.state.dest_path)) return 0;
     if (!is_hard_disk_destination(in)) return 1;
     if (test_drive(in, in.state.dest_drive) != 0) {
-        pc::console_write(in.machine, "\nInvalid drive specified\n");
+        machine::console_write(in.machine, "\nInvalid drive specified\n");
         return 0;
     }
     return enter_destination_directory(in);
@@ -65,13 +65,13 @@ int split_destination(Install& in, char* path) {
 
 int enter_destination_directory(Install& in) {
     const char* dir = in.state.dest_dir;
-    if (pc::dos_change_directory(in.machine, dir)) return 1;
-    if (!pc::dos_make_directory(in.machine, dir)) {
-        pc::console_print(in.machine, "\nUnable to create directory %s", dir);
+    if (machine::dos_change_directory(in.machine, dir)) return 1;
+    if (!machine::dos_make_directory(in.machine, dir)) {
+        machine::console_print(in.machine, "\nUnable to create directory %s", dir);
         return 0;
     }
-    pc::console_print(in.machine, "\nDirectory %s has been created.\n", dir);
-    pc::dos_change_directory(in.machine, dir);
+    machine::console_print(in.machine, "\nDirectory %s has been created.\n", dir);
+    machine::dos_change_directory(in.machine, dir);
     pause_seconds(in, k_created_pause_seconds);
     return 1;
 }
@@ -79,9 +79,9 @@ int enter_destination_directory(Install& in) {
 void pause_seconds(Install& in, long seconds) {
     // Counted as time gone by rather than as a time to reach, so that a
     // pause that spans midnight ends too.
-    long start = pc::dos_time_of_day_seconds(in.machine);
+    long start = machine::dos_time_of_day_seconds(in.machine);
     for (;;) {
-        long now = pc::dos_time_of_day_seconds(in.machine);
+        long now = machine::dos_time_of_day_seconds(in.machine);
         long elapsed = (now - start + k_seconds_per_day) % k_seconds_per_day;
         if (elapsed >= seconds) return;
     }

@@ -14,7 +14,7 @@ constexpr const char* k_copying = "\n\nCopying files . . . please wait";
 char start_letter(const Install& in) { return char('A' + in.state.start_drive); }
 
 [[noreturn]] void fail(Install& in, const char* message) {
-    pc::console_write(in.machine, message);
+    machine::console_write(in.machine, message);
     fail_install(in);
 }
 
@@ -26,18 +26,18 @@ void ask_for_diskette(Install& in, const char* line) {
     size_t label_chars = n >= 2 ? n - 2 : 0;
     std::memcpy(label, line + 1, label_chars);
     label[label_chars] = 0;
-    pc::console_print(in.machine, "\n\nPlease insert in drive %c: diskette with label ", start_letter(in));
+    machine::console_print(in.machine, "\n\nPlease insert in drive %c: diskette with label ", start_letter(in));
     wait_for_enter(in, label);
-    pc::console_write(in.machine, k_copying);
+    machine::console_write(in.machine, k_copying);
 }
 
 }  // namespace
 
 void copy_distribution(Install& in) {
-    in.file_list = static_cast<char*>(pc::malloc(in.machine, k_file_list_bytes));
+    in.file_list = static_cast<char*>(machine::malloc(in.machine, k_file_list_bytes));
     if (!in.file_list) fail(in, "\nERROR: not enough memory to run install\n");
     read_install_list(in);
-    pc::console_write(in.machine, k_copying);
+    machine::console_write(in.machine, k_copying);
     const char* entry = in.file_list;
     for (; in.entry_count > 0; --in.entry_count) {
         if (entry[0] == '[')
@@ -46,7 +46,7 @@ void copy_distribution(Install& in) {
             copy_file(in, entry, in.state.dest_dir);
         entry += std::strlen(entry) + 1;
     }
-    pc::free(in.machine, in.file_list);
+    machine::free(in.machine, in.file_list);
     in.file_list = nullptr;
 }
 
@@ -54,25 +54,25 @@ void read_install_list(Install& in) {
     char path[] = "A:INSTALL.DAT";
     path[0] = start_letter(in);
     // Text mode: the list ends at a Ctrl-Z, and CR LF comes in as one line feed.
-    pc::Stream* list = pc::fopen(in.machine, path, "rt");
+    machine::Stream* list = machine::fopen(in.machine, path, "rt");
     if (!list) fail(in, "\n File INSTALL.DAT not found . . .");
 
     in.entry_count = 0;
     long used = 0;
     char line[k_list_piece_chars + 1];
-    while (pc::fgets(in.machine, line, sizeof line, list)) {
+    while (machine::fgets(in.machine, line, sizeof line, list)) {
         normalize_reply(line);
         long chars = long(std::strlen(line));
         if (chars == 0) continue;
         used += chars + 1;
         if (used >= k_file_list_bytes) {
-            pc::fclose(in.machine, list);
+            machine::fclose(in.machine, list);
             fail(in, "\n INSTALL.DAT too large . . .");
         }
         std::memcpy(in.file_list + used - chars - 1, line, size_t(chars) + 1);
         ++in.entry_count;
     }
-    pc::fclose(in.machine, list);
+    machine::fclose(in.machine, list);
 }
 
 }  // namespace install

@@ -33,14 +33,14 @@ void copy_driver_files(Install& in) {
 // the driver files are wanted all the same.
 void finish(Install& in, int result, const char* file_name) {
     if (result == k_replace_cannot_open) {
-        pc::console_print(in.machine, "\nERROR: cannot open file %s\n", file_name);
+        machine::console_print(in.machine, "\nERROR: cannot open file %s\n", file_name);
         in.setup_failed = 1;
     } else if (result == k_replace_cannot_write) {
-        pc::console_print(in.machine, "\nERROR: cannot write file %s\n", file_name);
+        machine::console_print(in.machine, "\nERROR: cannot write file %s\n", file_name);
         in.setup_failed = 1;
     } else {
         clear_screen(in);
-        pc::console_print(in.machine, "\n\n\n  File %s was modified\n", file_name);
+        machine::console_print(in.machine, "\n\n\n  File %s was modified\n", file_name);
     }
     copy_driver_files(in);
 }
@@ -48,19 +48,19 @@ void finish(Install& in, int result, const char* file_name) {
 // The file's content, less a final Ctrl-Z, in a buffer of its own; a null
 // pointer when it could not all be read. A file too long for any buffer
 // ends the installer.
-char* read_whole_file(Install& in, pc::Stream* file, long length, long* size) {
+char* read_whole_file(Install& in, machine::Stream* file, long length, long* size) {
     char* content = nullptr;
-    if (length <= k_startup_file_max_bytes) content = static_cast<char*>(pc::malloc(in.machine, size_t(length)));
+    if (length <= k_startup_file_max_bytes) content = static_cast<char*>(machine::malloc(in.machine, size_t(length)));
     if (!content) {
-        pc::fclose(in.machine, file);
-        pc::console_write(in.machine, "\nERROR: not enough memory to run install\n");
+        machine::fclose(in.machine, file);
+        machine::console_write(in.machine, "\nERROR: not enough memory to run install\n");
         fail_install(in);
     }
     // Only the whole file is edited: a part of it written back would lose the rest.
-    long got = long(pc::fread(in.machine, content, 1, size_t(length), file));
-    pc::fclose(in.machine, file);
+    long got = long(machine::fread(in.machine, content, 1, size_t(length), file));
+    machine::fclose(in.machine, file);
     if (got != length) {
-        pc::free(in.machine, content);
+        machine::free(in.machine, content);
         return nullptr;
     }
     if (content[got - 1] == k_ctrl_z) --got;
@@ -92,18 +92,18 @@ void edit_startup_file(Install& in, int config) {
     load_line(in, config, line);
     const char* file_name = config ? "C:\\CONFIG.SYS" : "C:\\AUTOEXEC.BAT";
 
-    pc::Stream* file = pc::fopen(in.machine, file_name, "rb");
+    machine::Stream* file = machine::fopen(in.machine, file_name, "rb");
     if (!file) {
-        pc::console_print(in.machine, "\n\n File %s does not exist, create one? [y/n]: ", file_name);
+        machine::console_print(in.machine, "\n\n File %s does not exist, create one? [y/n]: ", file_name);
         if (!ask_yes_no(in)) return;
         FilePiece only = {line, long(std::strlen(line))};
         finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
         return;
     }
-    long length = pc::filelength(in.machine, file);
+    long length = machine::filelength(in.machine, file);
     if (length == 0) {
         // An empty file is taken as a new one: the load line becomes its content.
-        pc::fclose(in.machine, file);
+        machine::fclose(in.machine, file);
         FilePiece only = {line, long(std::strlen(line))};
         finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
         return;
@@ -111,14 +111,14 @@ void edit_startup_file(Install& in, int config) {
     long size = 0;
     char* content = length > 0 ? read_whole_file(in, file, length, &size) : nullptr;
     if (!content) {
-        if (length < 0) pc::fclose(in.machine, file);
-        pc::console_print(in.machine, "\nERROR: cannot not read file %s\n", file_name);
+        if (length < 0) machine::fclose(in.machine, file);
+        machine::console_print(in.machine, "\nERROR: cannot not read file %s\n", file_name);
         in.setup_failed = 1;
         copy_driver_files(in);
         return;
     }
     int result = write_edited(in, file_name, content, size, config, line);
-    pc::free(in.machine, content);
+    machine::free(in.machine, content);
     finish(in, result, file_name);
 }
 
@@ -136,8 +136,8 @@ void write_batch_file(Install& in) {
     std::snprintf(text, sizeof text, "QUAVOX.COM %s", in.state.driver_options);
     FilePiece only = {text, long(std::strlen(text))};
     int result = stage_file(in, name, 1, &only, 1);
-    if (result == k_replace_cannot_open) pc::console_print(in.machine, "\nERROR: cannot open file %s\n", name);
-    if (result == k_replace_cannot_write) pc::console_print(in.machine, "\nERROR: cannot write file %s\n", name);
+    if (result == k_replace_cannot_open) machine::console_print(in.machine, "\nERROR: cannot open file %s\n", name);
+    if (result == k_replace_cannot_write) machine::console_print(in.machine, "\nERROR: cannot write file %s\n", name);
     if (result == k_replace_cannot_open || result == k_replace_cannot_write) in.setup_failed = 1;
     if (is_hard_disk_destination(in) && !copy_file(in, "QUAVOX.COM", in.state.dest_dir)) in.setup_failed = 1;
 }

@@ -4,7 +4,7 @@
 
 namespace install {
 
-int install_main(pc::Machine& machine, int, char**) {
+int install_main(machine::Machine& machine, int, char**) {
     // The state lives here, for the whole run.
     Install in(machine);
     return run_install(in);

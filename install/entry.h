@@ -3,7 +3,7 @@
 
 namespace install {
 
-// The program's entry, as the machine starts it (see pc::ProgramMain).
-int install_main(pc::Machine& machine, int argc, char** argv);
+// The program's entry, as the machine starts it (see machine::ProgramMain).
+int install_main(machine::Machine& machine, int argc, char** argv);
 
 }  // namespace install

@@ -25,34 +25,34 @@ void destination_path(const char* dest_dir, const char* name, char* out) {
 // A short write leaves a file that looks installed but is not: it goes,
 // before the installer ends.
 [[noreturn]] void out_of_space(Install& in, int source, int dest, const char* dest_path) {
-    pc::dos_close(in.machine, dest);
-    pc::dos_close(in.machine, source);
-    pc::dos_delete_file(in.machine, dest_path);
-    pc::console_write(in.machine, "\n\nERROR - Insufficient disk space!\n");
+    machine::dos_close(in.machine, dest);
+    machine::dos_close(in.machine, source);
+    machine::dos_delete_file(in.machine, dest_path);
+    machine::console_write(in.machine, "\n\nERROR - Insufficient disk space!\n");
     fail_install(in);
 }
 
 int enter_or_make_directory(Install& in, const char* dir) {
     // An existing directory stays current; a new one is only made.
-    if (pc::dos_change_directory(in.machine, dir)) return 1;
-    return pc::dos_make_directory(in.machine, dir);
+    if (machine::dos_change_directory(in.machine, dir)) return 1;
+    return machine::dos_make_directory(in.machine, dir);
 }
 
 }  // namespace
 
 int copy_file(Install& in, const char* name, const char* dest_dir) {
     if (!name_stays_inside(name)) {
-        pc::console_print(in.machine, "\n File %s leads out of the destination directory: not copied\n", name);
+        machine::console_print(in.machine, "\n File %s leads out of the destination directory: not copied\n", name);
         return 0;
     }
     // Paths that do not fit their buffers could name no file DOS would open.
     size_t name_chars = std::strlen(name);
     if (name_chars + 2 >= size_t(k_install_path_bytes)) {
-        pc::console_print(in.machine, "\n File %c:%s not found\n", char('A' + in.state.start_drive), name);
+        machine::console_print(in.machine, "\n File %c:%s not found\n", char('A' + in.state.start_drive), name);
         return 0;
     }
     if (std::strlen(dest_dir) + name_chars + 2 >= size_t(k_install_path_bytes)) {
-        pc::console_print(in.machine, "\n Cannot open file %s\\%s\n", dest_dir, name);
+        machine::console_print(in.machine, "\n Cannot open file %s\\%s\n", dest_dir, name);
         return 0;
     }
     char source_path[k_install_path_bytes];
@@ -65,46 +65,46 @@ int copy_file(Install& in, const char* name, const char* dest_dir) {
 
     directory_part(dest_path, dir);
     if (!enter_or_make_directory(in, dir)) {
-        pc::console_print(in.machine, "\n Unable to create directory %s\n", dir);
+        machine::console_print(in.machine, "\n Unable to create directory %s\n", dir);
         return 0;
     }
-    int source = pc::dos_open(in.machine, source_path, pc::k_open_read);
+    int source = machine::dos_open(in.machine, source_path, machine::k_open_read);
     if (source < 0) {
-        pc::console_print(in.machine, "\n File %s not found\n", source_path);
+        machine::console_print(in.machine, "\n File %s not found\n", source_path);
         return 0;
     }
     // The size when opened: a source that gives fewer bytes than that has
     // shrunk under the copy, and what arrived is not the file.
-    long size = pc::dos_seek(in.machine, source, 0, pc::k_seek_end);
-    if (size < 0 || pc::dos_seek(in.machine, source, 0, pc::k_seek_set) != 0) {
-        pc::dos_close(in.machine, source);
-        pc::console_print(in.machine, "\n File %s not found\n", source_path);
+    long size = machine::dos_seek(in.machine, source, 0, machine::k_seek_end);
+    if (size < 0 || machine::dos_seek(in.machine, source, 0, machine::k_seek_set) != 0) {
+        machine::dos_close(in.machine, source);
+        machine::console_print(in.machine, "\n File %s not found\n", source_path);
         return 0;
     }
-    int dest = pc::dos_create(in.machine, dest_path, 0);
+    int dest = machine::dos_create(in.machine, dest_path, 0);
     if (dest < 0) {
-        pc::console_print(in.machine, "\n Cannot open file %s\n", dest_path);
-        pc::dos_close(in.machine, source);
+        machine::console_print(in.machine, "\n Cannot open file %s\n", dest_path);
+        machine::dos_close(in.machine, source);
         return 0;
     }
     char* buffer = in.state.copy_buffer;
     long total = 0;
     for (;;) {
-        long got = pc::dos_read(in.machine, source, buffer, k_copy_buffer_bytes);
+        long got = machine::dos_read(in.machine, source, buffer, k_copy_buffer_bytes);
         if (got < 0 || (got == 0 && total < size)) {
             // A source that fails or shrinks half way is not installed as if it were whole.
-            pc::dos_close(in.machine, dest);
-            pc::dos_close(in.machine, source);
-            pc::dos_delete_file(in.machine, dest_path);
-            pc::console_print(in.machine, "\n File %s not found\n", source_path);
+            machine::dos_close(in.machine, dest);
+            machine::dos_close(in.machine, source);
+            machine::dos_delete_file(in.machine, dest_path);
+            machine::console_print(in.machine, "\n File %s not found\n", source_path);
             return 0;
         }
         if (got == 0) break;
         total += got;
-        if (pc::dos_write(in.machine, dest, buffer, got) < got) out_of_space(in, source, dest, dest_path);
+        if (machine::dos_write(in.machine, dest, buffer, got) < got) out_of_space(in, source, dest, dest_path);
     }
-    pc::dos_close(in.machine, source);
-    pc::dos_close(in.machine, dest);
+    machine::dos_close(in.machine, source);
+    machine::dos_close(in.machine, dest);
     return 1;
 }
 

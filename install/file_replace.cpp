@@ -23,15 +23,15 @@ void beside(const char* path, const char* extension, char* out) {
 }
 
 int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count) {
-    pc::Stream* out = pc::fopen(in.machine, path, text_mode ? "wt" : "wb");
+    machine::Stream* out = machine::fopen(in.machine, path, text_mode ? "wt" : "wb");
     if (!out) return k_replace_cannot_open;
     int whole = 1;
     for (int i = 0; i < count && whole; ++i) {
-        if (pieces[i].size > 0 && pc::fwrite(in.machine, pieces[i].bytes, 1, size_t(pieces[i].size), out) != size_t(pieces[i].size))
+        if (pieces[i].size > 0 && machine::fwrite(in.machine, pieces[i].bytes, 1, size_t(pieces[i].size), out) != size_t(pieces[i].size))
             whole = 0;
     }
     // fclose fails too when an earlier write fell short.
-    if (pc::fclose(in.machine, out) != 0) whole = 0;
+    if (machine::fclose(in.machine, out) != 0) whole = 0;
     return whole ? k_replace_done : k_replace_cannot_write;
 }
 
@@ -39,34 +39,34 @@ int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* 
 // rename onto an existing name, so the old file steps aside first and comes
 // back if the new one cannot take its place.
 int take_old_name(Install& in, const char* path, const char* temp, const char* old) {
-    pc::dos_delete_file(in.machine, old);  // left by an installation that was cut short
-    if (!pc::dos_rename_file(in.machine, path, old)) return 0;
-    if (!pc::dos_rename_file(in.machine, temp, path)) {
-        pc::dos_rename_file(in.machine, old, path);
+    machine::dos_delete_file(in.machine, old);  // left by an installation that was cut short
+    if (!machine::dos_rename_file(in.machine, path, old)) return 0;
+    if (!machine::dos_rename_file(in.machine, temp, path)) {
+        machine::dos_rename_file(in.machine, old, path);
         return 0;
     }
-    pc::dos_delete_file(in.machine, old);
+    machine::dos_delete_file(in.machine, old);
     return 1;
 }
 
-void swap_break_vector(Install& in, pc::FarPtr handler) {
-    pc::disable_interrupts(in.machine);
-    pc::set_vector(in.machine, k_ctrl_c, handler);
-    pc::enable_interrupts(in.machine);
+void swap_break_vector(Install& in, machine::FarPtr handler) {
+    machine::disable_interrupts(in.machine);
+    machine::set_vector(in.machine, k_ctrl_c, handler);
+    machine::enable_interrupts(in.machine);
 }
 
 // Ctrl-C ends the installer as it always has, but the staged file goes first.
-void on_break(void* context, pc::Regs& regs) {
+void on_break(void* context, machine::Regs& regs) {
     Install& in = *static_cast<Install*>(context);
-    pc::FarPtr chained = in.staged.saved_break;
+    machine::FarPtr chained = in.staged.saved_break;
     drop_staged_file(in);
-    pc::call_handler(in.machine, chained, regs);
+    machine::call_handler(in.machine, chained, regs);
 }
 
 void hook_break(Install& in) {
     StagedFile& s = in.staged;
-    s.saved_break = pc::get_vector(in.machine, k_ctrl_c);
-    s.break_handler = pc::add_handler(in.machine, on_break, &in);
+    s.saved_break = machine::get_vector(in.machine, k_ctrl_c);
+    s.break_handler = machine::add_handler(in.machine, on_break, &in);
     swap_break_vector(in, s.break_handler);
 }
 
@@ -81,22 +81,22 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
     // A name that is a link stands for its target: that file is replaced and
     // the link keeps pointing at it.
     char target[k_install_path_bytes];
-    if (!pc::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= size_t(k_install_path_bytes))
+    if (!machine::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= size_t(k_install_path_bytes))
         return k_replace_cannot_open;
 
     int attrib = 0;
-    bool exists = pc::dos_get_attributes(in.machine, target, attrib);
+    bool exists = machine::dos_get_attributes(in.machine, target, attrib);
     // A name DOS cannot reach (a link leading out of the drive) is not a new file.
-    if (!exists && pc::dos_last_error(in.machine) != pc::k_err_file_not_found) return k_replace_cannot_open;
+    if (!exists && machine::dos_last_error(in.machine) != machine::k_err_file_not_found) return k_replace_cannot_open;
     // What could not be opened for writing in place is not replaced either.
-    if (exists && (attrib & (pc::k_attr_read_only | pc::k_attr_directory))) return k_replace_cannot_open;
+    if (exists && (attrib & (machine::k_attr_read_only | machine::k_attr_directory))) return k_replace_cannot_open;
 
     char temp[k_install_path_bytes];
     beside(target, ".QV$", temp);
     int result = write_pieces(in, temp, text_mode, pieces, count);
     if (result == k_replace_cannot_open) return result;
     if (result != k_replace_done) {
-        pc::dos_delete_file(in.machine, temp);
+        machine::dos_delete_file(in.machine, temp);
         return result;
     }
     std::strcpy(s.path, path);
@@ -113,23 +113,23 @@ int place_staged_file(Install& in) {
     char old[k_install_path_bytes];
     beside(s.target, ".QV~", old);
     int attrib = 0;
-    bool placed = pc::dos_get_attributes(in.machine, s.target, attrib) ? take_old_name(in, s.target, s.temp, old)
-                                                       : pc::dos_rename_file(in.machine, s.temp, s.target);
-    if (!placed) pc::dos_delete_file(in.machine, s.temp);
+    bool placed = machine::dos_get_attributes(in.machine, s.target, attrib) ? take_old_name(in, s.target, s.temp, old)
+                                                       : machine::dos_rename_file(in.machine, s.temp, s.target);
+    if (!placed) machine::dos_delete_file(in.machine, s.temp);
     s.active = 0;
     unhook_break(in);
-    pc::remove_handler(in.machine, s.break_handler);
+    machine::remove_handler(in.machine, s.break_handler);
     return placed;
 }
 
 void drop_staged_file(Install& in) {
     StagedFile& s = in.staged;
     if (!s.active) return;
-    pc::dos_delete_file(in.machine, s.temp);
+    machine::dos_delete_file(in.machine, s.temp);
     s.active = 0;
     // The handler may be the one running: it stays until the program ends.
     unhook_break(in);
-    pc::console_print(in.machine, "\n File %s was left as it was\n", s.path);
+    machine::console_print(in.machine, "\n File %s was left as it was\n", s.path);
 }
 
 }  // namespace install

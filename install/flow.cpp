@@ -9,12 +9,12 @@ namespace install {
 
 namespace {
 
-void write(Install& in, const char* text) { pc::console_write(in.machine, text); }
+void write(Install& in, const char* text) { machine::console_write(in.machine, text); }
 
 }  // namespace
 
 int run_install(Install& in) {
-    in.state.copy_buffer = static_cast<char*>(pc::malloc(in.machine, k_copy_buffer_bytes));
+    in.state.copy_buffer = static_cast<char*>(machine::malloc(in.machine, k_copy_buffer_bytes));
     if (!in.state.copy_buffer) {
         write(in, "\nERROR: not enough memory to run install\n");
         return 1;
@@ -42,7 +42,7 @@ int run_install(Install& in) {
 
 int refuse_hard_disk_start(Install& in) {
     // Only the current drive counts, not the one the program was loaded from.
-    in.state.start_drive = int16_t(pc::dos_default_drive(in.machine));
+    in.state.start_drive = int16_t(machine::dos_default_drive(in.machine));
     if (in.state.start_drive < k_first_hard_disk) return 0;
     write(in, "\n\nERROR: cannot install from hard disk . . .\n");
     write(in, "\n       (1) First insert disk in drive A:");
@@ -94,7 +94,7 @@ void explain_driver(Install& in) {
     write(in, "\n    faster computers.\n");
     write(in, "\n\n  . . . press any key to continue");
     flush_keyboard(in);
-    pc::console_read_key(in.machine);
+    machine::console_read_key(in.machine);
 }
 
 void choose_method(Install& in) {
@@ -140,7 +140,7 @@ void install_full_system(Install& in) {
     }
     // Everything else is in place: now the start-up file may change.
     if (!in.setup_failed && !place_staged_file(in)) {
-        pc::console_print(in.machine, "\nERROR: cannot write file %s\n", in.staged.path);
+        machine::console_print(in.machine, "\nERROR: cannot write file %s\n", in.staged.path);
         in.setup_failed = 1;
     }
     if (copied && !in.setup_failed) write(in, "\n\nInstallation complete.\n");
@@ -148,12 +148,12 @@ void install_full_system(Install& in) {
 
 void fail_install(Install& in) {
     drop_staged_file(in);
-    pc::exit_program(1);
+    machine::exit_program(1);
 }
 
 int enough_space_for_full_system(Install& in) {
-    pc::DiskFree space;
-    if (!pc::dos_free_space(in.machine, in.state.dest_drive + 1, space)) return 0;
+    machine::DiskFree space;
+    if (!machine::dos_free_space(in.machine, in.state.dest_drive + 1, space)) return 0;
     int64_t free_bytes = int64_t(uint32_t(space.avail_clusters) * space.sectors_per_cluster) * space.bytes_per_sector;
     return free_bytes >= k_full_system_bytes;
 }
@@ -172,7 +172,7 @@ void show_closing_notes(Install& in) {
     }
     char* path = in.state.dest_path;
     if (std::strlen(path) == 2) std::strcat(path, "\\");
-    pc::console_print(in.machine, "\nfrom within the %s directory\n", path);
+    machine::console_print(in.machine, "\nfrom within the %s directory\n", path);
 }
 
 }  // namespace install

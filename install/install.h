@@ -76,16 +76,16 @@ struct StagedFile {
     char target[k_install_path_bytes] = {};  // the file it names (a link's target)
     char temp[k_install_path_bytes] = {};
     // Ctrl-C while a file is staged drops it first: the vector it replaced.
-    pc::FarPtr saved_break{};
-    pc::FarPtr break_handler{};
+    machine::FarPtr saved_break{};
+    machine::FarPtr break_handler{};
 };
 
 struct Install {
-    explicit Install(pc::Machine& m) : machine(m) {}
+    explicit Install(machine::Machine& m) : machine(m) {}
     Install(const Install&) = delete;
     Install& operator=(const Install&) = delete;
 
-    pc::Machine& machine;
+    machine::Machine& machine;
     InstallState state;
 
     // The flow's own.
@@ -109,7 +109,7 @@ inline bool is_hard_disk_destination(const Install& in) { return in.state.dest_d
 
 // ---------------------------------------------------------------------------
 // flow.cpp: the run from start to end. Gives the exit code; fatal failures
-// end the program through pc::exit_program.
+// end the program through machine::exit_program.
 int run_install(Install& in);
 // A fatal failure: a staged start-up file is dropped (saying so), then the
 // program ends with exit code 1.

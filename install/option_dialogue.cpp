@@ -8,7 +8,7 @@ namespace install {
 
 namespace {
 
-void write(Install& in, const char* text) { pc::console_write(in.machine, text); }
+void write(Install& in, const char* text) { machine::console_write(in.machine, text); }
 
 void choose_options_until_confirmed(Install& in) {
     for (;;) {
@@ -41,10 +41,10 @@ void option_dialogue(Install& in) {
 
 void show_options(Install& in) {
     const InstallOptions& o = in.state.options;
-    pc::console_print(in.machine, "\n    Parallel port:    LPT%d", o.port);
-    pc::console_print(in.machine, "\n    Interrupt:        IRQ%d", o.irq);
-    pc::console_print(in.machine, "\n    Number of voices: %d", o.voices);
-    pc::console_print(in.machine, "\n    Pitch shift:      %s\n", o.pitch);
+    machine::console_print(in.machine, "\n    Parallel port:    LPT%d", o.port);
+    machine::console_print(in.machine, "\n    Interrupt:        IRQ%d", o.irq);
+    machine::console_print(in.machine, "\n    Number of voices: %d", o.voices);
+    machine::console_print(in.machine, "\n    Pitch shift:      %s\n", o.pitch);
 }
 
 int choose_proceed(Install& in) {

@@ -11,28 +11,28 @@ constexpr int k_critical_error = 0x24;
 constexpr uint8_t k_answer_ignore = 0;
 constexpr uint16_t k_error_noted = 0x8000;
 
-void swap_vector(Install& in, pc::FarPtr handler) {
-    pc::disable_interrupts(in.machine);
-    pc::set_vector(in.machine, k_critical_error, handler);
-    pc::enable_interrupts(in.machine);
+void swap_vector(Install& in, machine::FarPtr handler) {
+    machine::disable_interrupts(in.machine);
+    machine::set_vector(in.machine, k_critical_error, handler);
+    machine::enable_interrupts(in.machine);
 }
 
 int drive_usable(Install& in, int drive) {
-    int remembered = pc::dos_default_drive(in.machine);
+    int remembered = machine::dos_default_drive(in.machine);
     in.drive_error = 0;
-    pc::DiskFree space;
-    int answered = pc::dos_free_space(in.machine, drive + 1, space);
+    machine::DiskFree space;
+    int answered = machine::dos_free_space(in.machine, drive + 1, space);
     if (in.drive_error) return in.drive_error;
     if (!answered) return 0xFFFF;  // no such drive
-    pc::dos_select_drive(in.machine, drive);
-    if (in.drive_error || pc::dos_default_drive(in.machine) != drive) {
-        pc::dos_select_drive(in.machine, remembered);
+    machine::dos_select_drive(in.machine, drive);
+    if (in.drive_error || machine::dos_default_drive(in.machine) != drive) {
+        machine::dos_select_drive(in.machine, remembered);
         return in.drive_error ? in.drive_error : 0xFFFF;
     }
     return 0;
 }
 
-void note_drive_error(void* context, pc::Regs& regs) {
+void note_drive_error(void* context, machine::Regs& regs) {
     static_cast<Install*>(context)->drive_error = uint16_t(regs.ax | k_error_noted);
     regs.set_al(k_answer_ignore);
 }
@@ -40,12 +40,12 @@ void note_drive_error(void* context, pc::Regs& regs) {
 }  // namespace
 
 int test_drive(Install& in, int drive) {
-    pc::FarPtr saved = pc::get_vector(in.machine, k_critical_error);
-    pc::FarPtr handler = pc::add_handler(in.machine, note_drive_error, &in);
+    machine::FarPtr saved = machine::get_vector(in.machine, k_critical_error);
+    machine::FarPtr handler = machine::add_handler(in.machine, note_drive_error, &in);
     swap_vector(in, handler);
     int result = drive_usable(in, drive);
     swap_vector(in, saved);
-    pc::remove_handler(in.machine, handler);
+    machine::remove_handler(in.machine, handler);
     return result;
 }
 

@@ -14,7 +14,7 @@ constexpr int k_search_attributes = 0;  // ordinary files only
 // undefined behaviour.
 int32_t add_wrapping(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 
-void fill_entry(Listen& l, SoundEntry* e, const pc::FindData& found) {
+void fill_entry(Listen& l, SoundEntry* e, const machine::FindData& found) {
     e->next = nullptr;
     e->prev = nullptr;
     e->playing = 0;
@@ -75,7 +75,7 @@ void stop_sound_of_empty_entry(Listen& l, SoundEntry* head) {
 }  // namespace
 
 SoundEntry* allocate_entry(Listen& l) {
-    return static_cast<SoundEntry*>(pc::calloc(l.machine, 1, sizeof(SoundEntry)));
+    return static_cast<SoundEntry*>(machine::calloc(l.machine, 1, sizeof(SoundEntry)));
 }
 
 const char* file_name_of(const char* path) {
@@ -96,8 +96,8 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
     std::snprintf(pattern, sizeof pattern, "%s%s", l.current_dir, k_sound_pattern);
     show_directory(l, l.current_dir);
 
-    pc::FindData found;
-    if (!pc::dos_find_first(l.machine, pattern, k_search_attributes, found)) {
+    machine::FindData found;
+    if (!machine::dos_find_first(l.machine, pattern, k_search_attributes, found)) {
         l.error_shown = int16_t(show_status(l, k_code_no_files));
         return nullptr;
     }
@@ -111,7 +111,7 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
         if (l.info_view && l.error_shown == 0) show_status(l, k_code_wait);
         SoundEntry* last = first;
         while (l.error_shown == 0) {
-            if (!pc::dos_find_next(l.machine, found)) break;
+            if (!machine::dos_find_next(l.machine, found)) break;
             SoundEntry* e = allocate_entry(l);
             if (!e) {
                 report_no_memory(l);
@@ -132,7 +132,7 @@ SoundEntry* scan_directory(Listen& l, const char* dir) {
 }
 
 int read_header_info(Listen& l, const char* path, SoundEntry* entry) {
-    int handle = pc::dos_open(l.machine, path, pc::k_open_read);
+    int handle = machine::dos_open(l.machine, path, machine::k_open_read);
     if (handle < 0) {
         if (l.critical_error) l.error_shown = int16_t(show_status(l, l.critical_error));
         else l.error_shown = int16_t(show_status(l, k_code_cannot_open, file_name_of(path)));
@@ -140,8 +140,8 @@ int read_header_info(Listen& l, const char* path, SoundEntry* entry) {
     }
     // A file shorter than its header reads the bytes it lacks as 0.
     uint8_t header[k_sound_header_bytes] = {};
-    pc::dos_read(l.machine, handle, header, sizeof header);
-    pc::dos_close(l.machine, handle);
+    machine::dos_read(l.machine, handle, header, sizeof header);
+    machine::dos_close(l.machine, handle);
     if (header[0] != k_sound_kind) return 0;
     entry->type_flags = header[1];
     entry->rate = uint16_t(header[2] | (header[3] << 8));
@@ -200,7 +200,7 @@ SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
         if (e == l.playing_entry) l.playing_entry = nullptr;
         if (e->prev) e->prev->next = next;
         if (next) next->prev = e->prev;
-        pc::free(l.machine, e);
+        machine::free(l.machine, e);
         e = next;
     }
     if (window_removed && !l.window_top && last_kept) l.window_top = window_ending_with(last_kept);
@@ -211,7 +211,7 @@ SoundEntry* prune_empty_entries(Listen& l, SoundEntry* head) {
 void free_catalogue(Listen& l, SoundEntry* head) {
     for (SoundEntry* e = head; e;) {
         SoundEntry* next = e->next;
-        pc::free(l.machine, e);
+        machine::free(l.machine, e);
         e = next;
     }
     l.total_bytes = 0;

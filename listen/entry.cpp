@@ -4,7 +4,7 @@
 
 namespace listen {
 
-int listen_main(pc::Machine& machine, int argc, char** argv) {
+int listen_main(machine::Machine& machine, int argc, char** argv) {
     // The state lives here, for the whole run; the program always ends
     // through quit_program or the driver check, never by returning.
     Listen l(machine);

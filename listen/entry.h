@@ -3,7 +3,7 @@
 
 namespace listen {
 
-// The program's entry, as the machine starts it (see pc::ProgramMain).
-int listen_main(pc::Machine& machine, int argc, char** argv);
+// The program's entry, as the machine starts it (see machine::ProgramMain).
+int listen_main(machine::Machine& machine, int argc, char** argv);
 
 }  // namespace listen

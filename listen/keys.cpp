@@ -92,8 +92,8 @@ void toggle_information(Listen& l) {
 void change_directory(Listen& l) {
     stop_sound(l);
     put_text(l, 5, 20, k_light_red, k_black, "Enter new directory path:");
-    pc::screen_set_text_color(l.machine, k_light_grey);
-    pc::screen_set_text_background(l.machine, k_black);
+    machine::screen_set_text_color(l.machine, k_light_grey);
+    machine::screen_set_text_background(l.machine, k_black);
     char dir[k_dir_bytes];
     if (read_path(l, 31, 20, dir)) {
         SoundEntry* top = scan_directory(l, dir);
@@ -108,7 +108,7 @@ void change_directory(Listen& l) {
 
 void handle_plain_key(Listen& l, int key) {
     switch (key) {
-    case pc::k_key_enter:
+    case machine::k_key_enter:
         if (l.window_top) play_selected(l, l.window_top);
         break;
     case k_key_space:
@@ -127,13 +127,13 @@ void handle_plain_key(Listen& l, int key) {
 
 void handle_extended_key(Listen& l, int scan) {
     switch (scan) {
-    case pc::k_scan_f1:
+    case machine::k_scan_f1:
         change_directory(l);
         return;
-    case pc::k_scan_f2:
+    case machine::k_scan_f2:
         toggle_information(l);
         return;
-    case pc::k_scan_f3:
+    case machine::k_scan_f3:
         toggle_loop(l);
         return;
     default:
@@ -141,22 +141,22 @@ void handle_extended_key(Listen& l, int scan) {
     }
     if (!l.window_top) return;
     switch (scan) {
-    case pc::k_scan_home:
+    case machine::k_scan_home:
         move_home(l);
         break;
-    case pc::k_scan_up:
+    case machine::k_scan_up:
         l.window_top = move_up(l, l.window_top, l.selected_row);
         break;
-    case pc::k_scan_pgup:
+    case machine::k_scan_pgup:
         l.window_top = page_up(l, l.window_top);
         break;
-    case pc::k_scan_end:
+    case machine::k_scan_end:
         move_end(l);
         break;
-    case pc::k_scan_down:
+    case machine::k_scan_down:
         l.window_top = move_down(l, l.window_top, l.selected_row);
         break;
-    case pc::k_scan_pgdn:
+    case machine::k_scan_pgdn:
         l.window_top = page_down(l, l.window_top);
         break;
     default:
@@ -167,13 +167,13 @@ void handle_extended_key(Listen& l, int scan) {
 }  // namespace
 
 void handle_key(Listen& l) {
-    int key = pc::console_read_key(l.machine);
-    if (key != pc::k_key_extended) {
+    int key = machine::console_read_key(l.machine);
+    if (key != machine::k_key_extended) {
         l.last_key = int16_t(key);
         handle_plain_key(l, key);
         return;
     }
-    int scan = pc::console_read_key(l.machine);
+    int scan = machine::console_read_key(l.machine);
     l.last_key = int16_t(scan);
     handle_extended_key(l, scan);
 }

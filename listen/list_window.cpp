@@ -29,8 +29,8 @@ constexpr char k_bottom_right_open = char(189);
 // Box characters go out through DOS one at a time, so each shows in the
 // colour its cell already has.
 void put_box_char(Listen& l, int row, int col, char c) {
-    pc::screen_goto_xy(l.machine, col, row);
-    pc::console_write_char(l.machine, c);
+    machine::screen_goto_xy(l.machine, col, row);
+    machine::console_write_char(l.machine, c);
 }
 
 void draw_edge(Listen& l, int row, int closed, char left, char right) {

@@ -16,14 +16,14 @@ using namespace driver;
 
 // ---------------------------------------------------------------------------
 // The screen colours listen draws in.
-using pc::k_black;
-using pc::k_cyan;
-using pc::k_light_cyan;
-using pc::k_light_green;
-using pc::k_light_grey;
-using pc::k_light_red;
-using pc::k_white;
-using pc::k_yellow;
+using machine::k_black;
+using machine::k_cyan;
+using machine::k_light_cyan;
+using machine::k_light_green;
+using machine::k_light_grey;
+using machine::k_light_red;
+using machine::k_white;
+using machine::k_yellow;
 
 // Status codes of show_status.
 constexpr int k_code_blank = 0;
@@ -55,14 +55,14 @@ struct SoundEntry {
 };
 
 struct Listen {
-    explicit Listen(pc::Machine& m) : machine(m) {}
+    explicit Listen(machine::Machine& m) : machine(m) {}
     Listen(const Listen&) = delete;
     Listen& operator=(const Listen&) = delete;
 
-    pc::Machine& machine;
+    machine::Machine& machine;
 
     // Start-up, main loop and shutdown.
-    pc::FarPtr driver_status{};  // the driver's DriverStatus block
+    machine::FarPtr driver_status{};  // the driver's DriverStatus block
     int16_t quit_requested = 0;
     int16_t last_key = 0;
     int16_t user_volume = 0;
@@ -73,11 +73,11 @@ struct Listen {
     char startup_dir[k_startup_dir_bytes] = {};
     int16_t startup_drive = 0;   // 1 = A:
     int startup_video_mode = 3;
-    pc::FarPtr saved_ctrl_c{};          // interrupt 23h
-    pc::FarPtr saved_ctrl_break{};      // interrupt 1Bh
-    pc::FarPtr saved_critical_error{};  // interrupt 24h
-    pc::FarPtr quit_handler{};          // where our handlers sit
-    pc::FarPtr critical_error_handler{};
+    machine::FarPtr saved_ctrl_c{};          // interrupt 23h
+    machine::FarPtr saved_ctrl_break{};      // interrupt 1Bh
+    machine::FarPtr saved_critical_error{};  // interrupt 24h
+    machine::FarPtr quit_handler{};          // where our handlers sit
+    machine::FarPtr critical_error_handler{};
 
     // Catalogue.
     SoundEntry* list_head = nullptr;
@@ -91,7 +91,7 @@ struct Listen {
     int16_t selected_row = 0;
 
     // Playback.
-    pc::FarPtr loaded_sound{};  // the file image (its SoundHeader first); null when none
+    machine::FarPtr loaded_sound{};  // the file image (its SoundHeader first); null when none
     SoundEntry* loaded_entry = nullptr;
     SoundEntry* playing_entry = nullptr;
     int16_t stereo_active = 0;
@@ -113,8 +113,8 @@ void main_loop(Listen& l);
 // Puts back interrupts 23h and 1Bh and ends the program.
 [[noreturn]] void quit_program(Listen& l, int exit_code);
 // The handlers behind interrupts 23h/1Bh and 24h.
-void on_quit_interrupt(Listen& l, pc::Regs& regs);
-void on_critical_error(Listen& l, pc::Regs& regs);
+void on_quit_interrupt(Listen& l, machine::Regs& regs);
+void on_critical_error(Listen& l, machine::Regs& regs);
 int select_drive(Listen& l, const char* path);
 void normalize_path(char* text);
 // The current directory of the current DOS drive (function 47h) with its
@@ -163,8 +163,8 @@ SoundEntry* page_down(Listen& l, SoundEntry* top);
 
 // playback.cpp
 void play_selected(Listen& l, SoundEntry* top);
-pc::FarPtr load_sound(Listen& l, const char* path);  // null after reporting the error
-int start_sound(Listen& l, int voice, pc::FarPtr image);
+machine::FarPtr load_sound(Listen& l, const char* path);  // null after reporting the error
+int start_sound(Listen& l, int voice, machine::FarPtr image);
 int rate_to_timer(Listen& l, uint16_t rate_hz);  // -1 outside 1000..44100
 void stop_sound(Listen& l);
 void update_playing_marker(Listen& l, int on);

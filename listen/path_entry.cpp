@@ -22,16 +22,16 @@ bool is_accepted(int c) {
 // The text ends at column 80; past it there is no cell of the entry line, and
 // a write there would land on the status line below.
 void blank_cell(Listen& l, int col, int row) {
-    if (col > pc::k_screen_cols) return;
-    pc::screen_goto_xy(l.machine, col, row);
-    pc::screen_write(l.machine, " ");
-    pc::screen_goto_xy(l.machine, col, row);
+    if (col > machine::k_screen_cols) return;
+    machine::screen_goto_xy(l.machine, col, row);
+    machine::screen_write(l.machine, " ");
+    machine::screen_goto_xy(l.machine, col, row);
 }
 
 // DOS character output keeps the colour of the cell, which blank_cell set.
 void echo(Listen& l, int col, char c) {
-    if (col > pc::k_screen_cols) return;
-    pc::console_write_char(l.machine, c);
+    if (col > machine::k_screen_cols) return;
+    machine::console_write_char(l.machine, c);
 }
 
 // Gives the number of characters typed, or 0 when the entry was abandoned.
@@ -39,8 +39,8 @@ int type_text(Listen& l, int col, int row, char* text) {
     int n = 0;
     blank_cell(l, col, row);
     while (n <= k_max_typed) {
-        int key = pc::console_read_key(l.machine);
-        if (key == pc::k_key_backspace) {
+        int key = machine::console_read_key(l.machine);
+        if (key == machine::k_key_backspace) {
             if (n == 0) continue;
             --n;
             --col;
@@ -51,14 +51,14 @@ int type_text(Listen& l, int col, int row, char* text) {
             ++n;
             ++col;
             blank_cell(l, col, row);
-        } else if (key == pc::k_key_enter) {
+        } else if (key == machine::k_key_enter) {
             if (n == 0) return 0;
             text[n] = 0;
             return n;
-        } else if (key == pc::k_key_esc) {
+        } else if (key == machine::k_key_esc) {
             return 0;
-        } else if (key == pc::k_key_extended) {
-            pc::console_read_key(l.machine);
+        } else if (key == machine::k_key_extended) {
+            machine::console_read_key(l.machine);
         }
     }
     return 0;  // a 51st character drops the text
@@ -69,12 +69,12 @@ void report_change_failure(Listen& l) {
         // A letter with no drive behind it left DOS where it was; keep
         // current_drive true to DOS, so that a later failure goes back to a
         // drive that exists.
-        l.current_drive = int16_t(pc::dos_default_drive(l.machine) + 1);
+        l.current_drive = int16_t(machine::dos_default_drive(l.machine) + 1);
         l.error_shown = int16_t(show_status(l, k_code_no_directory));
         return;
     }
     l.current_drive = l.previous_drive;
-    pc::dos_select_drive(l.machine, l.current_drive - 1);
+    machine::dos_select_drive(l.machine, l.current_drive - 1);
     l.error_shown = int16_t(show_status(l, l.critical_error));
 }
 
@@ -85,7 +85,7 @@ int read_path(Listen& l, int col, int row, char* out) {
     if (!type_text(l, col, row, text)) return 0;
     normalize_path(text);
     select_drive(l, text);
-    if (!pc::dos_change_directory(l.machine, text)) {
+    if (!machine::dos_change_directory(l.machine, text)) {
         report_change_failure(l);
         return 0;
     }

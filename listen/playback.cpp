@@ -54,24 +54,24 @@ uint16_t allocate_image(Listen& l, long file_bytes, uint32_t& capacity) {
     capacity = image_bytes(file_bytes);
     uint32_t paragraphs = (capacity + k_paragraph_bytes - 1) / k_paragraph_bytes;
     if (paragraphs > k_max_paragraphs) return 0;
-    uint16_t segment = pc::dos_allocate_memory(l.machine, uint16_t(paragraphs));
+    uint16_t segment = machine::dos_allocate_memory(l.machine, uint16_t(paragraphs));
     if (segment == 0) return 0;
-    pc::far_fill(l.machine, pc::FarPtr{segment, 0}, 0, paragraphs * k_paragraph_bytes);
+    machine::far_fill(l.machine, machine::FarPtr{segment, 0}, 0, paragraphs * k_paragraph_bytes);
     return segment;
 }
 
 // Copies the file behind the block's start through the buffer; each piece
 // goes to a far address of its own, so the copy runs past 64 KB. Gives the
 // bytes read.
-int32_t read_into_image(Listen& l, pc::Stream* file, uint8_t* buffer, uint16_t segment, uint32_t capacity) {
+int32_t read_into_image(Listen& l, machine::Stream* file, uint8_t* buffer, uint16_t segment, uint32_t capacity) {
     uint32_t count = 0;
     while (count < capacity) {
         size_t left = capacity - count;
         size_t want = left < k_read_buffer_bytes ? left : k_read_buffer_bytes;
-        size_t got = pc::fread(l.machine, buffer, 1, want, file);
+        size_t got = machine::fread(l.machine, buffer, 1, want, file);
         if (got == 0) break;
-        pc::FarPtr at{uint16_t(segment + count / k_paragraph_bytes), uint16_t(count % k_paragraph_bytes)};
-        pc::far_write_block(l.machine, at, buffer, uint16_t(got));
+        machine::FarPtr at{uint16_t(segment + count / k_paragraph_bytes), uint16_t(count % k_paragraph_bytes)};
+        machine::far_write_block(l.machine, at, buffer, uint16_t(got));
         count += uint32_t(got);
     }
     return int32_t(count);
@@ -79,9 +79,9 @@ int32_t read_into_image(Listen& l, pc::Stream* file, uint8_t* buffer, uint16_t s
 
 // The driver plays from the header's data pointer and never past the data
 // the file really holds.
-void prepare_header(Listen& l, pc::FarPtr image, int32_t bytes_read) {
+void prepare_header(Listen& l, machine::FarPtr image, int32_t bytes_read) {
     SoundHeader header = read_sound_header(l.machine, image);
-    header.data = pc::far_add(image, k_sound_header_bytes);
+    header.data = machine::far_add(image, k_sound_header_bytes);
     int32_t data_bytes = bytes_read - k_sound_header_bytes;
     if (header.length > data_bytes) header.length = data_bytes;
     int32_t frames = data_bytes;
@@ -99,10 +99,10 @@ void silence_voices(Listen& l) {
 // The unit reads samples from the image while it plays, so it is silenced
 // before DOS may hand the memory to anything else.
 void release_loaded_sound(Listen& l) {
-    if (pc::is_null(l.loaded_sound)) return;
+    if (machine::is_null(l.loaded_sound)) return;
     if (l.status().playing()) silence_voices(l);
-    pc::dos_free_memory(l.machine, l.loaded_sound.seg);
-    l.loaded_sound = pc::FarPtr{};
+    machine::dos_free_memory(l.machine, l.loaded_sound.seg);
+    l.loaded_sound = machine::FarPtr{};
 }
 
 SoundEntry* selected_entry(Listen& l, SoundEntry* top) {
@@ -121,7 +121,7 @@ void play_selected(Listen& l, SoundEntry* top) {
     char path[k_listen_path_bytes];
     std::snprintf(path, sizeof path, "%s%s", l.current_dir, entry->name);
 
-    if (entry == l.loaded_entry && !pc::is_null(l.loaded_sound)) {
+    if (entry == l.loaded_entry && !machine::is_null(l.loaded_sound)) {
         if (start_sound(l, 0, l.loaded_sound)) l.playing_entry = entry;
         update_playing_marker(l, 1);
         return;
@@ -138,37 +138,37 @@ void play_selected(Listen& l, SoundEntry* top) {
     update_playing_marker(l, 1);
 }
 
-pc::FarPtr load_sound(Listen& l, const char* path) {
-    pc::Stream* file = pc::fopen(l.machine, path, "rb");
+machine::FarPtr load_sound(Listen& l, const char* path) {
+    machine::Stream* file = machine::fopen(l.machine, path, "rb");
     if (!file) {
         report_open_failure(l, path);
-        return pc::FarPtr{};
+        return machine::FarPtr{};
     }
-    auto* buffer = static_cast<uint8_t*>(pc::malloc(l.machine, k_read_buffer_bytes));
+    auto* buffer = static_cast<uint8_t*>(machine::malloc(l.machine, k_read_buffer_bytes));
     if (!buffer) {
         report(l, k_code_no_memory);
-        pc::fclose(l.machine, file);
-        return pc::FarPtr{};
+        machine::fclose(l.machine, file);
+        return machine::FarPtr{};
     }
     uint32_t capacity = 0;
-    uint16_t segment = allocate_image(l, pc::filelength(l.machine, file), capacity);
+    uint16_t segment = allocate_image(l, machine::filelength(l.machine, file), capacity);
     if (segment == 0) {
         report(l, k_code_no_memory);
-        pc::free(l.machine, buffer);
-        pc::fclose(l.machine, file);
-        return pc::FarPtr{};
+        machine::free(l.machine, buffer);
+        machine::fclose(l.machine, file);
+        return machine::FarPtr{};
     }
     int32_t bytes_read = read_into_image(l, file, buffer, segment, capacity);
-    pc::free(l.machine, buffer);
-    pc::fclose(l.machine, file);
+    machine::free(l.machine, buffer);
+    machine::fclose(l.machine, file);
 
-    pc::FarPtr image{segment, 0};
+    machine::FarPtr image{segment, 0};
     prepare_header(l, image, bytes_read);
     return image;
 }
 
-int start_sound(Listen& l, int voice, pc::FarPtr image) {
-    if (pc::is_null(image)) return 0;
+int start_sound(Listen& l, int voice, machine::FarPtr image) {
+    if (machine::is_null(image)) return 0;
     SoundHeader header = read_sound_header(l.machine, image);
     if (l.status().rate() != header.rate || l.programmed_rate == 0) {
         l.programmed_rate = header.rate;

@@ -30,16 +30,16 @@ constexpr FixedText k_fixed_text[] = {
 }  // namespace
 
 void put_text(Listen& l, int col, int row, int color, int background, const char* text) {
-    pc::screen_set_text_color(l.machine, color);
-    pc::screen_set_text_background(l.machine, background);
-    pc::screen_goto_xy(l.machine, col, row);
-    pc::screen_write(l.machine, text);
+    machine::screen_set_text_color(l.machine, color);
+    machine::screen_set_text_background(l.machine, background);
+    machine::screen_goto_xy(l.machine, col, row);
+    machine::screen_write(l.machine, text);
     // Park the cursor in a black corner so that it does not blink over the
     // text just written.
-    pc::screen_set_text_color(l.machine, k_black);
-    pc::screen_set_text_background(l.machine, k_black);
-    pc::screen_goto_xy(l.machine, 77, 24);
-    pc::screen_write(l.machine, "  ");
+    machine::screen_set_text_color(l.machine, k_black);
+    machine::screen_set_text_background(l.machine, k_black);
+    machine::screen_goto_xy(l.machine, 77, 24);
+    machine::screen_write(l.machine, "  ");
 }
 
 void show_directory(Listen& l, const char* dir) {

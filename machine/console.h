@@ -3,7 +3,7 @@
 
 // DOS console input and output, and the 80x25 text screen with the C
 // library's console functions (window, colours, cursor).
-namespace pc {
+namespace machine {
 
 int console_read_key(Machine& machine);       // function 08h: no echo, checks Ctrl-C
 int console_read_key_echo(Machine& machine);  // function 01h
@@ -50,4 +50,4 @@ void screen_clear_window(Machine& machine);                    // current colour
 // the window.
 void screen_write(Machine& machine, const char* text);
 
-}  // namespace pc
+}  // namespace machine

@@ -7,7 +7,7 @@
 // DOS services: drives, directories, search, file handles, memory blocks and
 // the time of day. Paths are DOS paths. Functions give 1 or a handle on
 // success and 0 or -1 on failure; dos_last_error then tells the DOS error.
-namespace pc {
+namespace machine {
 
 // DOS error codes that the services give (dos_last_error).
 constexpr int k_err_none = 0;
@@ -93,4 +93,4 @@ long dos_time_of_day_seconds(Machine& machine);  // 2Ch: seconds since midnight
 uint16_t dos_allocate_memory(Machine& machine, uint16_t paragraphs);
 int dos_free_memory(Machine& machine, uint16_t segment);
 
-}  // namespace pc
+}  // namespace machine

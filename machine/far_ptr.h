@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-namespace pc {
+namespace machine {
 
 // A real-mode address: segment and offset. Many segment:offset pairs name the
 // same byte, so compare linear addresses, not pairs.
@@ -25,4 +25,4 @@ constexpr FarPtr far_add(FarPtr p, uint16_t bytes) {
 
 constexpr bool same_address(FarPtr a, FarPtr b) { return linear(a) == linear(b); }
 
-}  // namespace pc
+}  // namespace machine

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace pc {
+namespace machine {
 
 // DOS key codes as function 08h gives them: an extended key is 0, then its
 // scan code on the next read.
@@ -29,4 +29,4 @@ constexpr int k_scan_pgdn = 81;
 constexpr int k_scan_ins = 82;
 constexpr int k_scan_del = 83;
 
-}  // namespace pc
+}  // namespace machine

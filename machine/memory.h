@@ -7,7 +7,7 @@
 
 // Far memory, interrupt vectors and the flags register, as a real-mode
 // program reaches them.
-namespace pc {
+namespace machine {
 
 uint8_t far_read8(Machine& machine, FarPtr p);
 uint16_t far_read16(Machine& machine, FarPtr p);
@@ -43,4 +43,4 @@ void call_handler(Machine& machine, FarPtr address, Regs& regs);
 uint16_t read_flags(Machine& machine);              // pushf
 void load_flags(Machine& machine, uint16_t value);  // popf
 
-}  // namespace pc
+}  // namespace machine

@@ -6,7 +6,7 @@
 // What every program sees of the machine it runs on. The machine is opaque:
 // each machine (the emulated PC, the real PC) defines Machine and every
 // service declared in machine/, and the build links one of them in.
-namespace pc {
+namespace machine {
 
 class Machine;
 
@@ -22,4 +22,4 @@ using ProgramMain = int (*)(Machine& machine, int argc, char** argv);
 // the image has no room left.
 FarPtr program_static(Machine& machine, uint16_t bytes);
 
-}  // namespace pc
+}  // namespace machine

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-namespace pc {
+namespace machine {
 
 // The registers an interrupt handler sees and may change.
 struct Regs {
@@ -26,4 +26,4 @@ struct Regs {
     void set_dl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
 };
 
-}  // namespace pc
+}  // namespace machine

@@ -4,7 +4,7 @@
 #include "machine/program.h"
 
 // The C library's file streams and heap, as the program's machine gives them.
-namespace pc {
+namespace machine {
 
 struct Stream;
 
@@ -23,4 +23,4 @@ void* malloc(Machine& machine, size_t bytes);
 void* calloc(Machine& machine, size_t count, size_t bytes);
 void free(Machine& machine, void* p);
 
-}  // namespace pc
+}  // namespace machine

@@ -12,13 +12,13 @@ Console::Console(Frontend& frontend, Interrupts& interrupts, Screen& screen)
     : frontend_(frontend), interrupts_(interrupts), screen_(screen) {}
 
 void Console::install_default_break_handler() {
-    FarPtr handler = interrupts_.add_handler([this](Regs&) {
+    machine::FarPtr handler = interrupts_.add_handler([this](machine::Regs&) {
         write_text("^C\n");
-        exit_program(1);
+        machine::exit_program(1);
     });
     interrupts_.set_vector(0x23, handler);
     // The BIOS's Ctrl-Break handler does nothing but return.
-    interrupts_.set_vector(0x1B, interrupts_.add_handler([](Regs&) {}));
+    interrupts_.set_vector(0x1B, interrupts_.add_handler([](machine::Regs&) {}));
 }
 
 void Console::raise_break(int key) {
@@ -41,15 +41,15 @@ int Console::read_key() {
             input_ended_ = true;
             // No more input will come: as Ctrl-C; a program whose handler
             // returns gets Esc, so that whatever it waits for ends.
-            raise_break(k_key_ctrl_c);
-            return k_key_esc;
+            raise_break(machine::k_key_ctrl_c);
+            return machine::k_key_esc;
         }
-        if (key == k_key_ctrl_c || key == k_key_ctrl_break) {
+        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
             raise_break(key);
             continue;
         }
         if (key < 0) continue;
-        if (key == k_key_extended) scan_next_ = true;
+        if (key == machine::k_key_extended) scan_next_ = true;
         return key & 0xFF;
     }
 }
@@ -64,7 +64,7 @@ bool Console::is_scan_code(int key) {
 
 int Console::read_key_echo() {
     int key = read_key();
-    if (key != k_key_extended) write_char(char(key));
+    if (key != machine::k_key_extended) write_char(char(key));
     return key;
 }
 
@@ -79,14 +79,14 @@ bool Console::key_waiting() {
         }
         if (key == k_key_end_of_input) {
             input_ended_ = true;
-            raise_break(k_key_ctrl_c);
+            raise_break(machine::k_key_ctrl_c);
             return false;
         }
-        if (key == k_key_ctrl_c || key == k_key_ctrl_break) {
+        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
             raise_break(key);
             continue;
         }
-        if (key == k_key_extended) scan_next_ = true;
+        if (key == machine::k_key_extended) scan_next_ = true;
         pending_.push_back(key & 0xFF);
     }
 }
@@ -111,9 +111,9 @@ std::string Console::read_line() {
     std::string typed;
     for (;;) {
         int key = line_key();
-        if (key == k_key_extended) {
+        if (key == machine::k_key_extended) {
             int scan = line_key();
-            if (scan == k_scan_left) erase_last(typed);
+            if (scan == machine::k_scan_left) erase_last(typed);
             if (scan != k_key_end_of_input) continue;  // the other extended keys do nothing here
             key = scan;
         }
@@ -123,23 +123,23 @@ std::string Console::read_line() {
                 return typed;
             }
             input_ended_ = true;
-            raise_break(k_key_ctrl_c);
+            raise_break(machine::k_key_ctrl_c);
             return std::string();
         }
-        if (key == k_key_ctrl_c || key == k_key_ctrl_break) {
+        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
             raise_break(key);
             typed.clear();  // a handler that returns: DOS takes the line again from the start
             continue;
         }
-        if (key == k_key_enter) {
+        if (key == machine::k_key_enter) {
             echo("\n");
             return typed;
         }
-        if (key == k_key_backspace) {
+        if (key == machine::k_key_backspace) {
             erase_last(typed);
             continue;
         }
-        if (key == k_key_esc) {
+        if (key == machine::k_key_esc) {
             echo("\\\n");
             typed.clear();
             continue;

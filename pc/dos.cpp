@@ -11,7 +11,7 @@
 
 namespace pc {
 
-Dos::Dos(Machine& machine) : machine_(machine), state_(std::make_unique<State>(machine)) {}
+Dos::Dos(machine::Machine& machine) : machine_(machine), state_(std::make_unique<State>(machine)) {}
 
 Dos::~Dos() { close_all_files(); }
 
@@ -67,7 +67,7 @@ int Dos::select_drive(int drive) {
 int Dos::current_directory(int drive, char out[64]) {
     out[0] = 0;
     int d = drive == 0 ? state_->default_drive : drive - 1;
-    if (!is_mounted(d)) return failed(k_err_invalid_drive);
+    if (!is_mounted(d)) return failed(machine::k_err_invalid_drive);
     std::string text = dos_dir_text(state_->drives[size_t(d)].cwd);
     size_t n = std::min(text.size(), k_dos_dir_max);
     std::memcpy(out, text.data(), n);
@@ -82,7 +82,7 @@ int Dos::change_directory(const char* path) {
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return failed(e);
     if (r.kind != HostKind::folder || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
-        return failed(k_err_path_not_found);
+        return failed(machine::k_err_path_not_found);
     state_->drives[size_t(r.drive)].cwd = r.dos_parts;
     return 1;
 }
@@ -93,12 +93,12 @@ int Dos::make_directory(const char* path) {
     if (int e = check_disk(*state_, drive, true)) return failed(e);
     Resolved r;
     if (int e = resolve_path(*state_, p, r)) return failed(e);
-    if (r.kind != HostKind::missing) return failed(k_err_access_denied);
+    if (r.kind != HostKind::missing) return failed(machine::k_err_access_denied);
     if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
-        return failed(k_err_path_not_found);
+        return failed(machine::k_err_path_not_found);
     bool made = state_->drives[size_t(r.drive)].storage->make_folder(r.host);
     forget_listings(*state_);
-    if (!made) return failed(k_err_access_denied);
+    if (!made) return failed(machine::k_err_access_denied);
     return 1;
 }
 

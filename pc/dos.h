@@ -8,7 +8,7 @@
 
 namespace pc {
 
-class Machine;
+class machine::Machine;
 class DriveStorage;
 
 // A host folder mounted as a drive. A folder that does not exist is a drive
@@ -30,7 +30,7 @@ struct DriveConfig {
 // -1 on failure, with last_error() set.
 class Dos {
 public:
-    explicit Dos(Machine& machine);
+    explicit Dos(machine::Machine& machine);
     ~Dos();
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
@@ -47,10 +47,10 @@ public:
     int current_directory(int drive, char out[64]);   // 47h: drive 0 = default, 1 = A; no drive, no leading backslash
     int change_directory(const char* path);           // 3Bh
     int make_directory(const char* path);             // 39h
-    int free_space(int drive, DiskFree& out);         // 36h: drive 0 = default, 1 = A
+    int free_space(int drive, machine::DiskFree& out);         // 36h: drive 0 = default, 1 = A
 
-    int find_first(const char* pattern, int attrib, FindData& dta);  // 4Eh
-    int find_next(FindData& dta);                                    // 4Fh
+    int find_first(const char* pattern, int attrib, machine::FindData& dta);  // 4Eh
+    int find_next(machine::FindData& dta);                                    // 4Fh
 
     int create(const char* path, int attrib = 0);   // 3Ch: a handle or -1
     int open(const char* path, int mode);           // 3Dh: a handle or -1
@@ -79,7 +79,7 @@ public:
 
 private:
     int failed(int error);  // sets last_error(), gives 0
-    int take_next_match(FindData& dta);
+    int take_next_match(machine::FindData& dta);
     long long_failed(int error) {
         failed(error);
         return -1;
@@ -89,7 +89,7 @@ private:
         return -1;
     }
 
-    Machine& machine_;
+    machine::Machine& machine_;
     std::unique_ptr<State> state_;
     int last_error_ = 0;
 };

@@ -22,8 +22,8 @@ constexpr uint16_t k_code_not_ready = 2;
 // and ignore allowed; bit 7 clear: an error on a disk.
 uint8_t error_type(bool write) { return uint8_t((write ? 0x01 : 0x00) | (2 << 1) | 0x38); }
 
-int ask_handler(Machine& m, int drive, bool write, uint16_t code) {
-    Regs regs;
+int ask_handler(machine::Machine& m, int drive, bool write, uint16_t code) {
+    machine::Regs regs;
     regs.set_ah(error_type(write));
     regs.set_al(uint8_t(drive));
     regs.di = code;
@@ -48,31 +48,31 @@ void drive_call(Dos::State& s, int drive) {
 
 int check_disk(Dos::State& s, int drive, bool write) {
     drive_call(s, drive);
-    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return k_err_invalid_drive;
+    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return machine::k_err_invalid_drive;
     for (;;) {
         const Drive& d = s.drives[size_t(drive)];
-        if (!d.mounted) return k_err_invalid_drive;  // the handler may have taken it away
+        if (!d.mounted) return machine::k_err_invalid_drive;  // the handler may have taken it away
         uint16_t code;
         int error;
         if (!disk_present(d)) {
             code = k_code_not_ready;
-            error = k_err_not_ready;
+            error = machine::k_err_not_ready;
         } else if (write && d.config.read_only) {
             code = k_code_write_protect;
-            error = k_err_write_protect;
+            error = machine::k_err_write_protect;
         } else {
             return 0;
         }
         int answer = ask_handler(s.machine, drive, write, code);
         if (answer == k_answer_retry) continue;
-        if (answer == k_answer_abort) exit_program(1);
+        if (answer == k_answer_abort) machine::exit_program(1);
         return error;
     }
 }
 
 void Dos::install_default_critical_error_handler() {
-    Machine& m = machine_;
-    FarPtr handler = m.interrupts.add_handler([&m](Regs& regs) {
+    machine::Machine& m = machine_;
+    machine::FarPtr handler = m.interrupts.add_handler([&m](machine::Regs& regs) {
         std::string what = regs.di == k_code_write_protect ? "Write protect error " : "Not ready ";
         what += (regs.ah() & 0x01) ? "writing" : "reading";
         std::string text = "\r\n" + what + " drive " + char('A' + (regs.al() & 0x1F)) + "\r\n";

@@ -59,9 +59,9 @@ int path_drive(const Dos::State& s, const std::string& path) {
 
 int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     out = Resolved{};
-    if (path.empty() || path.size() > k_dos_path_input_max) return k_err_path_not_found;
+    if (path.empty() || path.size() > k_dos_path_input_max) return machine::k_err_path_not_found;
     int drive = path_drive(s, path);
-    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return k_err_invalid_drive;
+    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return machine::k_err_invalid_drive;
     const Drive& d = s.drives[size_t(drive)];
     std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
 
@@ -73,7 +73,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
             if (!typed.empty()) typed.pop_back();
             continue;
         }
-        if (has_forbidden_char(c)) return k_err_path_not_found;
+        if (has_forbidden_char(c)) return machine::k_err_path_not_found;
         typed.push_back(c);
     }
 
@@ -108,7 +108,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         }
         out.parent_host = current;
         if (!found) {
-            if (!last) return k_err_path_not_found;
+            if (!last) return machine::k_err_path_not_found;
             out.dos_parts.push_back(upper_ascii(typed[i]));
             out.host = current / out.dos_parts.back();  // DOS writes new names in upper case
             out.kind = HostKind::missing;
@@ -122,17 +122,17 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         out.info = info;
         through_link = through_link || info.link;
         root_reached = root_reached || info.kind != HostKind::missing;
-        if (!last && out.kind != HostKind::folder) return k_err_path_not_found;
+        if (!last && out.kind != HostKind::folder) return machine::k_err_path_not_found;
     }
     if (out.kind != HostKind::missing) out.host = current;
 
     std::vector<std::string> folder_parts = out.dos_parts;
     if (!folder_parts.empty()) folder_parts.pop_back();
-    if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return k_err_path_not_found;
+    if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return machine::k_err_path_not_found;
     // Without a link on the way, each name is an entry of the folder above
     // it, so the path cannot leave the root; the links' targets are checked.
     const fs::path& must_be_inside = out.kind == HostKind::missing ? out.parent_host : out.host;
-    if ((through_link || !root_reached) && !storage.inside(must_be_inside)) return k_err_path_not_found;
+    if ((through_link || !root_reached) && !storage.inside(must_be_inside)) return machine::k_err_path_not_found;
     return 0;
 }
 

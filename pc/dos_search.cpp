@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t k_attr_special_bits = k_attr_hidden | k_attr_system | k_attr_directory;
+constexpr uint8_t k_attr_special_bits = machine::k_attr_hidden | machine::k_attr_system | machine::k_attr_directory;
 
 // The files of a folder often share their time, so a search keeps the last
 // one it turned into DOS's fields.
@@ -64,17 +64,17 @@ bool visible_entry(const DriveStorage& storage, const fs::path& folder, const st
     return !e.link || storage.inside(folder / name);
 }
 
-uint32_t search_number(const FindData& dta) {
+uint32_t search_number(const machine::FindData& dta) {
     uint32_t n = 0;
     std::memcpy(&n, dta.search_state, sizeof n);
     return n;
 }
 
-void set_search_number(FindData& dta, uint32_t n) { std::memcpy(dta.search_state, &n, sizeof n); }
+void set_search_number(machine::FindData& dta, uint32_t n) { std::memcpy(dta.search_state, &n, sizeof n); }
 
 }  // namespace
 
-int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
+int Dos::find_first(const char* pattern, int attrib, machine::FindData& dta) {
     // A search begun again in the same area replaces the one it held.
     state_->searches.erase(search_number(dta));
     set_search_number(dta, 0);
@@ -87,9 +87,9 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     split_pattern(p, folder_path, name);
     Resolved r;
     if (int e = resolve_path(*state_, folder_path, r)) return failed(e);
-    if (r.kind != HostKind::folder) return failed(k_err_path_not_found);
+    if (r.kind != HostKind::folder) return failed(machine::k_err_path_not_found);
     // There is no volume label on these disks.
-    if (name.empty() || attrib == k_attr_volume) return failed(k_err_no_more_files);
+    if (name.empty() || attrib == machine::k_attr_volume) return failed(machine::k_err_no_more_files);
 
     std::string fcb = fcb_pattern(name);
     uint8_t excluded = uint8_t(k_attr_special_bits & ~attrib);
@@ -97,11 +97,11 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     // A subdirectory begins with its "." and ".." entries, as on a DOS disk.
     LastTime last;
     EntryInfo folder = r.dos_parts.empty() ? storage.info(r.host) : r.info;
-    if (folder.kind != HostKind::folder) return failed(k_err_path_not_found);
-    if (!r.dos_parts.empty() && !(excluded & k_attr_directory)) {
+    if (folder.kind != HostKind::folder) return failed(machine::k_err_path_not_found);
+    if (!r.dos_parts.empty() && !(excluded & machine::k_attr_directory)) {
         for (const char* dots : {".", ".."}) {
             if (!fcb_matches(fcb, dots)) continue;
-            search.matches.push_back(make_match(dots, folder, k_attr_directory, last));
+            search.matches.push_back(make_match(dots, folder, machine::k_attr_directory, last));
         }
     }
     // The names come in the order of the shown names, which is the order of
@@ -122,7 +122,7 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
         if (a & excluded) continue;
         search.matches.push_back(make_match(named[i]->dos, e, a, last));
     }
-    if (search.matches.empty()) return failed(k_err_no_more_files);
+    if (search.matches.empty()) return failed(machine::k_err_no_more_files);
     uint32_t number = state_->next_search++;
     if (number == 0) number = state_->next_search++;  // 0 is no search
     state_->searches[number] = std::move(search);
@@ -130,19 +130,19 @@ int Dos::find_first(const char* pattern, int attrib, FindData& dta) {
     return take_next_match(dta);
 }
 
-int Dos::find_next(FindData& dta) {
+int Dos::find_next(machine::FindData& dta) {
     auto found = state_->searches.find(search_number(dta));
     if (found != state_->searches.end()) drive_call(*state_, found->second.drive);
     return take_next_match(dta);
 }
 
-int Dos::take_next_match(FindData& dta) {
+int Dos::take_next_match(machine::FindData& dta) {
     auto found = state_->searches.find(search_number(dta));
-    if (found == state_->searches.end()) return failed(k_err_no_more_files);
+    if (found == state_->searches.end()) return failed(machine::k_err_no_more_files);
     Search& search = found->second;
     if (search.next >= search.matches.size()) {
         state_->searches.erase(found);
-        return failed(k_err_no_more_files);
+        return failed(machine::k_err_no_more_files);
     }
     const SearchMatch& m = search.matches[search.next++];
     dta.attrib = m.attrib;

@@ -64,10 +64,10 @@ Geometry geometry_for(uint64_t n) {
 
 }  // namespace
 
-int Dos::free_space(int drive, DiskFree& out) {
-    out = DiskFree{};
+int Dos::free_space(int drive, machine::DiskFree& out) {
+    out = machine::DiskFree{};
     int d = drive == 0 ? state_->default_drive : drive - 1;
-    if (!is_mounted(d)) return failed(k_err_invalid_drive);
+    if (!is_mounted(d)) return failed(machine::k_err_invalid_drive);
     if (int e = check_disk(*state_, d, false)) return failed(e);
     const Drive& dr = state_->drives[size_t(d)];
     uint64_t disk_free = 0, disk_total = 0;

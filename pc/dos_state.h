@@ -63,7 +63,7 @@ struct Drive {
 struct OpenFile {
     std::unique_ptr<StoredFile> file;
     int drive = 0;
-    int mode = k_open_read;
+    int mode = machine::k_open_read;
 };
 
 // A directory search in progress: the matches read from the folder when it
@@ -81,8 +81,8 @@ struct Search {
 };
 
 struct Dos::State {
-    explicit State(Machine& m) : machine(m) {}
-    Machine& machine;
+    explicit State(machine::Machine& m) : machine(m) {}
+    machine::Machine& machine;
     std::array<Drive, k_drive_count> drives;
     int default_drive = 2;
     std::map<int, OpenFile> files;  // by handle

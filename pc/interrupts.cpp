@@ -11,18 +11,18 @@ constexpr uint16_t k_handler_spacing = 16;
 
 Interrupts::Interrupts(Memory& memory) : memory_(memory) {}
 
-FarPtr Interrupts::get_vector(int number) const {
+machine::FarPtr Interrupts::get_vector(int number) const {
     return memory_.read_far(uint32_t(number & 0xFF) * 4);
 }
 
-void Interrupts::set_vector(int number, FarPtr address) {
+void Interrupts::set_vector(int number, machine::FarPtr address) {
     memory_.write_far(uint32_t(number & 0xFF) * 4, address);
 }
 
-FarPtr Interrupts::add_handler(HandlerFunction handler) {
+machine::FarPtr Interrupts::add_handler(HandlerFunction handler) {
     // Offsets wrap after some thousands of handlers (many programs run on one
     // machine); an address still in use is never handed out twice.
-    FarPtr address{k_handler_segment, next_offset_};
+    machine::FarPtr address{k_handler_segment, next_offset_};
     for (size_t tries = 0; has_handler(address) && tries < 0x10000 / k_handler_spacing; ++tries) {
         next_offset_ = uint16_t(next_offset_ + k_handler_spacing);
         address.off = next_offset_;
@@ -32,23 +32,23 @@ FarPtr Interrupts::add_handler(HandlerFunction handler) {
     return address;
 }
 
-void Interrupts::add_handler_at(FarPtr address, HandlerFunction handler) {
-    handlers_[linear(address)] = Entry{std::move(handler), next_serial_++};
+void Interrupts::add_handler_at(machine::FarPtr address, HandlerFunction handler) {
+    handlers_[machine::linear(address)] = Entry{std::move(handler), next_serial_++};
     // An IRET in the handler's first byte, so that the code bytes at the
     // address look like a real entry point to anything that dumps them.
     if (memory_.read8(address) == 0) memory_.write8(address, 0xCF);
 }
 
-void Interrupts::remove_handler(FarPtr address) { handlers_.erase(linear(address)); }
+void Interrupts::remove_handler(machine::FarPtr address) { handlers_.erase(machine::linear(address)); }
 
-bool Interrupts::has_handler(FarPtr address) const {
-    return handlers_.count(linear(address)) != 0;
+bool Interrupts::has_handler(machine::FarPtr address) const {
+    return handlers_.count(machine::linear(address)) != 0;
 }
 
-void Interrupts::raise(int number, Regs& regs) { call(get_vector(number), regs); }
+void Interrupts::raise(int number, machine::Regs& regs) { call(get_vector(number), regs); }
 
-void Interrupts::call(FarPtr address, Regs& regs) {
-    auto it = handlers_.find(linear(address));
+void Interrupts::call(machine::FarPtr address, machine::Regs& regs) {
+    auto it = handlers_.find(machine::linear(address));
     if (it == handlers_.end()) return;
     // Copy: a handler may replace itself (or end the program) while it runs.
     HandlerFunction handler = it->second.handler;
@@ -56,7 +56,7 @@ void Interrupts::call(FarPtr address, Regs& regs) {
 }
 
 void Interrupts::raise(int number) {
-    Regs regs;
+    machine::Regs regs;
     raise(number, regs);
 }
 

@@ -9,9 +9,9 @@
 
 namespace pc {
 
-using HandlerFunction = std::function<void(Regs&)>;
+using HandlerFunction = std::function<void(machine::Regs&)>;
 
-// Vectors live in the table at linear 0, as on the real machine: saving and
+// Vectors live in the table at machine::linear 0, as on the real machine: saving and
 // restoring a vector is reading and writing four bytes there. Handlers written
 // in C++ sit at addresses of their own; raising a vector calls whatever handler
 // its table entry points at, and a vector that points at no handler does nothing.
@@ -19,21 +19,21 @@ class Interrupts {
 public:
     explicit Interrupts(Memory& memory);
 
-    FarPtr get_vector(int number) const;         // DOS function 35h
-    void set_vector(int number, FarPtr address);  // DOS function 25h
+    machine::FarPtr get_vector(int number) const;         // DOS function 35h
+    void set_vector(int number, machine::FarPtr address);  // DOS function 25h
 
     // A handler at a fresh address in the handler area (segment F000).
-    FarPtr add_handler(HandlerFunction handler);
+    machine::FarPtr add_handler(HandlerFunction handler);
     // A handler at a given address, as a resident program places its entry.
-    void add_handler_at(FarPtr address, HandlerFunction handler);
-    void remove_handler(FarPtr address);
-    bool has_handler(FarPtr address) const;
+    void add_handler_at(machine::FarPtr address, HandlerFunction handler);
+    void remove_handler(machine::FarPtr address);
+    bool has_handler(machine::FarPtr address) const;
 
-    void raise(int number, Regs& regs);
+    void raise(int number, machine::Regs& regs);
     void raise(int number);
     // Calls the handler at an address as a handler that chains to the one it
     // replaced does (pushf; call far): nothing happens where no handler is.
-    void call(FarPtr address, Regs& regs);
+    void call(machine::FarPtr address, machine::Regs& regs);
 
     // cli / sti: kept so that code reads as documented; the flag is visible
     // to tests, which check that vectors are swapped with interrupts off.
@@ -52,7 +52,7 @@ private:
         uint64_t serial;
     };
     Memory& memory_;
-    std::map<uint32_t, Entry> handlers_;  // by linear address
+    std::map<uint32_t, Entry> handlers_;  // by machine::linear address
     uint16_t next_offset_ = 0x1000;
     uint64_t next_serial_ = 1;
     bool enabled_ = true;

@@ -18,7 +18,11 @@ uint16_t arena_end(int conventional_kb) {
 }
 }  // namespace
 
-Machine::Machine(Frontend& frontend_in, TimeSource& time_in, const MachineConfig& config_in)
+}  // namespace pc
+
+namespace machine {
+
+Machine::Machine(pc::Frontend& frontend_in, pc::TimeSource& time_in, const pc::MachineConfig& config_in)
     : config(config_in),
       frontend(frontend_in),
       time(time_in),
@@ -26,36 +30,40 @@ Machine::Machine(Frontend& frontend_in, TimeSource& time_in, const MachineConfig
       cpu(config_in.cpu),
       screen(memory, frontend_in, config_in.start_video_mode),
       console(frontend_in, interrupts, screen),
-      blocks(k_arena_start_segment, arena_end(config_in.conventional_kb)),
+      blocks(pc::k_arena_start_segment, pc::arena_end(config_in.conventional_kb)),
       heap(config_in.heap_limit_bytes),
       dos(*this),
       stdio(dos) {
     for (size_t i = 0; i < 3; ++i) {
         uint16_t port = i < config.printer_ports.size() ? config.printer_ports[i] : 0;
-        memory.write16(far_add(k_bios_printer_ports, uint16_t(2 * i)), port);
+        memory.write16(machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
     }
     console.install_default_break_handler();
     dos.install_default_critical_error_handler();
 }
 
 FarPtr Machine::program_static(uint16_t bytes) {
-    if (program_segment_ == 0) return FarPtr{};
-    uint32_t limit = uint32_t(k_program_image_paragraphs) * 16;
+    if (program_segment_ == 0) return machine::FarPtr{};
+    uint32_t limit = uint32_t(pc::k_program_image_paragraphs) * 16;
     uint32_t start = (uint32_t(program_static_used_) + 15) & ~15u;  // paragraph-aligned
-    if (start + bytes > limit) return FarPtr{};
+    if (start + bytes > limit) return machine::FarPtr{};
     program_static_used_ = uint16_t(std::min<uint32_t>(start + bytes, 0xFFFF));
-    memory.fill(linear(FarPtr{program_segment_, uint16_t(start)}), 0, bytes);
-    return FarPtr{program_segment_, uint16_t(start)};
+    memory.fill(machine::linear(machine::FarPtr{program_segment_, uint16_t(start)}), 0, bytes);
+    return machine::FarPtr{program_segment_, uint16_t(start)};
 }
 
-void exit_program(int code) { throw ProgramExit{code}; }
+void exit_program(int code) { throw pc::ProgramExit{code}; }
 
 FarPtr program_static(Machine& machine, uint16_t bytes) { return machine.program_static(bytes); }
 
-int run_program(Machine& m, ProgramMain main, const std::vector<std::string>& args, ProgramEnd* end) {
+}  // namespace machine
+
+namespace pc {
+
+int run_program(machine::Machine& m, machine::ProgramMain main, const std::vector<std::string>& args, ProgramEnd* end) {
     // DOS keeps the program's 22h-24h vectors in its PSP and puts them back.
-    FarPtr saved23 = m.interrupts.get_vector(0x23);
-    FarPtr saved24 = m.interrupts.get_vector(0x24);
+    machine::FarPtr saved23 = m.interrupts.get_vector(0x23);
+    machine::FarPtr saved24 = m.interrupts.get_vector(0x24);
     uint64_t handler_mark = m.interrupts.mark();
     int previous_owner = m.blocks.owner();
     m.blocks.set_owner(k_program_owner);

@@ -31,7 +31,7 @@ struct MachineConfig {
 // What the machine looked like at the moment a program ended, before DOS put
 // back the vectors it keeps: what the program left behind, for tests.
 struct ProgramEnd {
-    std::array<FarPtr, 256> vectors{};
+    std::array<machine::FarPtr, 256> vectors{};
     bool interrupts_enabled = true;
     int exit_code = 0;
 };
@@ -41,29 +41,33 @@ struct ProgramEnd {
 // exit_program) DOS takes back its memory, closes its files and puts back
 // the Ctrl-C and critical-error vectors it keeps. end, when given, gets what
 // the program left.
-int run_program(Machine& machine, ProgramMain main, const std::vector<std::string>& args,
+int run_program(machine::Machine& machine, machine::ProgramMain main, const std::vector<std::string>& args,
                 ProgramEnd* end = nullptr);
 
-// The whole emulated PC. Members are built in the order listed, each from
+}  // namespace pc
+
+namespace machine {
+
+// The whole emulated PC: the seam's opaque machine, defined here. Members are built in the order listed, each from
 // those before it.
 class Machine {
 public:
-    Machine(Frontend& frontend, TimeSource& time, const MachineConfig& config = {});
+    Machine(pc::Frontend& frontend, pc::TimeSource& time, const pc::MachineConfig& config = {});
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    MachineConfig config;
-    Frontend& frontend;
-    TimeSource& time;
-    Memory memory;
-    Interrupts interrupts;
-    Cpu cpu;
-    Screen screen;
-    Console console;
-    MemoryBlocks blocks;
-    Heap heap;
-    Dos dos;
-    Stdio stdio;
+    pc::MachineConfig config;
+    pc::Frontend& frontend;
+    pc::TimeSource& time;
+    pc::Memory memory;
+    pc::Interrupts interrupts;
+    pc::Cpu cpu;
+    pc::Screen screen;
+    pc::Console console;
+    pc::MemoryBlocks blocks;
+    pc::Heap heap;
+    pc::Dos dos;
+    pc::Stdio stdio;
 
     // Static data of the running program that it hands out by far address:
     // it lies in the program's own image, as DOS loaded it. Null when the
@@ -73,13 +77,17 @@ public:
     uint16_t program_image_segment() const { return program_segment_; }
 
 private:
-    friend int run_program(Machine&, ProgramMain, const std::vector<std::string>&, ProgramEnd*);
+    friend int pc::run_program(Machine&, machine::ProgramMain, const std::vector<std::string>&, pc::ProgramEnd*);
     uint16_t program_segment_ = 0;
     uint16_t program_static_used_ = 0;
 };
 
-// What exit_program throws on this machine: it unwinds to run_program, the
-// only place that catches it, so program code never sees it.
+}  // namespace machine
+
+namespace pc {
+
+// What exit_program throws on this machine: it unwinds to run_program,
+// the only place that catches it, so program code never sees it.
 struct ProgramExit {
     int code;
 };

@@ -7,7 +7,7 @@
 #include "machine/machine.h"
 #include "pc/machine.h"
 
-namespace pc {
+namespace machine {
 
 // ---- far memory, vectors, flags ----
 
@@ -115,4 +115,4 @@ void* malloc(Machine& m, size_t bytes) { return m.heap.malloc(bytes); }
 void* calloc(Machine& m, size_t count, size_t bytes) { return m.heap.calloc(count, bytes); }
 void free(Machine& m, void* p) { m.heap.free(p); }
 
-}  // namespace pc
+}  // namespace machine

@@ -8,7 +8,7 @@ namespace pc {
 
 // calloc, not a cleared new[]: a block this large comes from the system
 // already zero, so only the pages the machine touches take memory.
-Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(k_address_space_bytes, 1))) {
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(machine::k_address_space_bytes, 1))) {
     if (!bytes_) throw std::bad_alloc();
 }
 
@@ -16,8 +16,8 @@ uint32_t Memory::read32(uint32_t addr) const {
     return uint32_t(read16(addr)) | (uint32_t(read16(addr + 2)) << 16);
 }
 
-FarPtr Memory::read_far(uint32_t addr) const {
-    return FarPtr{read16(addr + 2), read16(addr)};
+machine::FarPtr Memory::read_far(uint32_t addr) const {
+    return machine::FarPtr{read16(addr + 2), read16(addr)};
 }
 
 void Memory::write32(uint32_t addr, uint32_t value) {
@@ -25,7 +25,7 @@ void Memory::write32(uint32_t addr, uint32_t value) {
     write16(addr + 2, uint16_t(value >> 16));
 }
 
-void Memory::write_far(uint32_t addr, FarPtr value) {
+void Memory::write_far(uint32_t addr, machine::FarPtr value) {
     write16(addr, value.off);
     write16(addr + 2, value.seg);
 }
@@ -37,7 +37,7 @@ void Memory::read_block(uint32_t addr, void* dst, size_t n) const {
 
 void Memory::read_own_block(uint32_t addr, void* dst, size_t n) const {
     uint32_t start = addr & k_mask;
-    if (n > k_address_space_bytes - start) {
+    if (n > machine::k_address_space_bytes - start) {
         read_block(addr, dst, n);  // across the wrap: a byte at a time
         return;
     }

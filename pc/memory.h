@@ -31,22 +31,22 @@ public:
     }
     uint16_t read16(uint32_t addr) const { return uint16_t(read8(addr) | (read8(addr + 1) << 8)); }
     uint32_t read32(uint32_t addr) const;
-    FarPtr read_far(uint32_t addr) const;  // offset word, then segment word
+    machine::FarPtr read_far(uint32_t addr) const;  // offset word, then segment word
     void write16(uint32_t addr, uint16_t value) {
         write8(addr, uint8_t(value));
         write8(addr + 1, uint8_t(value >> 8));
     }
     void write32(uint32_t addr, uint32_t value);
-    void write_far(uint32_t addr, FarPtr value);
+    void write_far(uint32_t addr, machine::FarPtr value);
 
-    uint8_t read8(FarPtr p) const { return read8(linear(p)); }
-    uint16_t read16(FarPtr p) const { return read16(linear(p)); }
-    uint32_t read32(FarPtr p) const { return read32(linear(p)); }
-    FarPtr read_far(FarPtr p) const { return read_far(linear(p)); }
-    void write8(FarPtr p, uint8_t v) { write8(linear(p), v); }
-    void write16(FarPtr p, uint16_t v) { write16(linear(p), v); }
-    void write32(FarPtr p, uint32_t v) { write32(linear(p), v); }
-    void write_far(FarPtr p, FarPtr v) { write_far(linear(p), v); }
+    uint8_t read8(machine::FarPtr p) const { return read8(machine::linear(p)); }
+    uint16_t read16(machine::FarPtr p) const { return read16(machine::linear(p)); }
+    uint32_t read32(machine::FarPtr p) const { return read32(machine::linear(p)); }
+    machine::FarPtr read_far(machine::FarPtr p) const { return read_far(machine::linear(p)); }
+    void write8(machine::FarPtr p, uint8_t v) { write8(machine::linear(p), v); }
+    void write16(machine::FarPtr p, uint16_t v) { write16(machine::linear(p), v); }
+    void write32(machine::FarPtr p, uint32_t v) { write32(machine::linear(p), v); }
+    void write_far(machine::FarPtr p, machine::FarPtr v) { write_far(machine::linear(p), v); }
 
     // Block moves wrap at 1 MiB like single accesses do.
     void read_block(uint32_t addr, void* dst, size_t n) const;
@@ -57,7 +57,7 @@ public:
     void fill(uint32_t addr, uint8_t value, size_t n);
 
 private:
-    static constexpr uint32_t k_mask = k_address_space_bytes - 1;
+    static constexpr uint32_t k_mask = machine::k_address_space_bytes - 1;
     struct Free {
         void operator()(uint8_t* p) const { std::free(p); }
     };

@@ -2,26 +2,26 @@
 
 namespace pc {
 
-static_assert(textrules::k_rows == k_screen_rows && textrules::k_cols == k_screen_cols);
+static_assert(textrules::k_rows == machine::k_screen_rows && textrules::k_cols == machine::k_screen_cols);
 
 Screen::Screen(Memory& memory, Frontend& frontend, int start_mode)
     : memory_(memory), frontend_(frontend), mode_(start_mode) {
     Cells cells{*this};
-    textrules::fill(cells, 1, 1, k_screen_rows, k_screen_cols, textrules::k_default_attr);
+    textrules::fill(cells, 1, 1, machine::k_screen_rows, machine::k_screen_cols, textrules::k_default_attr);
 }
 
 void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
-    if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols) return;
+    if (row < 1 || row > machine::k_screen_rows || col < 1 || col > machine::k_screen_cols) return;
     memory_.write8(cell_address(row, col), ch);
     memory_.write8(cell_address(row, col) + 1, attr);
     ++changes_;
 }
 
-std::string Screen::row_text(int row) const { return text_at(row, 1, k_screen_cols); }
+std::string Screen::row_text(int row) const { return text_at(row, 1, machine::k_screen_cols); }
 
 std::string Screen::text_at(int row, int col, int len) const {
     std::string out;
-    for (int i = 0; i < len && col + i <= k_screen_cols; ++i) out += char(char_at(row, col + i));
+    for (int i = 0; i < len && col + i <= machine::k_screen_cols; ++i) out += char(char_at(row, col + i));
     return out;
 }
 

@@ -53,7 +53,7 @@ public:
     // A row's 80 cells as stored: character, attribute, character ... Only on
     // the program's thread, the one that writes them.
     void read_row(int row, uint8_t* cells) const {
-        memory_.read_own_block(cell_address(row, 1), cells, k_screen_cols * 2);
+        memory_.read_own_block(cell_address(row, 1), cells, machine::k_screen_cols * 2);
     }
     std::string row_text(int row) const;                  // 80 bytes, as stored
     std::string text_at(int row, int col, int len) const;
@@ -62,7 +62,7 @@ public:
 
 private:
     uint32_t cell_address(int row, int col) const {
-        return k_video_memory + uint32_t(((row - 1) * k_screen_cols + (col - 1)) * 2);
+        return k_video_memory + uint32_t(((row - 1) * machine::k_screen_cols + (col - 1)) * 2);
     }
     // Where the shared screen rules find the cells: this screen's memory.
     struct Cells {

@@ -3,10 +3,11 @@
 #include <memory>
 #include <unordered_map>
 
+#include "machine/stdio.h"
+
 namespace pc {
 
 class Dos;
-struct Stream;
 
 constexpr int k_eof = -1;
 
@@ -21,18 +22,18 @@ public:
     Stdio(const Stdio&) = delete;
     Stdio& operator=(const Stdio&) = delete;
 
-    Stream* fopen(const char* path, const char* mode);  // null on failure
-    int fclose(Stream* stream);                         // 0, or k_eof when the data could not all be written
-    size_t fread(void* buffer, size_t size, size_t count, Stream* stream);
-    size_t fwrite(const void* buffer, size_t size, size_t count, Stream* stream);
-    char* fgets(char* buffer, int size, Stream* stream);
-    long filelength(Stream* stream);  // the file's size in bytes, or -1
+    machine::Stream* fopen(const char* path, const char* mode);  // null on failure
+    int fclose(machine::Stream* stream);                         // 0, or k_eof when the data could not all be written
+    size_t fread(void* buffer, size_t size, size_t count, machine::Stream* stream);
+    size_t fwrite(const void* buffer, size_t size, size_t count, machine::Stream* stream);
+    char* fgets(char* buffer, int size, machine::Stream* stream);
+    long filelength(machine::Stream* stream);  // the file's size in bytes, or -1
 
     void close_all();  // at program end, as the C library's exit does
 
 private:
     Dos& dos_;
-    std::unordered_map<Stream*, std::unique_ptr<Stream>> streams_;
+    std::unordered_map<machine::Stream*, std::unique_ptr<machine::Stream>> streams_;
 };
 
 }  // namespace pc

@@ -4,12 +4,12 @@
 
 #include "realpc/real_machine.h"
 
-namespace pc {
+namespace machine {
 
 namespace {
 
 int console_call(uint16_t ax, uint16_t dx = 0) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = ax;
     r.dx = dx;
     dosrt_int21(&r);
@@ -18,7 +18,7 @@ int console_call(uint16_t ax, uint16_t dx = 0) {
 
 // Standard output is handle 1; in text mode each LF goes out as CR LF.
 void write_stdout_bytes(Machine& machine, const char* bytes, uint16_t n) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4000;
     r.bx = 1;
     r.cx = n;
@@ -40,7 +40,7 @@ void console_read_line(Machine&, char* buffer, int bytes) {
     int room = bytes > 255 ? 255 : bytes;
     line[0] = uint8_t(room);
     line[1] = 0;
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x0A00;
     r.dx = realpc::near_offset(line);
     dosrt_int21(&r);
@@ -75,4 +75,4 @@ void console_print(Machine& machine, const char* format, ...) {
     console_write(machine, text);
 }
 
-}  // namespace pc
+}  // namespace machine

@@ -2,20 +2,20 @@
 // day through interrupt 21h, one wrapper per service.
 #include "realpc/real_machine.h"
 
-namespace pc {
+namespace machine {
 
 using realpc::dos_call;
 using realpc::near_offset;
 
 int dos_default_drive(Machine& machine) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x1900;
     dos_call(machine, r);
     return r.ax & 0xFF;
 }
 
 int dos_select_drive(Machine& machine, int drive) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x0E00;
     r.dx = uint16_t(drive);
     dos_call(machine, r);
@@ -23,7 +23,7 @@ int dos_select_drive(Machine& machine, int drive) {
 }
 
 int dos_current_directory(Machine& machine, int drive, char out[64]) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4700;
     r.dx = uint16_t(drive);
     r.si = near_offset(out);
@@ -31,14 +31,14 @@ int dos_current_directory(Machine& machine, int drive, char out[64]) {
 }
 
 int dos_change_directory(Machine& machine, const char* path) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3B00;
     r.dx = near_offset(path);
     return dos_call(machine, r);
 }
 
 int dos_make_directory(Machine& machine, const char* path) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3900;
     r.dx = near_offset(path);
     return dos_call(machine, r);
@@ -46,7 +46,7 @@ int dos_make_directory(Machine& machine, const char* path) {
 
 // 36h has no carry flag: AX = FFFFh says the drive is not valid.
 int dos_free_space(Machine& machine, int drive, DiskFree& out) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3600;
     r.dx = uint16_t(drive);
     dos_call(machine, r);
@@ -66,7 +66,7 @@ namespace {
 // The search keeps its state in the disk transfer area, so every call
 // points DOS at the caller's record first.
 void set_transfer_area(Machine& machine, FindData& dta) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x1A00;
     r.dx = near_offset(&dta);
     dos_call(machine, r);
@@ -76,7 +76,7 @@ void set_transfer_area(Machine& machine, FindData& dta) {
 
 int dos_find_first(Machine& machine, const char* pattern, int attrib, FindData& dta) {
     set_transfer_area(machine, dta);
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4E00;
     r.cx = uint16_t(attrib);
     r.dx = near_offset(pattern);
@@ -85,13 +85,13 @@ int dos_find_first(Machine& machine, const char* pattern, int attrib, FindData& 
 
 int dos_find_next(Machine& machine, FindData& dta) {
     set_transfer_area(machine, dta);
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4F00;
     return dos_call(machine, r);
 }
 
 long dos_time_of_day_seconds(Machine& machine) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x2C00;
     dos_call(machine, r);
     long hours = r.cx >> 8;
@@ -101,17 +101,17 @@ long dos_time_of_day_seconds(Machine& machine) {
 }
 
 uint16_t dos_allocate_memory(Machine& machine, uint16_t paragraphs) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4800;
     r.bx = paragraphs;
     return dos_call(machine, r) ? r.ax : 0;
 }
 
 int dos_free_memory(Machine& machine, uint16_t segment) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4900;
     r.es = segment;
     return dos_call(machine, r);
 }
 
-}  // namespace pc
+}  // namespace machine

@@ -4,22 +4,22 @@
 
 namespace realpc {
 
-int dos_call(pc::Machine& machine, IntRegs& regs) {
+int dos_call(machine::Machine& machine, dosrt::IntRegs& regs) {
     dosrt_int21(&regs);
-    if ((regs.flags & k_carry_flag) == 0) return 1;
+    if ((regs.flags & dosrt::k_carry_flag) == 0) return 1;
     machine.last_error = regs.ax;
     return 0;
 }
 
 }  // namespace realpc
 
-namespace pc {
+namespace machine {
 
 using realpc::dos_call;
 using realpc::near_offset;
 
 int dos_create(Machine& machine, const char* path, int attrib) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3C00;
     r.cx = uint16_t(attrib);
     r.dx = near_offset(path);
@@ -27,14 +27,14 @@ int dos_create(Machine& machine, const char* path, int attrib) {
 }
 
 int dos_open(Machine& machine, const char* path, int mode) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(0x3D00 | (mode & 0xFF));
     r.dx = near_offset(path);
     return dos_call(machine, r) ? r.ax : -1;
 }
 
 int dos_close(Machine& machine, int handle) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3E00;
     r.bx = uint16_t(handle);
     return dos_call(machine, r);
@@ -49,7 +49,7 @@ long transfer(Machine& machine, uint16_t function, int handle, const char* data,
     long done = 0;
     while (done < bytes) {
         long piece = bytes - done > 0xFFF0 ? 0xFFF0 : bytes - done;
-        IntRegs r;
+        dosrt::IntRegs r;
         r.ax = function;
         r.bx = uint16_t(handle);
         r.cx = uint16_t(piece);
@@ -74,7 +74,7 @@ long dos_write(Machine& machine, int handle, const void* buffer, long bytes) {
 }
 
 long dos_seek(Machine& machine, int handle, long offset, int origin) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(0x4200 | (origin & 0xFF));
     r.bx = uint16_t(handle);
     auto position = uint32_t(offset);
@@ -85,7 +85,7 @@ long dos_seek(Machine& machine, int handle, long offset, int origin) {
 }
 
 int dos_delete_file(Machine& machine, const char* path) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4100;
     r.dx = near_offset(path);
     return dos_call(machine, r);
@@ -93,7 +93,7 @@ int dos_delete_file(Machine& machine, const char* path) {
 
 // ES:DI the new name.
 int dos_rename_file(Machine& machine, const char* from, const char* to) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x5600;
     r.dx = near_offset(from);
     r.di = near_offset(to);
@@ -101,7 +101,7 @@ int dos_rename_file(Machine& machine, const char* from, const char* to) {
 }
 
 int dos_get_attributes(Machine& machine, const char* path, int& attrib) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4300;
     r.dx = near_offset(path);
     if (!dos_call(machine, r)) return 0;
@@ -112,7 +112,7 @@ int dos_get_attributes(Machine& machine, const char* path, int& attrib) {
 // 60h: the full path DOS would use, from DS:SI into ES:DI (128 bytes).
 int dos_true_name(Machine& machine, const char* path, char* out, size_t out_bytes) {
     char full[128];
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x6000;
     r.si = near_offset(path);
     r.di = near_offset(full);
@@ -129,4 +129,4 @@ int dos_true_name(Machine& machine, const char* path, char* out, size_t out_byte
 
 int dos_last_error(Machine& machine) { return machine.last_error; }
 
-}  // namespace pc
+}  // namespace machine

@@ -10,20 +10,20 @@ extern "C" {
 extern char realpc_isr_0[], realpc_isr_1[], realpc_isr_2[], realpc_isr_3[];
 extern uint32_t realpc_isr_top;
 extern uint16_t realpc_isr_depth;
-void realpc_isr_dispatch(uint32_t slot, pc::Regs* regs);
+void realpc_isr_dispatch(uint32_t slot, machine::Regs* regs);
 }
 
-namespace pc {
+namespace machine {
 
 namespace {
 
 // The interrupt stubs' record and the handlers' are the same ten words in
 // the same order, so a call's registers pass between them as bytes.
-static_assert(sizeof(IntRegs) == sizeof(Regs) && offsetof(IntRegs, es) == offsetof(Regs, es) &&
-              offsetof(IntRegs, flags) == offsetof(Regs, flags));
+static_assert(sizeof(dosrt::IntRegs) == sizeof(Regs) && offsetof(dosrt::IntRegs, es) == offsetof(Regs, es) &&
+              offsetof(dosrt::IntRegs, flags) == offsetof(Regs, flags));
 
-IntRegs to_int_regs(const Regs& regs) {
-    IntRegs r;
+dosrt::IntRegs to_int_regs(const Regs& regs) {
+    dosrt::IntRegs r;
     uint16_t ours = r.ds;
     __builtin_memcpy(&r, &regs, sizeof r);
     // A record that names no segment means the program's own data.
@@ -32,11 +32,11 @@ IntRegs to_int_regs(const Regs& regs) {
     return r;
 }
 
-void from_int_regs(const IntRegs& r, Regs& regs) { __builtin_memcpy(&regs, &r, sizeof r); }
+void from_int_regs(const dosrt::IntRegs& r, Regs& regs) { __builtin_memcpy(&regs, &r, sizeof r); }
 
 // A far call; inside a service routine, an entry that comes while it runs
 // (a program DOS starts inside the call) gets its stack below this one.
-void call_far(FarPtr target, IntRegs& r) {
+void call_far(FarPtr target, dosrt::IntRegs& r) {
     uint32_t saved_top = realpc_isr_top;
     if (realpc_isr_depth > 0) {
         uint32_t sp;
@@ -57,28 +57,28 @@ char* const g_slot_entries[k_handler_slots] = {realpc_isr_0, realpc_isr_1, realp
 
 }  // namespace
 
-uint8_t far_read8(Machine&, FarPtr p) { return ::far_read8(p.seg, p.off); }
+uint8_t far_read8(Machine&, FarPtr p) { return dosrt::far_read8(p.seg, p.off); }
 uint16_t far_read16(Machine&, FarPtr p) {
-    if (p.off == 0xFFFF) return uint16_t(::far_read8(p.seg, p.off) | (::far_read8(p.seg, 0) << 8));
-    return ::far_read16(p.seg, p.off);
+    if (p.off == 0xFFFF) return uint16_t(dosrt::far_read8(p.seg, p.off) | (dosrt::far_read8(p.seg, 0) << 8));
+    return dosrt::far_read16(p.seg, p.off);
 }
 FarPtr far_read_far(Machine& machine, FarPtr p) {
     return FarPtr{far_read16(machine, far_add(p, 2)), far_read16(machine, p)};
 }
-void far_write8(Machine&, FarPtr p, uint8_t value) { ::far_write8(p.seg, p.off, value); }
+void far_write8(Machine&, FarPtr p, uint8_t value) { dosrt::far_write8(p.seg, p.off, value); }
 void far_write16(Machine&, FarPtr p, uint16_t value) {
-    ::far_write8(p.seg, p.off, uint8_t(value));
-    ::far_write8(p.seg, uint16_t(p.off + 1), uint8_t(value >> 8));
+    dosrt::far_write8(p.seg, p.off, uint8_t(value));
+    dosrt::far_write8(p.seg, uint16_t(p.off + 1), uint8_t(value >> 8));
 }
 
 void far_read_block(Machine&, FarPtr p, void* dst, uint16_t bytes) {
     auto* out = static_cast<uint8_t*>(dst);
-    for (uint16_t i = 0; i < bytes; ++i) out[i] = ::far_read8(p.seg, uint16_t(p.off + i));
+    for (uint16_t i = 0; i < bytes; ++i) out[i] = dosrt::far_read8(p.seg, uint16_t(p.off + i));
 }
 
 void far_write_block(Machine&, FarPtr p, const void* src, uint16_t bytes) {
     const auto* in = static_cast<const uint8_t*>(src);
-    for (uint16_t i = 0; i < bytes; ++i) ::far_write8(p.seg, uint16_t(p.off + i), in[i]);
+    for (uint16_t i = 0; i < bytes; ++i) dosrt::far_write8(p.seg, uint16_t(p.off + i), in[i]);
 }
 
 // Walks on through the following segments, as the emulated PC's linear
@@ -86,19 +86,19 @@ void far_write_block(Machine&, FarPtr p, const void* src, uint16_t bytes) {
 void far_fill(Machine&, FarPtr p, uint8_t value, uint32_t bytes) {
     uint32_t address = linear(p);
     for (uint32_t i = 0; i < bytes; ++i, ++address) {
-        ::far_write8(uint16_t((address >> 4) & 0xF000), uint16_t(address & 0xFFFF), value);
+        dosrt::far_write8(uint16_t((address >> 4) & 0xF000), uint16_t(address & 0xFFFF), value);
     }
 }
 
 FarPtr get_vector(Machine& machine, int number) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(0x3500 | (number & 0xFF));
     realpc::dos_call(machine, r);
     return FarPtr{r.es, r.bx};
 }
 
 void set_vector(Machine& machine, int number, FarPtr address) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(0x2500 | (number & 0xFF));
     r.ds = address.seg;
     r.dx = address.off;
@@ -134,7 +134,7 @@ void remove_handler(Machine&, FarPtr address) {
 }
 
 void call_interrupt(Machine& machine, int number, Regs& regs) {
-    IntRegs r = to_int_regs(regs);
+    dosrt::IntRegs r = to_int_regs(regs);
     switch (number) {
     case 0x10:
         dosrt_int10(&r);
@@ -144,9 +144,6 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
         break;
     case 0x21:
         dosrt_int21(&r);
-        break;
-    case 0x65:
-        dosrt_int65(&r);
         break;
     default: {
         // int n is pushf and a far call through the vector.
@@ -159,17 +156,17 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
 
 void call_handler(Machine&, FarPtr address, Regs& regs) {
     if (is_null(address)) return;
-    IntRegs r = to_int_regs(regs);
+    dosrt::IntRegs r = to_int_regs(regs);
     call_far(address, r);
     from_int_regs(r, regs);
 }
 
-}  // namespace pc
+}  // namespace machine
 
 // Called by a slot's service routine, on a stack of its own, with DS the
 // program's data segment.
-extern "C" void realpc_isr_dispatch(uint32_t slot, pc::Regs* regs) {
-    if (slot >= uint32_t(pc::k_handler_slots)) return;
-    pc::HandlerSlot& s = pc::g_slots[slot];
+extern "C" void realpc_isr_dispatch(uint32_t slot, machine::Regs* regs) {
+    if (slot >= uint32_t(machine::k_handler_slots)) return;
+    machine::HandlerSlot& s = machine::g_slots[slot];
     if (s.handler) s.handler(s.context, *regs);
 }

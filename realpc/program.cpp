@@ -5,7 +5,7 @@
 namespace realpc {
 namespace {
 
-pc::Machine g_machine;
+machine::Machine g_machine;
 
 // Room in the program's own image for what it hands the driver in place
 // (the volume test tone is the largest).
@@ -21,11 +21,11 @@ const bool g_exit_hook_set = (dosrt_before_exit = before_exit, true);
 
 }  // namespace
 
-pc::Machine& machine() { return g_machine; }
+machine::Machine& machine() { return g_machine; }
 
 }  // namespace realpc
 
-namespace pc {
+namespace machine {
 
 [[noreturn]] void exit_program(int code) { dosrt_exit(code); }
 
@@ -34,7 +34,7 @@ FarPtr program_static(Machine&, uint16_t bytes) {
     if (aligned < bytes || aligned > realpc::k_static_bytes - realpc::g_static_used) return FarPtr{};
     uint8_t* p = realpc::g_static + realpc::g_static_used;
     realpc::g_static_used = uint16_t(realpc::g_static_used + aligned);
-    return FarPtr{data_segment(), realpc::near_offset(p)};
+    return FarPtr{dosrt::data_segment(), realpc::near_offset(p)};
 }
 
-}  // namespace pc
+}  // namespace machine

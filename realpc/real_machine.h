@@ -3,12 +3,12 @@
 
 #include "textrules/text_screen.h"
 
-#include "dosrt/target/target.h"
+#include "dosrt/realmode/target.h"
 #include "machine/machine.h"
 
 // The real PC's side of the machine: what it keeps between calls. DOS and
 // the BIOS keep the rest themselves.
-namespace pc {
+namespace machine {
 
 class Machine {
 public:
@@ -19,14 +19,14 @@ public:
     textrules::TextState text;
 };
 
-}  // namespace pc
+}  // namespace machine
 
 namespace realpc {
 
 // DOS function ah (with al) through interrupt 21h: regs in and out; 1 when
 // the carry flag came back clear, else 0 with the machine's last error set
 // from AX.
-int dos_call(pc::Machine& machine, IntRegs& regs);
+int dos_call(machine::Machine& machine, dosrt::IntRegs& regs);
 
 // A DOS path as DS:DX: the offset of a near pointer in the data segment.
 inline uint16_t near_offset(const void* p) { return uint16_t(reinterpret_cast<uintptr_t>(p)); }
@@ -38,10 +38,10 @@ inline uint16_t code_segment() {
 }
 
 // Closes the streams still open, as the C library's exit does.
-void close_all_streams(pc::Machine& machine);
+void close_all_streams(machine::Machine& machine);
 
 // The one machine of the running program, set up to close its streams at
 // exit.
-pc::Machine& machine();
+machine::Machine& machine();
 
 }  // namespace realpc

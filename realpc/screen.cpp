@@ -3,7 +3,7 @@
 // character output moves too, so it is read before and set after each use.
 #include "realpc/real_machine.h"
 
-namespace pc {
+namespace machine {
 
 namespace {
 
@@ -12,15 +12,15 @@ constexpr uint16_t k_video_segment = 0xB800;
 uint16_t cell_offset(int row, int col) { return uint16_t(((row - 1) * k_screen_cols + (col - 1)) * 2); }
 
 struct VideoCells {
-    uint16_t read(int row, int col) const { return ::far_read16(k_video_segment, cell_offset(row, col)); }
+    uint16_t read(int row, int col) const { return dosrt::far_read16(k_video_segment, cell_offset(row, col)); }
     void write(int row, int col, uint16_t cell) {
         if (row < 1 || row > k_screen_rows || col < 1 || col > k_screen_cols) return;
-        ::far_write16(k_video_segment, cell_offset(row, col), cell);
+        dosrt::far_write16(k_video_segment, cell_offset(row, col), cell);
     }
 };
 
 void read_cursor(textrules::TextState& s) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x0300;
     r.bx = 0;  // page 0
     dosrt_int10(&r);
@@ -29,7 +29,7 @@ void read_cursor(textrules::TextState& s) {
 }
 
 void set_cursor(const textrules::TextState& s) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x0200;
     r.bx = 0;
     r.dx = uint16_t(((s.row - 1) << 8) | (s.col - 1));
@@ -39,14 +39,14 @@ void set_cursor(const textrules::TextState& s) {
 }  // namespace
 
 int screen_video_mode(Machine&) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x0F00;
     dosrt_int10(&r);
     return r.ax & 0x7F;
 }
 
 void screen_set_video_mode(Machine& m, int mode) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(mode & 0xFF);
     dosrt_int10(&r);
     VideoCells cells;
@@ -83,4 +83,4 @@ void screen_write(Machine& m, const char* text) {
     set_cursor(m.text);
 }
 
-}  // namespace pc
+}  // namespace machine

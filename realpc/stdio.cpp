@@ -4,7 +4,7 @@
 #include "realpc/real_machine.h"
 #include "textrules/text_stream.h"
 
-namespace pc {
+namespace machine {
 
 struct Stream : textrules::StreamState {};
 
@@ -99,13 +99,13 @@ void* malloc(Machine&, size_t bytes) { return ::malloc(bytes); }
 void* calloc(Machine&, size_t count, size_t bytes) { return ::calloc(count, bytes); }
 void free(Machine&, void* p) { ::free(p); }
 
-}  // namespace pc
+}  // namespace machine
 
 namespace realpc {
 
-void close_all_streams(pc::Machine& machine) {
-    for (pc::Stream& s : pc::g_streams) {
-        if (s.handle >= 0) pc::fclose(machine, &s);
+void close_all_streams(machine::Machine& machine) {
+    for (machine::Stream& s : machine::g_streams) {
+        if (s.handle >= 0) machine::fclose(machine, &s);
     }
 }
 

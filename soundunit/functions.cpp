@@ -7,11 +7,11 @@
 // The interrupt 65h functions. Each is traced before it takes effect.
 namespace soundunit {
 
-void SoundUnit::Impl::handle(pc::Regs& r) {
+void SoundUnit::Impl::handle(machine::Regs& r) {
     if (std::string why = trace.write_line(trace_line(r)); !why.empty()) {
         note_error(why);
         trace_failed = true;
-        pc::exit_program(k_exit_trace_failed);
+        machine::exit_program(k_exit_trace_failed);
     }
     if (r.ah() == k_fn_start_voice || r.ah() == k_fn_set_repeat) sound_needed();
     switch (r.ah()) {
@@ -22,7 +22,7 @@ void SoundUnit::Impl::handle(pc::Regs& r) {
         case k_fn_start_voice: start_voice(r.al(), r.bl()); break;
         case k_fn_stop_voice: stop_voice(r.al()); break;
         case k_fn_voice_control: voice_control(r.al(), r.bl()); break;
-        case k_fn_set_sound: set_sound(pc::FarPtr{r.dx, r.bx}); break;
+        case k_fn_set_sound: set_sound(machine::FarPtr{r.dx, r.bx}); break;
         case k_fn_set_repeat: set_repeat(r.al(), r.bl()); break;
         default: break;  // not a function of this unit
     }
@@ -66,7 +66,7 @@ void SoundUnit::Impl::set_timer(uint8_t timer) {
 
 void SoundUnit::Impl::start_voice(int voice, int repeat) {
     std::lock_guard<std::mutex> guard(mutex);
-    if (!output_enabled || pc::is_null(sound)) return;
+    if (!output_enabled || machine::is_null(sound)) return;
     mixer.start(voice, sound, repeat, timer_rate_hz);
     publish_playing();
 }
@@ -83,7 +83,7 @@ void SoundUnit::Impl::voice_control(int voice, int value) {
     mixer.set_pan(voice, value);
 }
 
-void SoundUnit::Impl::set_sound(pc::FarPtr header) {
+void SoundUnit::Impl::set_sound(machine::FarPtr header) {
     std::lock_guard<std::mutex> guard(mutex);
     sound = header;
 }

@@ -40,7 +40,7 @@ void pan_gains(int pan, float& left, float& right) {
 Mixer::Mixer(const pc::Memory& memory, int voices)
     : memory_(memory), voices_(size_t(std::clamp(voices, 1, k_max_voices))) {}
 
-int Mixer::start(int voice, pc::FarPtr header, int repeat, uint32_t rate_hz) {
+int Mixer::start(int voice, machine::FarPtr header, int repeat, uint32_t rate_hz) {
     if (!has(voice)) return 0;
     SoundFormat format = read_format(memory_, header);
     bool split = format.stereo && voice_count() >= 2;

@@ -44,7 +44,7 @@ public:
     // stereo sound takes voices 0 and 1, whichever voice it was started on.
     // Returns 1 when something now sounds, 0 when the sound holds nothing
     // to play (the voices it would take are silent then).
-    int start(int voice, pc::FarPtr header, int repeat, uint32_t rate_hz);
+    int start(int voice, machine::FarPtr header, int repeat, uint32_t rate_hz);
     void start_placeholder();
     void stop(int voice);
     void stop_all();

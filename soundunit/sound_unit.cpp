@@ -27,7 +27,7 @@ int start_level(const UnitOptions& o, int kept) {
 
 }  // namespace
 
-SoundUnit::Impl::Impl(pc::Machine& m, const UnitOptions& o)
+SoundUnit::Impl::Impl(machine::Machine& m, const UnitOptions& o)
     : machine(m),
       options(o),
       mixer(m.memory, o.voices),
@@ -43,10 +43,10 @@ SoundUnit::Impl::~Impl() {
     int level = status8(k_status_level);
     if (level != level_given) keeper.keep(level);
     machine.interrupts.remove_handler(entry);
-    if (pc::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
+    if (machine::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
         machine.interrupts.set_vector(k_unit_interrupt, previous_vector);
     // Unloaded, the unit leaves no signature for a client to find.
-    machine.memory.fill(pc::linear(entry), 0, size_t(k_block_paragraphs) * 16);
+    machine.memory.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
     if (block_segment != 0) machine.blocks.release(block_segment);
 }
 
@@ -56,21 +56,21 @@ void SoundUnit::Impl::install() {
     machine.blocks.set_owner(0);
     block_segment = machine.blocks.allocate(k_block_paragraphs);
     machine.blocks.set_owner(owner);
-    entry = pc::FarPtr{block_segment != 0 ? block_segment : k_fallback_segment, 0};
-    status = pc::far_add(entry, k_entry_status);
+    entry = machine::FarPtr{block_segment != 0 ? block_segment : k_fallback_segment, 0};
+    status = machine::far_add(entry, k_entry_status);
 
     pc::Memory& mem = machine.memory;
-    mem.fill(pc::linear(entry), 0, size_t(k_block_paragraphs) * 16);
+    mem.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
     mem.write8(entry, k_jump_short);
-    mem.write8(pc::far_add(entry, 1), uint8_t(k_entry_code - 2));
-    mem.write_block(pc::linear(pc::far_add(entry, k_entry_signature)), k_unit_signature, k_signature_bytes);
+    mem.write8(machine::far_add(entry, 1), uint8_t(k_entry_code - 2));
+    mem.write_block(machine::linear(machine::far_add(entry, k_entry_signature)), k_unit_signature, k_signature_bytes);
     // The load options as the driver's command line gave them, then the
     // interrupt it answers on and the highest level it takes.
     const int values[6] = {options.port, options.irq, mixer.voice_count(), options.pitch ? 1 : 0,
                            k_unit_interrupt, k_max_level};
     for (uint16_t i = 0; i < 6; ++i)
-        mem.write16(pc::far_add(entry, uint16_t(k_entry_values + 2 * i)), uint16_t(values[i]));
-    mem.write8(pc::far_add(entry, k_entry_code), k_iret);
+        mem.write16(machine::far_add(entry, uint16_t(k_entry_values + 2 * i)), uint16_t(values[i]));
+    mem.write8(machine::far_add(entry, k_entry_code), k_iret);
 
     int kept_level = keeper.load();
     auto factor = uint8_t(std::clamp(options.rate_factor, 0, 255));
@@ -87,25 +87,25 @@ void SoundUnit::Impl::install() {
 
     note_error(trace.open(options.trace_file));
     previous_vector = machine.interrupts.get_vector(k_unit_interrupt);
-    machine.interrupts.add_handler_at(entry, [this](pc::Regs& regs) { handle(regs); });
+    machine.interrupts.add_handler_at(entry, [this](machine::Regs& regs) { handle(regs); });
     machine.interrupts.set_vector(k_unit_interrupt, entry);
     if (!held) lock.acquire_when_free([this] { output_freed(); });
 }
 
 uint8_t SoundUnit::Impl::status8(uint16_t offset) const {
-    return machine.memory.read8(pc::far_add(status, offset));
+    return machine.memory.read8(machine::far_add(status, offset));
 }
 
 void SoundUnit::Impl::set_status8(uint16_t offset, uint8_t value) {
-    machine.memory.write8(pc::far_add(status, offset), value);
+    machine.memory.write8(machine::far_add(status, offset), value);
 }
 
 uint16_t SoundUnit::Impl::status16(uint16_t offset) const {
-    return machine.memory.read16(pc::far_add(status, offset));
+    return machine.memory.read16(machine::far_add(status, offset));
 }
 
 void SoundUnit::Impl::set_status16(uint16_t offset, uint16_t value) {
-    machine.memory.write16(pc::far_add(status, offset), value);
+    machine.memory.write16(machine::far_add(status, offset), value);
 }
 
 void SoundUnit::Impl::publish_playing() { set_status8(k_status_playing, mixer.playing_mask()); }
@@ -158,7 +158,7 @@ void SoundUnit::Impl::render(int16_t* out, int frames) {
     if (notify) notify();
 }
 
-SoundUnit::SoundUnit(pc::Machine& machine, const UnitOptions& options)
+SoundUnit::SoundUnit(machine::Machine& machine, const UnitOptions& options)
     : impl_(std::make_unique<Impl>(machine, options)) {}
 
 SoundUnit::~SoundUnit() = default;
@@ -195,7 +195,7 @@ void SoundUnit::set_call_listener(std::function<void()> listener) {
     impl_->call_listener = std::move(listener);
 }
 
-pc::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
+machine::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
 
 std::string SoundUnit::last_error() const {
     std::string error;

@@ -36,7 +36,7 @@ class SoundUnit {
 public:
     // Loads the unit as the driver loads at boot: its own memory block, the
     // entry point behind vector 65h, the signature and the status block.
-    SoundUnit(pc::Machine& machine, const UnitOptions& options);
+    SoundUnit(machine::Machine& machine, const UnitOptions& options);
     ~SoundUnit();
     SoundUnit(const SoundUnit&) = delete;
     SoundUnit& operator=(const SoundUnit&) = delete;
@@ -69,7 +69,7 @@ public:
     // its audio device only for a program that plays something.
     void set_sound_listener(std::function<void()> listener);
 
-    pc::FarPtr entry_point() const;
+    machine::FarPtr entry_point() const;
 
     // What went wrong last with the unit's files (the trace file could not be
     // opened or written, the level could not be kept), or "". The unit plays

@@ -25,8 +25,8 @@ struct SoundExtent {
     uint32_t frames = 0;
 };
 
-SoundFormat read_format(const pc::Memory& memory, pc::FarPtr header);
-SoundExtent read_extent(const pc::Memory& memory, pc::FarPtr header, SoundFormat format);
+SoundFormat read_format(const pc::Memory& memory, machine::FarPtr header);
+SoundExtent read_extent(const pc::Memory& memory, machine::FarPtr header, SoundFormat format);
 
 // One sample at a linear address, scaled to 16 bits signed.
 inline int32_t read_sample(const pc::Memory& memory, uint32_t addr, bool sixteen_bit) {

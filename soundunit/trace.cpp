@@ -17,7 +17,7 @@ std::string with(const char* name, int a) { return std::string(name) + " " + std
 
 std::string with(const char* name, int a, int b) { return with(name, a) + " " + std::to_string(b); }
 
-std::string hex_call(const pc::Regs& r) {
+std::string hex_call(const machine::Regs& r) {
     char text[32];
     std::snprintf(text, sizeof text, "call %02X %02X %02X %02X", r.ah(), r.al(), r.bl(), r.bh());
     return text;
@@ -25,7 +25,7 @@ std::string hex_call(const pc::Regs& r) {
 
 }  // namespace
 
-std::string trace_line(const pc::Regs& r) {
+std::string trace_line(const machine::Regs& r) {
     switch (r.ah()) {
         case k_fn_set_level: return with("set_level", r.al());
         case k_fn_enable_output: return with("enable_output", r.al());

@@ -10,7 +10,7 @@ namespace soundunit {
 
 // The line for a call, without its line end: "set_level 20", "set_sound
 // 1A2B:0014", ... and "call AH AL BL BH" in hex for any other function.
-std::string trace_line(const pc::Regs& regs);
+std::string trace_line(const machine::Regs& regs);
 
 class Trace {
 public:

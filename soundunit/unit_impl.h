@@ -21,11 +21,11 @@ namespace soundunit {
 // which is held only for one call or one block of output and never over a
 // file-system call.
 struct SoundUnit::Impl {
-    Impl(pc::Machine& machine, const UnitOptions& options);
+    Impl(machine::Machine& machine, const UnitOptions& options);
     ~Impl();
 
     // The interrupt 65h handler.
-    void handle(pc::Regs& regs);
+    void handle(machine::Regs& regs);
 
     void set_level(uint8_t level);
     void enable_output(bool on);
@@ -34,7 +34,7 @@ struct SoundUnit::Impl {
     void start_voice(int voice, int repeat);
     void stop_voice(int voice);
     void voice_control(int voice, int value);
-    void set_sound(pc::FarPtr header);
+    void set_sound(machine::FarPtr header);
     void set_repeat(int voice, int repeat);
 
     void render(int16_t* out, int frames);
@@ -51,17 +51,17 @@ struct SoundUnit::Impl {
     void sound_needed();     // on the program's thread, before a call that needs sound
     void note_error(const std::string& error);
 
-    pc::Machine& machine;
+    machine::Machine& machine;
     const UnitOptions options;
-    pc::FarPtr entry;
-    pc::FarPtr status;
+    machine::FarPtr entry;
+    machine::FarPtr status;
     uint16_t block_segment = 0;  // 0: not in a DOS block
-    pc::FarPtr previous_vector;
+    machine::FarPtr previous_vector;
 
     mutable std::mutex mutex;
     Mixer mixer;
     bool output_enabled = true;
-    pc::FarPtr sound;           // the header given last with set_sound
+    machine::FarPtr sound;           // the header given last with set_sound
     uint32_t timer_rate_hz = 0;  // what the timer was last set for
     OutputLock lock;
     std::function<void()> listener;

@@ -21,8 +21,8 @@ int16_t read_level(const char* text) {
 int run_command_line(Volume& v, const char* argument) {
     v.current_volume = read_level(argument);
     if (v.current_volume < 0 || v.current_volume > k_max_volume) {
-        pc::console_write(v.machine, "\nERROR - Invalid volume setting");
-        pc::console_write(v.machine, "\n        (volume must be 0 - 15)\n");
+        machine::console_write(v.machine, "\nERROR - Invalid volume setting");
+        machine::console_write(v.machine, "\n        (volume must be 0 - 15)\n");
         return 0;
     }
     uint8_t level = uint8_t(VolumeTable[v.current_volume]);

@@ -3,7 +3,7 @@
 
 namespace volume {
 
-// The program's entry, as the machine starts it (see pc::ProgramMain).
-int volume_main(pc::Machine& machine, int argc, char** argv);
+// The program's entry, as the machine starts it (see machine::ProgramMain).
+int volume_main(machine::Machine& machine, int argc, char** argv);
 
 }  // namespace volume

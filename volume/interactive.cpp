@@ -5,20 +5,20 @@ namespace volume {
 
 namespace {
 
-void break_interrupt(void* context, pc::Regs& regs) { break_handler(*static_cast<Volume*>(context), regs); }
+void break_interrupt(void* context, machine::Regs& regs) { break_handler(*static_cast<Volume*>(context), regs); }
 
 void hook_break(Volume& v) {
-    pc::FarPtr handler = pc::add_handler(v.machine, break_interrupt, &v);
-    pc::disable_interrupts(v.machine);
-    v.saved_break_vector = pc::get_vector(v.machine, k_break_interrupt);
-    pc::set_vector(v.machine, k_break_interrupt, handler);
-    pc::enable_interrupts(v.machine);
+    machine::FarPtr handler = machine::add_handler(v.machine, break_interrupt, &v);
+    machine::disable_interrupts(v.machine);
+    v.saved_break_vector = machine::get_vector(v.machine, k_break_interrupt);
+    machine::set_vector(v.machine, k_break_interrupt, handler);
+    machine::enable_interrupts(v.machine);
 }
 
 void unhook_break(Volume& v) {
-    pc::disable_interrupts(v.machine);
-    pc::set_vector(v.machine, k_break_interrupt, v.saved_break_vector);
-    pc::enable_interrupts(v.machine);
+    machine::disable_interrupts(v.machine);
+    machine::set_vector(v.machine, k_break_interrupt, v.saved_break_vector);
+    machine::enable_interrupts(v.machine);
 }
 
 // While another program has the output, the volume only follows the keys;
@@ -33,15 +33,15 @@ void recheck_engaged(Volume& v) {
 
 int volume_for_scan_code(int current, int scan) {
     switch (scan) {
-    case pc::k_scan_up:
+    case machine::k_scan_up:
         return current < k_max_volume ? current + 1 : current;
-    case pc::k_scan_down:
+    case machine::k_scan_down:
         return current > 0 ? current - 1 : current;
-    case pc::k_scan_home:
-    case pc::k_scan_pgup:
+    case machine::k_scan_home:
+    case machine::k_scan_pgup:
         return k_max_volume;
-    case pc::k_scan_end:
-    case pc::k_scan_pgdn:
+    case machine::k_scan_end:
+    case machine::k_scan_pgdn:
         return 0;
     default:
         return current;
@@ -58,15 +58,15 @@ void change_volume(Volume& v, int new_volume) {
 
 void key_loop(Volume& v) {
     for (;;) {
-        int key = pc::console_read_key(v.machine);
-        if (key == pc::k_key_esc) return;
-        if (key == pc::k_key_enter) {
+        int key = machine::console_read_key(v.machine);
+        if (key == machine::k_key_esc) return;
+        if (key == machine::k_key_enter) {
             play_test_tone(v);
             continue;
         }
-        if (key != pc::k_key_extended) continue;
+        if (key != machine::k_key_extended) continue;
         recheck_engaged(v);
-        int scan = pc::console_read_key(v.machine);
+        int scan = machine::console_read_key(v.machine);
         change_volume(v, volume_for_scan_code(v.current_volume, scan));
     }
 }
@@ -76,8 +76,8 @@ int run_interactive(Volume& v) {
     if (!v.driver_engaged) prepare_test_tone(v);
     v.current_volume = int16_t(level_to_volume(v.status().level()));
 
-    v.startup_video_mode = pc::screen_video_mode(v.machine);
-    pc::screen_set_video_mode(v.machine, 3);
+    v.startup_video_mode = machine::screen_video_mode(v.machine);
+    machine::screen_set_video_mode(v.machine, 3);
     draw_volume_screen(v);
     if (v.current_volume != 0) move_slider(v, v.current_volume - 1, v.current_volume);
     else move_slider(v, 1, 0);
@@ -95,14 +95,14 @@ void shut_down(Volume& v) {
     }
     unhook_break(v);
 
-    pc::screen_set_window(v.machine, 1, 1, pc::k_screen_cols, pc::k_screen_rows);
-    pc::screen_clear_window(v.machine);
-    pc::screen_set_video_mode(v.machine, v.startup_video_mode);
+    machine::screen_set_window(v.machine, 1, 1, machine::k_screen_cols, machine::k_screen_rows);
+    machine::screen_clear_window(v.machine);
+    machine::screen_set_video_mode(v.machine, v.startup_video_mode);
 }
 
-void break_handler(Volume& v, pc::Regs&) {
+void break_handler(Volume& v, machine::Regs&) {
     shut_down(v);
-    pc::exit_program(0);
+    machine::exit_program(0);
 }
 
 }  // namespace volume

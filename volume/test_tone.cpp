@@ -32,7 +32,7 @@ void prepare_test_tone(Volume& v) {
     status.set_rate(k_tone_rate_hz);
     driver_call(v.machine, k_fn_set_timer, k_tone_timer_value, 0, 0);
 
-    if (pc::is_null(v.tone_block) || pc::is_null(v.tone_samples)) return;
+    if (machine::is_null(v.tone_block) || machine::is_null(v.tone_samples)) return;
     SoundHeader header;
     header.kind = k_sound_kind;
     header.flags = 0;
@@ -44,13 +44,13 @@ void prepare_test_tone(Volume& v) {
     write_sound_header(v.machine, v.tone_block, header);
     for (int p = 0; p < k_tone_periods; ++p)
         for (int s = 0; s < k_tone_period_samples; ++s)
-            pc::far_write8(v.machine, pc::far_add(v.tone_samples, uint16_t(p * k_tone_period_samples + s)),
+            machine::far_write8(v.machine, machine::far_add(v.tone_samples, uint16_t(p * k_tone_period_samples + s)),
                                     tone_sample(p, s));
 }
 
 void play_test_tone(Volume& v) {
     if (v.driver_engaged) return;
-    if (pc::is_null(v.tone_block)) return;
+    if (machine::is_null(v.tone_block)) return;
     driver_set_sound(v.machine, v.tone_block);
     driver_call(v.machine, k_fn_start_voice, 0, k_repeat_once, 0);
 }

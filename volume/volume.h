@@ -15,12 +15,12 @@ using namespace driver;
 // the source file that holds them.
 
 // The screen colours volume draws in.
-using pc::k_black;
-using pc::k_blue;
-using pc::k_cyan;
-using pc::k_light_grey;
-using pc::k_white;
-using pc::k_yellow;
+using machine::k_black;
+using machine::k_blue;
+using machine::k_cyan;
+using machine::k_light_grey;
+using machine::k_white;
+using machine::k_yellow;
 
 constexpr int k_max_volume = 15;
 constexpr int k_break_interrupt = 0x23;
@@ -41,22 +41,22 @@ constexpr uint8_t tone_wave[k_tone_period_samples] = {128, 176, 240, 240, 240, 2
 constexpr const char* k_notice_text = "Quavox Stereo  (C) 1991 Quavox";
 
 struct Volume {
-    explicit Volume(pc::Machine& m) : machine(m) {}
+    explicit Volume(machine::Machine& m) : machine(m) {}
     Volume(const Volume&) = delete;
     Volume& operator=(const Volume&) = delete;
 
-    pc::Machine& machine;
+    machine::Machine& machine;
 
     int16_t current_volume = 0;
-    pc::FarPtr driver_status{};        // the driver's DriverStatus block
+    machine::FarPtr driver_status{};        // the driver's DriverStatus block
     uint8_t driver_engaged = 0;        // nonzero: another program has the output
-    pc::FarPtr saved_break_vector{};   // interrupt 23h as found
+    machine::FarPtr saved_break_vector{};   // interrupt 23h as found
     uint16_t saved_rate = 0;
     uint8_t saved_timer = 0;
     // Both lie in the program's own static data, where the driver reads them
     // in place while the tone plays; null only when that data could not be had.
-    pc::FarPtr tone_block{};    // a SoundHeader, 20 bytes
-    pc::FarPtr tone_samples{};  // k_tone_samples_bytes, 8-bit unsigned, 128 = silence
+    machine::FarPtr tone_block{};    // a SoundHeader, 20 bytes
+    machine::FarPtr tone_samples{};  // k_tone_samples_bytes, 8-bit unsigned, 128 = silence
 
     int startup_video_mode = 3;
 
@@ -78,7 +78,7 @@ void key_loop(Volume& v);  // returns at Esc
 int volume_for_scan_code(int current, int scan);
 void change_volume(Volume& v, int new_volume);
 void shut_down(Volume& v);
-[[noreturn]] void break_handler(Volume& v, pc::Regs& regs);
+[[noreturn]] void break_handler(Volume& v, machine::Regs& regs);
 
 // test_tone.cpp
 void prepare_test_tone(Volume& v);

@@ -41,8 +41,8 @@ constexpr int k_tick_column = 9;
 int row_of(int level) { return 19 - level; }
 
 void put(Volume& v, int col, int row, const char* text) {
-    pc::screen_goto_xy(v.machine, col, row);
-    pc::screen_write(v.machine, text);
+    machine::screen_goto_xy(v.machine, col, row);
+    machine::screen_write(v.machine, text);
 }
 
 void put_char(Volume& v, int col, int row, char c) {
@@ -73,54 +73,54 @@ void draw_margins(Volume& v) {
 }
 
 void draw_track_cell(Volume& v, int level, int filled) {
-    pc::screen_set_text_background(v.machine, filled ? k_light_grey : k_cyan);
+    machine::screen_set_text_background(v.machine, filled ? k_light_grey : k_cyan);
     put(v, k_track_column, row_of(level), filled ? k_track_filled : k_track_empty);
 }
 
 }  // namespace
 
 void draw_volume_screen(Volume& v) {
-    pc::screen_set_window(v.machine, 1, 1, pc::k_screen_cols, pc::k_screen_rows);
-    pc::screen_clear_window(v.machine);
+    machine::screen_set_window(v.machine, 1, 1, machine::k_screen_cols, machine::k_screen_rows);
+    machine::screen_clear_window(v.machine);
 
-    pc::screen_set_window(v.machine, k_panel_left, 1, k_panel_right, k_panel_bottom);
-    pc::screen_set_text_color(v.machine, k_blue);
-    pc::screen_set_text_background(v.machine, k_blue);
-    pc::screen_clear_window(v.machine);
-    pc::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
+    machine::screen_set_window(v.machine, k_panel_left, 1, k_panel_right, k_panel_bottom);
+    machine::screen_set_text_color(v.machine, k_blue);
+    machine::screen_set_text_background(v.machine, k_blue);
+    machine::screen_clear_window(v.machine);
+    machine::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
 
-    pc::screen_set_text_color(v.machine, k_white);
+    machine::screen_set_text_color(v.machine, k_white);
     draw_box(v);
     put(v, 3, 2, " MASTER  VOLUME");
     put(v, 3, 21, " UP ARROW    +1");
     put(v, 3, 22, " DOWN ARROW  -1");
     put(v, 3, 23, " ESCAPE    exit");
 
-    pc::screen_set_text_color(v.machine, k_black);
+    machine::screen_set_text_color(v.machine, k_black);
     draw_margins(v);
 
     for (int i = 0; i <= k_max_volume; ++i) draw_scale_mark(v, i, k_white);
 
     // The cell of the current volume itself is drawn on light grey; the knob
     // covers it.
-    pc::screen_set_text_color(v.machine, k_black);
-    pc::screen_set_text_background(v.machine, k_light_grey);
+    machine::screen_set_text_color(v.machine, k_black);
+    machine::screen_set_text_background(v.machine, k_light_grey);
     for (int i = 0; i <= k_max_volume; ++i) {
         put(v, k_track_column, row_of(i), i < v.current_volume ? k_track_filled : k_track_empty);
-        if (i == v.current_volume) pc::screen_set_text_background(v.machine, k_cyan);
+        if (i == v.current_volume) machine::screen_set_text_background(v.machine, k_cyan);
     }
 
-    pc::screen_set_window(v.machine, 1, k_notice_row, k_notice_right, k_notice_row);
-    pc::screen_set_text_color(v.machine, k_yellow);
-    pc::screen_set_text_background(v.machine, k_black);
+    machine::screen_set_window(v.machine, 1, k_notice_row, k_notice_right, k_notice_row);
+    machine::screen_set_text_color(v.machine, k_yellow);
+    machine::screen_set_text_background(v.machine, k_black);
     put(v, 1, 1, k_notice_text);
 
-    pc::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
+    machine::screen_set_window(v.machine, k_panel_left, 1, k_window_right, k_panel_bottom);
 }
 
 void draw_scale_mark(Volume& v, int level, int color) {
-    pc::screen_set_text_color(v.machine, color);
-    pc::screen_set_text_background(v.machine, k_blue);
+    machine::screen_set_text_color(v.machine, color);
+    machine::screen_set_text_background(v.machine, k_blue);
     char number[12];
     std::snprintf(number, sizeof number, "%d", level);
     put(v, level < 10 ? 6 : 5, row_of(level), number);
@@ -128,7 +128,7 @@ void draw_scale_mark(Volume& v, int level, int color) {
 }
 
 void move_slider(Volume& v, int old_volume, int new_volume) {
-    pc::screen_set_text_color(v.machine, k_black);
+    machine::screen_set_text_color(v.machine, k_black);
     if (std::abs(old_volume - new_volume) <= 1) {
         draw_track_cell(v, old_volume, old_volume < new_volume);
     } else {
@@ -136,14 +136,14 @@ void move_slider(Volume& v, int old_volume, int new_volume) {
     }
 
     // Turns the ends of the old knob back into panel.
-    pc::screen_set_text_color(v.machine, k_blue);
+    machine::screen_set_text_color(v.machine, k_blue);
     put_char(v, k_knob_column, row_of(old_volume), k_full_block);
     put_char(v, k_knob_right_column, row_of(old_volume), k_full_block);
 
-    pc::screen_set_text_color(v.machine, k_white);
-    pc::screen_set_text_background(v.machine, k_black);
+    machine::screen_set_text_color(v.machine, k_white);
+    machine::screen_set_text_background(v.machine, k_black);
     put(v, k_knob_column, row_of(new_volume), k_knob);
-    pc::screen_set_text_background(v.machine, k_black);
+    machine::screen_set_text_background(v.machine, k_black);
 }
 
 }  // namespace volume

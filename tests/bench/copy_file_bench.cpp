@@ -35,7 +35,7 @@ void BM_CopyFile1MB(benchmark::State& state) {
     support::TempFolder& c = t.mount_temp(2);
     a.write_file("BIG.DAT", file_of(k_file_bytes));
     c.make_folder("QUAVOX");
-    pc::Machine& m = t.machine;
+    machine::Machine& m = t.machine;
     m.dos.select_drive(2);
     m.dos.change_directory("\\QUAVOX");
     Install in(m);

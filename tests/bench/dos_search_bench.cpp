@@ -13,7 +13,7 @@ void BM_DirectorySearch1000(benchmark::State& state) {
     bench::write_numbered_sounds(c, 1000);
     int found = 0;
     for (auto _ : state) {
-        pc::FindData dta;
+        machine::FindData dta;
         found = 0;
         for (int ok = t.machine.dos.find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos.find_next(dta)) ++found;
         benchmark::DoNotOptimize(found);
@@ -35,8 +35,8 @@ void BM_PathLookUpThroughLongNames(benchmark::State& state) {
         host += std::string(folder) + "/";
     }
     c.write_file(host + "bell.qv1", "bell");
-    pc::FindData dta;
-    if (!t.machine.dos.find_first("C:\\WORK\\B*.*", pc::k_attr_directory, dta)) state.SkipWithError("no folder");
+    machine::FindData dta;
+    if (!t.machine.dos.find_first("C:\\WORK\\B*.*", machine::k_attr_directory, dta)) state.SkipWithError("no folder");
     std::string path = std::string("C:\\WORK\\") + reinterpret_cast<const char*>(dta.name) + "\\SAMPLES\\my sounds\\BELL.QV1";
     size_t found = 0;
     for (auto _ : state) {

@@ -19,12 +19,12 @@ benchmark::State* g_state = nullptr;
 bool g_expect_refusal = false;
 
 // The largest even file size whose image DOS can still give.
-uint32_t largest_fitting_file(const pc::Machine& m) {
+uint32_t largest_fitting_file(const machine::Machine& m) {
     uint32_t bytes = uint32_t(m.blocks.largest_free()) * 16;
     return bytes & ~1u;
 }
 
-int load_program(pc::Machine& machine, int, char** argv) {
+int load_program(machine::Machine& machine, int, char** argv) {
     benchmark::State& state = *g_state;
     Listen l(machine);
     DriverInfo info;
@@ -36,13 +36,13 @@ int load_program(pc::Machine& machine, int, char** argv) {
     const char* path = argv[1];
     for (auto _ : state) {
         l.error_shown = 0;
-        pc::FarPtr image = load_sound(l, path);
+        machine::FarPtr image = load_sound(l, path);
         benchmark::DoNotOptimize(image);
-        if (pc::is_null(image) != g_expect_refusal) {
+        if (machine::is_null(image) != g_expect_refusal) {
             state.SkipWithError(g_expect_refusal ? "the file was loaded" : "the file was not loaded");
             break;
         }
-        if (!pc::is_null(image)) machine.blocks.release(image.seg);
+        if (!machine::is_null(image)) machine.blocks.release(image.seg);
     }
     return 0;
 }
@@ -59,7 +59,7 @@ void run_load(benchmark::State& state, uint32_t file_bytes, bool expect_refusal)
 
 // Probes, in a program of its own, how much a program can still have.
 uint32_t g_probe = 0;
-int probe_program(pc::Machine& machine, int, char**) {
+int probe_program(machine::Machine& machine, int, char**) {
     g_probe = largest_fitting_file(machine);
     return 0;
 }

@@ -17,17 +17,17 @@ using namespace driver;
 constexpr int k_block_frames = 1024;
 
 // Puts a looped sound's file image at a segment and gives its far address.
-pc::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint32_t data_bytes, uint8_t flags) {
+machine::FarPtr place_sound(pc::Memory& memory, uint16_t segment, uint16_t rate, uint32_t data_bytes, uint8_t flags) {
     std::string bytes = bench::sound_file(rate, data_bytes, flags);
-    pc::FarPtr image{segment, 0};
-    memory.write_block(pc::linear(image), bytes.data(), bytes.size());
+    machine::FarPtr image{segment, 0};
+    memory.write_block(machine::linear(image), bytes.data(), bytes.size());
     uint8_t header_bytes[k_sound_header_bytes];
-    memory.read_block(pc::linear(image), header_bytes, sizeof header_bytes);
+    memory.read_block(machine::linear(image), header_bytes, sizeof header_bytes);
     SoundHeader h = sound_header_from_bytes(header_bytes);
-    h.data = pc::far_add(image, k_sound_header_bytes);
+    h.data = machine::far_add(image, k_sound_header_bytes);
     if (flags & k_flag_16bit) h.frames /= 2;
     sound_header_to_bytes(h, header_bytes);
-    memory.write_block(pc::linear(image), header_bytes, sizeof header_bytes);
+    memory.write_block(machine::linear(image), header_bytes, sizeof header_bytes);
     return image;
 }
 
@@ -62,7 +62,7 @@ void mix_voices(benchmark::State& state, uint16_t rate_hz, uint8_t flags) {
     auto memory = std::make_unique<pc::Memory>();
     soundunit::Mixer mixer(*memory, 4);
     for (int v = 0; v < voices; ++v) {
-        pc::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), rate_hz, 60000, flags);
+        machine::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), rate_hz, 60000, flags);
         mixer.start(v, s, soundunit::k_repeat_forever, rate_hz);
     }
     std::vector<int16_t> out(size_t(k_block_frames) * 2);
@@ -87,14 +87,14 @@ BENCHMARK(BM_Mixer16Bit44k)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 // block kept up to date), four voices started through interrupt 65h.
 void BM_SoundUnitRenderFourVoices(benchmark::State& state) {
     bench::SoundMachine m;
-    pc::Machine& machine = m.t.machine;
+    machine::Machine& machine = m.t.machine;
     // The timer for 22,050 Hz, as listen sets it: the rate word, then the value.
     DriverInfo info;
     find_driver(machine, info);
     DriverStatus(machine, info.status).set_rate(22050);
     driver_call(machine, k_fn_set_timer, 23, 0, 0);
     for (int v = 0; v < 4; ++v) {
-        pc::FarPtr s = place_sound(machine.memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
+        machine::FarPtr s = place_sound(machine.memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
         driver_set_sound(machine, s);
         driver_call(machine, k_fn_start_voice, uint8_t(v), k_repeat_looped, 0);
     }

@@ -15,8 +15,8 @@ std::string emulated_screen() {
     support::TestMachine t;
     draw_screen_script(t.machine);
     std::string cells;
-    for (int row = 1; row <= pc::k_screen_rows; ++row) {
-        for (int col = 1; col <= pc::k_screen_cols; ++col) {
+    for (int row = 1; row <= machine::k_screen_rows; ++row) {
+        for (int col = 1; col <= machine::k_screen_cols; ++col) {
             cells += char(t.machine.screen.char_at(row, col));
             cells += char(t.machine.screen.attr_at(row, col));
         }

@@ -13,12 +13,12 @@ using namespace driver;
 struct DriverMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
 
     // A driver entry at 2000:0010 with the given signature bytes.
     void place_signature(const char* signature) {
-        pc::FarPtr entry{0x2000, 0x0010};
-        machine.memory.write_block(pc::linear(pc::far_add(entry, 2)), signature, 16);
+        machine::FarPtr entry{0x2000, 0x0010};
+        machine.memory.write_block(machine::linear(machine::far_add(entry, 2)), signature, 16);
         machine.memory.write_far(0x194, entry);
     }
 };
@@ -48,7 +48,7 @@ TEST(FindDriver, SignatureCaseRule) {
 
 TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
     DriverMachine b;
-    b.machine.memory.write_far(0x194, pc::FarPtr{0, 0});
+    b.machine.memory.write_far(0x194, machine::FarPtr{0, 0});
     DriverInfo info;
     info.values[0] = 99;
     EXPECT_EQ(find_driver(b.machine, info), 0);
@@ -80,7 +80,7 @@ TEST(SoundHeader, BytesRoundTripAtTheirOffsets) {
     h.flags = 0x0A;
     h.rate = 22050;
     h.length = -5;
-    h.data = pc::FarPtr{0x1234, 0x0014};
+    h.data = machine::FarPtr{0x1234, 0x0014};
     h.aux = 0xA1B2C3D4;
     h.frames = 70000;
     uint8_t bytes[k_sound_header_bytes];
@@ -97,14 +97,14 @@ TEST(SoundHeader, BytesRoundTripAtTheirOffsets) {
 
 TEST(DriverCall, LoadsRegistersAsDocumented) {
     DriverMachine b;
-    pc::Regs seen;
-    b.machine.interrupts.set_vector(0x65, b.machine.interrupts.add_handler([&](pc::Regs& r) { seen = r; }));
+    machine::Regs seen;
+    b.machine.interrupts.set_vector(0x65, b.machine.interrupts.add_handler([&](machine::Regs& r) { seen = r; }));
     driver_call(b.machine, k_fn_start_voice, 0, 255, 7);
     EXPECT_EQ(seen.ah(), 0x08);
     EXPECT_EQ(seen.al(), 0);
     EXPECT_EQ(seen.bl(), 255);
     EXPECT_EQ(seen.bh(), 7);
-    driver_set_sound(b.machine, pc::FarPtr{0x3000, 0x0042});
+    driver_set_sound(b.machine, machine::FarPtr{0x3000, 0x0042});
     EXPECT_EQ(seen.ah(), 0x0F);
     EXPECT_EQ(seen.dx, 0x3000);
     EXPECT_EQ(seen.bx, 0x0042);

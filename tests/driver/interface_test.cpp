@@ -65,7 +65,7 @@ TEST(DriverInterface, HeaderFieldsLieWhereTheUnitReadsThem) {
     SoundHeader h;
     h.flags = 0xA5;
     h.length = 0x11223344;
-    h.data = pc::FarPtr{0x5566, 0x7788};
+    h.data = machine::FarPtr{0x5566, 0x7788};
     h.frames = 0x0A0B0C0D;
     uint8_t b[k_sound_header_bytes];
     sound_header_to_bytes(h, b);
@@ -83,7 +83,7 @@ TEST(DriverInterface, HeaderFieldsLieWhereTheUnitReadsThem) {
 TEST(DriverInterface, ClientFindsTheUnitAndItsStatusBlock) {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     soundunit::UnitOptions options;
     options.level = 90;
     options.rate_factor = 3;
@@ -91,8 +91,8 @@ TEST(DriverInterface, ClientFindsTheUnitAndItsStatusBlock) {
     soundunit::SoundUnit unit(machine, options);
     DriverInfo info;
     ASSERT_EQ(find_driver(machine, info), 1);
-    pc::FarPtr entry = pc::far_read_far(machine, pc::FarPtr{0, uint16_t(k_driver_vector_address)});
-    EXPECT_EQ(pc::linear(info.status), pc::linear(entry) + soundunit::k_entry_status);
+    machine::FarPtr entry = machine::far_read_far(machine, machine::FarPtr{0, uint16_t(k_driver_vector_address)});
+    EXPECT_EQ(machine::linear(info.status), machine::linear(entry) + soundunit::k_entry_status);
     DriverStatus status(machine, info.status);
     EXPECT_EQ(status.level(), 90);
     EXPECT_EQ(status.rate_factor(), 3);

@@ -13,7 +13,7 @@ namespace {
 
 using namespace install;
 
-int read_list_main(pc::Machine& machine, int, char**) {
+int read_list_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     in.state.start_drive = 0;
     in.file_list = static_cast<char*>(machine.heap.malloc(k_file_list_bytes));

@@ -16,12 +16,12 @@ using namespace listen;
 
 const pc::MemoryDrive* g_c = nullptr;
 
-int path_entry_main(pc::Machine& machine, int, char**) {
+int path_entry_main(machine::Machine& machine, int, char**) {
     Listen l(machine);
     // The handlers listen has while its screen is up: Ctrl-C and Ctrl-Break
     // only ask it to quit, critical errors become status codes.
-    pc::FarPtr quit = machine.interrupts.add_handler([&l](pc::Regs& r) { on_quit_interrupt(l, r); });
-    pc::FarPtr critical = machine.interrupts.add_handler([&l](pc::Regs& r) { on_critical_error(l, r); });
+    machine::FarPtr quit = machine.interrupts.add_handler([&l](machine::Regs& r) { on_quit_interrupt(l, r); });
+    machine::FarPtr critical = machine.interrupts.add_handler([&l](machine::Regs& r) { on_critical_error(l, r); });
     machine.interrupts.set_vector(0x23, quit);
     machine.interrupts.set_vector(0x1B, quit);
     machine.interrupts.set_vector(0x24, critical);

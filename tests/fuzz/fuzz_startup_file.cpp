@@ -16,7 +16,7 @@ using namespace install;
 
 int g_config = 1;
 
-int edit_main(pc::Machine& machine, int, char**) {
+int edit_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     in.state.start_drive = 0;
     in.state.copy_buffer = static_cast<char*>(machine.heap.malloc(k_copy_buffer_bytes));

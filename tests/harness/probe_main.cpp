@@ -18,7 +18,7 @@ using namespace driver;
 
 volatile int g_break_seen = 0;
 
-void put(pc::Machine& m, int col, int row, int fg, int bg, const char* text) {
+void put(machine::Machine& m, int col, int row, int fg, int bg, const char* text) {
     m.screen.set_text_color(fg);
     m.screen.set_text_background(bg);
     m.screen.goto_xy(col, row);
@@ -27,7 +27,7 @@ void put(pc::Machine& m, int col, int row, int fg, int bg, const char* text) {
 
 // A few cells of every kind: bright on dark, box characters, blink, the
 // bottom-right corner, all sixteen colours and all eight backgrounds.
-void draw_colours(pc::Machine& m) {
+void draw_colours(machine::Machine& m) {
     m.screen.set_video_mode(3);
     put(m, 1, 1, 15, 1, "Quavox");
     put(m, 1, 2, 14, 4, "\xC9\xCD\xBB");
@@ -45,13 +45,13 @@ void draw_colours(pc::Machine& m) {
     put(m, 1, 10, 7, 0, "ready");
 }
 
-int colours(pc::Machine& m) {
+int colours(machine::Machine& m) {
     draw_colours(m);
     for (;;) {
         int key = m.console.read_key();
         std::string text = "key " + std::to_string(key) + "    ";
         put(m, 1, 12, 7, 0, text.c_str());
-        if (key == pc::k_key_esc) break;
+        if (key == machine::k_key_esc) break;
     }
     m.screen.set_video_mode(3);
     m.console.write_text("bye\n");
@@ -59,8 +59,8 @@ int colours(pc::Machine& m) {
 }
 
 // Leaves by its own way out when Ctrl-C comes, as listen does.
-int quit_on_break(pc::Machine& m, bool react) {
-    m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) { g_break_seen = 1; }));
+int quit_on_break(machine::Machine& m, bool react) {
+    m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) { g_break_seen = 1; }));
     draw_colours(m);
     bool shown = false;
     while (!(react && g_break_seen)) {
@@ -73,7 +73,7 @@ int quit_on_break(pc::Machine& m, bool react) {
 }
 
 [[noreturn]] void leave_from_deep_inside(int depth) {
-    if (depth == 0) pc::exit_program(7);
+    if (depth == 0) machine::exit_program(7);
     leave_from_deep_inside(depth - 1);
 }
 
@@ -86,7 +86,7 @@ int overflow_stack(int depth, volatile char* caller) {
 }
 
 // Stream face: text, a line, then keys until Esc.
-int stream(pc::Machine& m) {
+int stream(machine::Machine& m) {
     m.console.write_text("caf\x82 \xC4\xC4 ok\n");
     m.console.print("waiting=%d\n", m.console.key_waiting() ? 1 : 0);
     std::string line = m.console.read_line();
@@ -94,23 +94,23 @@ int stream(pc::Machine& m) {
     for (;;) {
         int key = m.console.read_key();
         m.console.print("key=%d\n", key);
-        if (key == pc::k_key_esc) break;
+        if (key == machine::k_key_esc) break;
     }
     return 0;
 }
 
 // Stream face: polls in a loop as listen does, and prints each key found.
-int poll_keys(pc::Machine& m) {
+int poll_keys(machine::Machine& m) {
     for (;;) {
         if (!m.console.key_waiting()) continue;
         int key = m.console.read_key();
         m.console.print("key=%d\n", key);
-        if (key == pc::k_key_esc) return 0;
+        if (key == machine::k_key_esc) return 0;
     }
 }
 
 // Stream face: a key, then two lines.
-int key_then_lines(pc::Machine& m) {
+int key_then_lines(machine::Machine& m) {
     m.console.write_text("ready\n");
     m.console.print("key=%d\n", m.console.read_key());
     for (int i = 0; i < 2; ++i) m.console.print("line=[%s]\n", m.console.read_line().c_str());
@@ -118,7 +118,7 @@ int key_then_lines(pc::Machine& m) {
 }
 
 // A line typed on the full screen, shown back.
-int full_screen_line(pc::Machine& m) {
+int full_screen_line(machine::Machine& m) {
     draw_colours(m);
     m.screen.goto_xy(1, 15);
     std::string line = m.console.read_line();
@@ -129,8 +129,8 @@ int full_screen_line(pc::Machine& m) {
 }
 
 // What the machine looks like to a program: the driver, drive and directory, arguments.
-int machine(pc::Machine& m, int argc, char** argv) {
-    pc::FarPtr driver = m.interrupts.get_vector(0x65);
+int machine(machine::Machine& m, int argc, char** argv) {
+    machine::FarPtr driver = m.interrupts.get_vector(0x65);
     m.console.print("driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
     char dir[64];
     m.dos.current_directory(0, dir);
@@ -141,21 +141,21 @@ int machine(pc::Machine& m, int argc, char** argv) {
 
 // Plays a fifth of a second of a ramp as listen plays a sound, waits until
 // the driver says it has ended and tells how long that took.
-int play(pc::Machine& m) {
+int play(machine::Machine& m) {
     DriverInfo info;
     if (!find_driver(m, info)) return 3;
     constexpr uint16_t k_rate_hz = 11025;
     constexpr int k_frames = k_rate_hz / 5;
-    pc::FarPtr block = m.program_static(uint16_t(k_sound_header_bytes + k_frames));
+    machine::FarPtr block = m.program_static(uint16_t(k_sound_header_bytes + k_frames));
     SoundHeader h;
     h.kind = k_sound_kind;
     h.rate = k_rate_hz;
     h.length = k_frames;
     h.frames = k_frames;
-    h.data = pc::far_add(block, k_sound_header_bytes);
+    h.data = machine::far_add(block, k_sound_header_bytes);
     write_sound_header(m, block, h);
     // Never 128, the 8-bit silence: the first frame shows where the sound begins.
-    for (int i = 0; i < k_frames; ++i) m.memory.write8(pc::far_add(h.data, uint16_t(i)), uint8_t(20 + (i * 37) % 100));
+    for (int i = 0; i < k_frames; ++i) m.memory.write8(machine::far_add(h.data, uint16_t(i)), uint8_t(20 + (i * 37) % 100));
     DriverStatus status(m, info.status);
     status.set_rate(k_rate_hz);  // the unit plays at the rate written before the timer is set
     driver_call(m, k_fn_set_timer, 165, 0, 0);
@@ -170,7 +170,7 @@ int play(pc::Machine& m) {
     return 0;
 }
 
-int probe_main(pc::Machine& m, int argc, char** argv) {
+int probe_main(machine::Machine& m, int argc, char** argv) {
     std::string what = argc < 2 ? "colours" : argv[1];
     if (what == "colours") return colours(m);
     if (what == "quit-on-break") return quit_on_break(m, true);

@@ -60,7 +60,7 @@ class BootFromDriveC : public testing::Test {
 protected:
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     support::TempFolder c;
     host::Profile profile;
 

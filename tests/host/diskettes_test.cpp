@@ -33,7 +33,7 @@ protected:
     support::TempFolder folder;
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     host::Profile profile;
 };
 
@@ -57,7 +57,7 @@ TEST_F(Diskettes, EachChangePutsInTheNextAndAfterTheLastTheFirst) {
 
 TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
     int write_protected = 0;
-    pc::FarPtr fail = machine.interrupts.add_handler([&](pc::Regs& r) {
+    machine::FarPtr fail = machine.interrupts.add_handler([&](machine::Regs& r) {
         ++write_protected;
         r.set_al(3);  // fail the call
     });
@@ -72,7 +72,7 @@ TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
 TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     host::Profile profile;
     EXPECT_FALSE(host::DisketteDrives(machine.dos, profile).any());
 }

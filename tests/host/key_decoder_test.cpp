@@ -21,7 +21,7 @@ std::vector<int> decode_all(std::string bytes) {
     return keys;
 }
 
-constexpr int X = pc::k_key_extended;
+constexpr int X = machine::k_key_extended;
 
 TEST(KeyDecoder, SequencesGiveDosCodes) {
     struct Case {
@@ -106,7 +106,7 @@ TEST(KeyDecoder, EscAloneWaitsForTheRestOfASequence) {
     // A complete sequence needs no waiting.
     host::DecodedKey up = host::decode_key("\x1b[A", false);
     EXPECT_EQ(up.used, 3u);
-    EXPECT_EQ(up.keys[1], pc::k_scan_up);
+    EXPECT_EQ(up.keys[1], machine::k_scan_up);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ class DefaultDriveC : public testing::Test {
 protected:
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     support::TempFolder folder;
     host::Profile profile;
 
@@ -72,7 +72,7 @@ TEST_F(DefaultDriveC, AbsoluteHostPathsBecomeDosPaths) {
 TEST(ChosenDrives, AreMountedAsGivenAndNotTranslated) {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     support::TempFolder folder;
     folder.write_file("d/FILE.TXT", "x");
     std::string d = folder.str() + "/d";

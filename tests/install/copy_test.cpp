@@ -232,7 +232,7 @@ TEST(DistributionCopy, FullDiskEndsTheInstallerAndLeavesNoPartialFile) {
     EXPECT_EQ(m.c.names("QUAVOX"), (std::vector<std::string>{"FIRST.TXT"}));
     EXPECT_EQ(m.c.read_file("QUAVOX/FIRST.TXT"), bytes_of(1000, 3));
     // The space the partial file took is free again.
-    pc::DiskFree free;
+    machine::DiskFree free;
     ASSERT_TRUE(m.t.machine.dos.free_space(3, free));
     EXPECT_EQ(int64_t(free.avail_clusters) * free.sectors_per_cluster * free.bytes_per_sector, 29000);
 }

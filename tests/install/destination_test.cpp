@@ -51,13 +51,13 @@ protected:
         saved = m.t.machine.interrupts.get_vector(0x24);
     }
     void expect_handler_put_back() {
-        EXPECT_TRUE(pc::same_address(m.t.machine.interrupts.get_vector(0x24), saved));
+        EXPECT_TRUE(machine::same_address(m.t.machine.interrupts.get_vector(0x24), saved));
         EXPECT_TRUE(m.t.machine.interrupts.enabled());
     }
 
     InstallMachine m;
     Install in{m.t.machine};
-    pc::FarPtr saved{};
+    machine::FarPtr saved{};
 };
 
 TEST_F(TestDrive, UsableDriveBecomesTheDefault) {

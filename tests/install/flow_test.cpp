@@ -168,7 +168,7 @@ const FlowCase k_flow_cases[] = {
      {k_prompt, "\nInvalid drive specified\n" + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
      {"Abort, Retry, Fail?", "Not ready"},
      [](InstallMachine& m) {
-         EXPECT_TRUE(pc::same_address(m.end.vectors[0x24], m.t.machine.interrupts.get_vector(0x24)));
+         EXPECT_TRUE(machine::same_address(m.end.vectors[0x24], m.t.machine.interrupts.get_vector(0x24)));
          EXPECT_EQ(m.t.machine.dos.default_drive(), 2);
      }},
     {"letter_of_no_drive",

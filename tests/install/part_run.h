@@ -25,7 +25,7 @@ inline PartRun*& current_part() {
     return part;
 }
 
-inline int part_main(pc::Machine& machine, int, char**) {
+inline int part_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     InstallState& s = in.state;
     s.copy_buffer = static_cast<char*>(machine.heap.malloc(k_copy_buffer_bytes));

@@ -86,12 +86,12 @@ TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
         }
         EXPECT_EQ(b.l.error_shown, 0) << c.what;
 
-        pc::FarPtr image = load_sound(b.l, "C:\\BAD.QV1");
-        ASSERT_FALSE(pc::is_null(image)) << c.what;
+        machine::FarPtr image = load_sound(b.l, "C:\\BAD.QV1");
+        ASSERT_FALSE(machine::is_null(image)) << c.what;
         SoundHeader h = read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
-        EXPECT_TRUE(pc::same_address(h.data, pc::far_add(image, 20))) << c.what;
+        EXPECT_TRUE(machine::same_address(h.data, machine::far_add(image, 20))) << c.what;
         // What the driver may read lies inside the block that holds the file.
         uint32_t block_bytes = b.machine.blocks.block_paragraphs(image.seg) * 16;
         EXPECT_LE(int64_t(h.length), int64_t(block_bytes) - 20) << c.what;
@@ -169,7 +169,7 @@ TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackLists
     EXPECT_EQ(b.text(21, 14, 51), not_ready);
     EXPECT_EQ(b.l.critical_error, 0);
     EXPECT_EQ(b.l.playing_entry, nullptr);
-    EXPECT_TRUE(pc::is_null(b.l.loaded_sound));
+    EXPECT_TRUE(machine::is_null(b.l.loaded_sound));
     b.l.error_shown = int16_t(show_status(b.l, 0));
 
     // F1 to another directory on it: refused, the list and directory stay.

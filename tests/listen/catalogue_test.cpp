@@ -294,7 +294,7 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
 TEST(Scan, ADriveWithoutADiskListsNothingAndLeavesTheCriticalErrorPending) {
     ScanMachine b;
     b.mount('E', b.folder.at("no-disk").string());
-    pc::FarPtr handler = b.machine.interrupts.add_handler([&b](pc::Regs& r) { on_critical_error(b.l, r); });
+    machine::FarPtr handler = b.machine.interrupts.add_handler([&b](machine::Regs& r) { on_critical_error(b.l, r); });
     b.machine.interrupts.set_vector(0x24, handler);
     EXPECT_EQ(scan_directory(b.l, "E:\\"), nullptr);
     EXPECT_EQ(b.l.error_shown, 2);
@@ -320,7 +320,7 @@ TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
     b.file("OTHER.DAT", "x");
     // Every file handle taken: no header can be opened.
     std::vector<int> handles;
-    for (int h; (h = b.machine.dos.open("C:\\OTHER.DAT", pc::k_open_read)) >= 0;) handles.push_back(h);
+    for (int h; (h = b.machine.dos.open("C:\\OTHER.DAT", machine::k_open_read)) >= 0;) handles.push_back(h);
     ASSERT_FALSE(handles.empty());
     b.l.info_view = 1;
     EXPECT_EQ(scan_directory(b.l, b.dir.c_str()), nullptr);

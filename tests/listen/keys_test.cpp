@@ -87,25 +87,25 @@ TEST(HandleKey, VolumeKeysSetTheLevelAndShowTheVolume) {
 
 TEST(HandleKey, F3SwitchesLoopOnAndOffAndResetsTheRepeatCountWhenOff) {
     PlayerMachine b;
-    b.extended(pc::k_scan_f3);
+    b.extended(machine::k_scan_f3);
     EXPECT_EQ(b.l.loop_count, 255);
     EXPECT_EQ(b.text(24, 53, 14), "(STATUS = ON )");
     EXPECT_EQ(b.attr(24, 53), 0x0A);
     EXPECT_TRUE(b.calls().empty());
-    b.extended(pc::k_scan_f3);
+    b.extended(machine::k_scan_f3);
     EXPECT_EQ(b.l.loop_count, 1);
     EXPECT_EQ(b.text(24, 53, 14), "(STATUS = OFF)");
     EXPECT_EQ(b.calls(), (Calls{"set_repeat 0 1", "set_repeat 1 1"}));
-    EXPECT_EQ(b.l.last_key, pc::k_scan_f3);
+    EXPECT_EQ(b.l.last_key, machine::k_scan_f3);
 }
 
 TEST(HandleKey, LoopOnAppliesToTheNextStart) {
     Listed b(k_three);
-    b.key(pc::k_key_enter);
+    b.key(machine::k_key_enter);
     EXPECT_EQ(b.calls().back(), "start_voice 0 1");
-    b.extended(pc::k_scan_f3);
+    b.extended(machine::k_scan_f3);
     EXPECT_TRUE(b.calls().empty());  // the sound that plays keeps its count
-    b.key(pc::k_key_enter);
+    b.key(machine::k_key_enter);
     EXPECT_EQ(b.calls().back(), "start_voice 0 255");
 }
 
@@ -114,9 +114,9 @@ TEST(HandleKey, LoopOnAppliesToTheNextStart) {
 
 TEST(HandleKey, EnterPlaysTheSelectionAndSpaceStopsIt) {
     Listed b(k_three);
-    b.extended(pc::k_scan_down);
+    b.extended(machine::k_scan_down);
     EXPECT_EQ(b.l.selected_row, 1);
-    b.key(pc::k_key_enter);
+    b.key(machine::k_key_enter);
     EXPECT_EQ(b.l.playing_entry, PlayerMachine::nth(b.l.list_head, 1));
     EXPECT_EQ(b.text(9, 4, 9), "PLAYING->");
     b.calls();
@@ -135,8 +135,8 @@ TEST(HandleKey, MovementKeysReachTheListWindow) {
         int top, row;
     };
     const Step steps[] = {
-        {pc::k_scan_down, 0, 1}, {pc::k_scan_pgdn, 10, 1}, {pc::k_scan_up, 10, 0}, {pc::k_scan_up, 9, 0},
-        {pc::k_scan_end, 15, 9}, {pc::k_scan_pgup, 5, 9}, {pc::k_scan_home, 0, 0},
+        {machine::k_scan_down, 0, 1}, {machine::k_scan_pgdn, 10, 1}, {machine::k_scan_up, 10, 0}, {machine::k_scan_up, 9, 0},
+        {machine::k_scan_end, 15, 9}, {machine::k_scan_pgup, 5, 9}, {machine::k_scan_home, 0, 0},
     };
     for (const Step& s : steps) {
         b.extended(s.scan);
@@ -153,9 +153,9 @@ TEST(HandleKey, KeysWithoutACommandOrWithoutEntriesDoNothing) {
         bool extended;
     };
     const Key keys[] = {
-        {pc::k_key_enter, false}, {' ', false}, {'a', false}, {'=', false}, {'*', false},
-        {pc::k_scan_home, true}, {pc::k_scan_up, true}, {pc::k_scan_pgup, true}, {pc::k_scan_end, true},
-        {pc::k_scan_down, true}, {pc::k_scan_pgdn, true}, {pc::k_scan_f10, true},
+        {machine::k_key_enter, false}, {' ', false}, {'a', false}, {'=', false}, {'*', false},
+        {machine::k_scan_home, true}, {machine::k_scan_up, true}, {machine::k_scan_pgup, true}, {machine::k_scan_end, true},
+        {machine::k_scan_down, true}, {machine::k_scan_pgdn, true}, {machine::k_scan_f10, true},
         {45, true},  // Alt+X is not the minus key
         {13, true}, {32, true},
     };
@@ -175,7 +175,7 @@ TEST(HandleKey, AnExtendedKeyWithSecondCode27EndsTheProgramAsEscDoes) {
     for (bool extended : {false, true}) {
         PlayerMachine b;
         if (extended) b.frontend.type_ahead_extended(27);
-        else b.frontend.type_ahead_key(pc::k_key_esc);
+        else b.frontend.type_ahead_key(machine::k_key_esc);
         b.frontend.on_idle_poll = [&b] { b.l.quit_requested = 1; };  // should the key not end it
         main_loop(b.l);
         EXPECT_EQ(b.l.last_key, 27) << extended;
@@ -189,7 +189,7 @@ TEST(HandleKey, AnExtendedKeyWithSecondCode27EndsTheProgramAsEscDoes) {
 TEST(InformationView, ReadsTheHeadersOnceAndShowsRatesAndTypes) {
     Listed b(k_three);
     EXPECT_EQ(b.line(0), ">AAA.QV1           100 " + std::string(16, ' '));
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.l.info_view, 1);
     EXPECT_EQ(b.heading(), "FILE NAME       SIZE   RATE(Hz) TYPE");
     EXPECT_EQ(b.attr(6, 17), 0x0B);
@@ -203,11 +203,11 @@ TEST(InformationView, ReadsTheHeadersOnceAndShowsRatesAndTypes) {
     // Back to the list view and on again: the headers are not read again,
     // so files gone from the disk stay listed.
     for (const auto& [name, file] : k_three) b.remove(name);
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.l.info_view, 0);
     EXPECT_EQ(b.heading(), "FILE NAME       SIZE                ");
     EXPECT_EQ(b.line(1), " BBB.QV1           200 " + std::string(16, ' '));
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.l.file_count, 3);
     EXPECT_EQ(b.l.error_shown, 0);
     EXPECT_EQ(b.line(1), " BBB.QV1           200   22050  STEREO ");
@@ -215,19 +215,19 @@ TEST(InformationView, ReadsTheHeadersOnceAndShowsRatesAndTypes) {
 
 TEST(InformationView, ARescanInListViewMakesTheNextSwitchReadTheHeadersAgain) {
     Listed b(k_three);
-    b.extended(pc::k_scan_f2);
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     b.write_sound("BBB.QV1", {.rate = 44100, .data_bytes = 180});  // now mono at another rate
     b.l.window_top = scan_directory(b.l, "C:\\");
     draw_window(b.l, b.l.window_top);
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.line(1), " BBB.QV1           200   44100   MONO  ");
 }
 
 TEST(InformationView, OnAnEmptyListOnlyTheHeadingChanges) {
     Listed b({});
     std::string before = screen_cells(b, 6);
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.heading(), "FILE NAME       SIZE   RATE(Hz) TYPE");
     // Everything but the heading's row is as it was, the no-files lines included.
     EXPECT_TRUE(screen_cells(b, 6) == before);
@@ -241,7 +241,7 @@ TEST(InformationView, LeavesOutFilesThatAreNotSoundsOrCannotBeRead) {
               {"GONE.QV1", {.data_bytes = 280}},
               {"ZZZ.QV1", {.rate = 11025, .data_bytes = 380}}});
     b.remove("GONE.QV1");
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.l.file_count, 2);
     EXPECT_EQ(b.l.total_bytes, 100 + 400);
     EXPECT_EQ(b.text(19, 16, 39), "   2 sound files,       500 total bytes");
@@ -254,11 +254,11 @@ TEST(InformationView, LeavesOutFilesThatAreNotSoundsOrCannotBeRead) {
 
 TEST(InformationView, ASoundWhoseEntryIsLeftOutIsStoppedFirst) {
     Listed b({{"AAA.QV1", {.data_bytes = 80}}, {"BAD.QV1", {.flags = k_flag_stereo, .data_bytes = 180}}});
-    b.extended(pc::k_scan_down);
-    b.key(pc::k_key_enter);
+    b.extended(machine::k_scan_down);
+    b.key(machine::k_key_enter);
     b.calls();
     b.write_sound("BAD.QV1", {.kind = 0, .data_bytes = 180});
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.calls(), (Calls{"stop_voice 0", "stop_voice 1"}));
     EXPECT_EQ(b.l.playing_entry, nullptr);
     EXPECT_EQ(b.l.loaded_entry, nullptr);
@@ -269,12 +269,12 @@ TEST(InformationView, ASoundWhoseEntryIsLeftOutIsStoppedFirst) {
 // higher in the window that follows: its marker goes from the row it was on.
 TEST(InformationView, TheMarkerOfASoundLeftOutGoesFromItsOwnRow) {
     Listed b({{"AAA.QV1", {.kind = 2}}, {"BBB.QV1", {}}, {"CCC.QV1", {}}});
-    b.extended(pc::k_scan_down);
-    b.extended(pc::k_scan_down);
-    b.key(pc::k_key_enter);
+    b.extended(machine::k_scan_down);
+    b.extended(machine::k_scan_down);
+    b.key(machine::k_key_enter);
     ASSERT_EQ(b.text(10, 4, 9), "PLAYING->");
     b.write_sound("CCC.QV1", {.kind = 0});
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     EXPECT_EQ(b.l.file_count, 1);
     EXPECT_EQ(b.l.playing_entry, nullptr);
     for (int row = 8; row <= 17; ++row) EXPECT_EQ(b.text(row, 4, 9), "         ") << "row " << row;
@@ -284,11 +284,11 @@ TEST(InformationView, TheMarkerOfASoundLeftOutGoesFromItsOwnRow) {
 // and none is left on the row it stood on.
 TEST(InformationView, TheMarkerMovesUpWithItsEntry) {
     Listed b({{"AAA.QV1", {.kind = 2}}, {"BBB.QV1", {.kind = 2}}, {"CCC.QV1", {}}});
-    b.extended(pc::k_scan_down);
-    b.extended(pc::k_scan_down);
-    b.key(pc::k_key_enter);
+    b.extended(machine::k_scan_down);
+    b.extended(machine::k_scan_down);
+    b.key(machine::k_key_enter);
     ASSERT_EQ(b.text(10, 4, 9), "PLAYING->");
-    b.extended(pc::k_scan_f2);
+    b.extended(machine::k_scan_f2);
     ASSERT_EQ(b.l.file_count, 1);
     EXPECT_EQ(b.l.playing_entry, b.l.list_head);
     EXPECT_EQ(b.line(0), ">CCC.QV1           820    8000   MONO  ");

@@ -25,11 +25,11 @@ struct DriverCall {
 // resident memory block, behind vector 65h.
 class FakeDriver {
 public:
-    FakeDriver(pc::Machine& machine, uint8_t level = 127, uint8_t playing = 0) : machine_(machine) {
+    FakeDriver(machine::Machine& machine, uint8_t level = 127, uint8_t playing = 0) : machine_(machine) {
         uint16_t seg = machine.blocks.allocate(8);
-        entry_ = pc::FarPtr{seg, 0x0010};
-        machine.memory.write_block(pc::linear(pc::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
-        machine.interrupts.add_handler_at(entry_, [this](pc::Regs& r) {
+        entry_ = machine::FarPtr{seg, 0x0010};
+        machine.memory.write_block(machine::linear(machine::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
+        machine.interrupts.add_handler_at(entry_, [this](machine::Regs& r) {
             calls.push_back(DriverCall{r.ah(), r.al(), r.bl(), r.bh(), r.bx, r.dx});
             if (on_call) on_call(calls.back());
             if (r.ah() == k_fn_stop_all) set_playing(0);
@@ -38,13 +38,13 @@ public:
         machine.interrupts.set_vector(0x65, entry_);
         set_level(level);
         set_playing(playing);
-        machine.memory.write8(pc::far_add(status(), k_status_rate_factor), 1);
+        machine.memory.write8(machine::far_add(status(), k_status_rate_factor), 1);
     }
 
-    pc::FarPtr status() const { return pc::far_add(entry_, 30); }
-    void set_level(uint8_t level) { machine_.memory.write8(pc::far_add(status(), k_status_level), level); }
+    machine::FarPtr status() const { return machine::far_add(entry_, 30); }
+    void set_level(uint8_t level) { machine_.memory.write8(machine::far_add(status(), k_status_level), level); }
     void set_playing(uint8_t playing) {
-        machine_.memory.write8(pc::far_add(status(), k_status_playing), playing);
+        machine_.memory.write8(machine::far_add(status(), k_status_playing), playing);
     }
     std::vector<int> functions() const {
         std::vector<int> out;
@@ -57,8 +57,8 @@ public:
     std::function<void(const DriverCall&)> on_call;
 
 private:
-    pc::Machine& machine_;
-    pc::FarPtr entry_;
+    machine::Machine& machine_;
+    machine::FarPtr entry_;
 };
 
 // A scripted front end that can also act when the screen changes, so that a
@@ -75,7 +75,7 @@ public:
 struct ListenMachine {
     HookedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     FakeDriver driver{machine};
     Listen l{machine};
 

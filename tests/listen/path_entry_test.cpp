@@ -51,7 +51,7 @@ TEST(ReadPath, EchoesAcceptedCharactersInLightGreyAndIgnoresTheRest) {
     std::string typed = "Az09 =$\"*+,;<>?[]|/`\xC8\x80\t";  // the rest is ignored
     typed += accepted.substr(4);
     e.frontend.type_on_wait(typed);
-    e.frontend.type_on_wait_extended(pc::k_scan_f10);  // ignored too
+    e.frontend.type_on_wait_extended(machine::k_scan_f10);  // ignored too
     EXPECT_EQ(e.read("\x1B"), 0);
     EXPECT_EQ(e.text(20, 31, int(accepted.size()) + 2), accepted + " x");
     for (int i = 0; i <= int(accepted.size()); ++i) EXPECT_EQ(e.attr(20, 31 + i), 0x07) << i;
@@ -153,7 +153,7 @@ struct ChangeDirectory : PlayerMachine {
         draw_window(l, l.window_top);
     }
     void f1(std::string_view keys) {
-        frontend.type_on_wait_extended(pc::k_scan_f1);
+        frontend.type_on_wait_extended(machine::k_scan_f1);
         frontend.type_on_wait(keys);
         handle_key(l);
     }
@@ -169,7 +169,7 @@ struct ChangeDirectory : PlayerMachine {
 
 TEST(ChangeDirectoryKey, ListsTheNewDirectoryAndBlanksTheEntryLine) {
     ChangeDirectory c;
-    c.key(pc::k_key_enter);
+    c.key(machine::k_key_enter);
     c.calls();
     c.f1("\\SOUNDS\r");
     EXPECT_EQ(c.calls(), (Calls{"stop_voice 0"}));

@@ -54,7 +54,7 @@ void dirty_free_memory(PlayerMachine& b) {
     uint16_t paragraphs = b.machine.blocks.largest_free();
     uint16_t seg = b.machine.blocks.allocate(paragraphs);
     ASSERT_NE(seg, 0);
-    b.machine.memory.fill(pc::linear(pc::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
+    b.machine.memory.fill(machine::linear(machine::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
     b.machine.blocks.release(seg);
 }
 
@@ -79,13 +79,13 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         PlayerMachine b;
         b.write_sound("A.QV1", c.file);
         dirty_free_memory(b);
-        pc::FarPtr image = load_sound(b.l, "C:\\A.QV1");
-        ASSERT_FALSE(pc::is_null(image)) << c.what;
+        machine::FarPtr image = load_sound(b.l, "C:\\A.QV1");
+        ASSERT_FALSE(machine::is_null(image)) << c.what;
         EXPECT_EQ(image.off, 0) << c.what;
         SoundHeader h = read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
-        EXPECT_TRUE(pc::same_address(h.data, pc::far_add(image, 20))) << c.what;
+        EXPECT_TRUE(machine::same_address(h.data, machine::far_add(image, 20))) << c.what;
         EXPECT_EQ(h.kind, c.file.kind) << c.what;
         EXPECT_EQ(h.flags, c.file.flags) << c.what;
         EXPECT_EQ(h.rate, c.file.rate) << c.what;
@@ -95,7 +95,7 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         uint32_t file_bytes = 20 + c.file.data_bytes;
         EXPECT_GE(b.machine.blocks.block_paragraphs(image.seg) * 16, (file_bytes + 1) & ~1u) << c.what;
         if (file_bytes % 2) {
-            EXPECT_EQ(b.machine.memory.read8(pc::linear(image) + file_bytes), 0) << c.what;
+            EXPECT_EQ(b.machine.memory.read8(machine::linear(image) + file_bytes), 0) << c.what;
         }
     }
 }
@@ -106,10 +106,10 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
     f.data_bytes = 100000;
     std::string bytes = player_test::sound_bytes(f);
     b.write("BIG.QV1", bytes);
-    pc::FarPtr image = load_sound(b.l, "C:\\BIG.QV1");
-    ASSERT_FALSE(pc::is_null(image));
+    machine::FarPtr image = load_sound(b.l, "C:\\BIG.QV1");
+    ASSERT_FALSE(machine::is_null(image));
     std::string copied(bytes.size(), '\0');
-    b.machine.memory.read_block(pc::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
+    b.machine.memory.read_block(machine::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
     EXPECT_EQ(copied.substr(20), bytes.substr(20));
     EXPECT_EQ(read_sound_header(b.machine, image).length, 100000);
 }
@@ -121,12 +121,12 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
 // load them: a file of that size still loads in a program, one byte more
 // does not.
 int g_loaded_largest = -1, g_loaded_one_more = -1;
-int load_both(pc::Machine& machine, int, char**) {
+int load_both(machine::Machine& machine, int, char**) {
     Listen l(machine);
-    pc::FarPtr largest = load_sound(l, "C:\\LARGEST.QV1");
-    g_loaded_largest = !pc::is_null(largest);
-    if (!pc::is_null(largest)) machine.blocks.release(largest.seg);
-    g_loaded_one_more = !pc::is_null(load_sound(l, "C:\\ONEMORE.QV1"));
+    machine::FarPtr largest = load_sound(l, "C:\\LARGEST.QV1");
+    g_loaded_largest = !machine::is_null(largest);
+    if (!machine::is_null(largest)) machine.blocks.release(largest.seg);
+    g_loaded_one_more = !machine::is_null(load_sound(l, "C:\\ONEMORE.QV1"));
     return 0;
 }
 
@@ -145,8 +145,8 @@ TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
     std::string bytes = player_test::sound_bytes({.flags = k_flag_stereo, .length = 100, .data_bytes = 0});
     b.write("TINY.QV1", bytes.substr(0, 11));
     uint16_t before = b.machine.blocks.largest_free();
-    pc::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
-    ASSERT_FALSE(pc::is_null(image));
+    machine::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
+    ASSERT_FALSE(machine::is_null(image));
     SoundHeader h = read_sound_header(b.machine, image);
     EXPECT_EQ(h.length, -9);
     EXPECT_EQ(h.frames, -4);  // -9 / 2, toward zero
@@ -161,7 +161,7 @@ struct FailureCase {
 };
 
 void expect_failed_load(PlayerMachine& b, const char* path, const FailureCase& c, size_t heap_before, uint16_t free_before) {
-    EXPECT_TRUE(pc::is_null(load_sound(b.l, path))) << c.what;
+    EXPECT_TRUE(machine::is_null(load_sound(b.l, path))) << c.what;
     EXPECT_EQ(b.l.error_shown, c.code) << c.what;
     EXPECT_EQ(b.text(21, 14, 51), c.status_text) << c.what;
     EXPECT_EQ(b.machine.heap.used_bytes(), heap_before) << c.what;
@@ -241,7 +241,7 @@ struct Player : PlayerMachine {
 TEST(PlaySelected, LoadsTheEntryAndStartsItWithItsTimer) {
     Player p;
     p.play_row(1);
-    ASSERT_FALSE(pc::is_null(p.l.loaded_sound));
+    ASSERT_FALSE(machine::is_null(p.l.loaded_sound));
     EXPECT_EQ(p.calls(), (Calls{"set_timer 45", p.set_sound(), "start_voice 0 1"}));
     SoundEntry* e = PlayerMachine::nth(p.l.list_head, 1);
     EXPECT_EQ(p.l.playing_entry, e);
@@ -255,12 +255,12 @@ TEST(PlaySelected, LoadsTheEntryAndStartsItWithItsTimer) {
 TEST(PlaySelected, ReplaysTheLoadedEntryWithoutReadingTheFile) {
     Player p;
     p.play_row(0);
-    pc::FarPtr image = p.l.loaded_sound;
+    machine::FarPtr image = p.l.loaded_sound;
     p.calls();
     std::filesystem::remove(p.folder.at("c/MONO.QV1"));  // a read would fail now
     p.play_row(0);  // while it plays
     EXPECT_EQ(p.calls(), (Calls{p.set_sound(), "start_voice 0 1"}));
-    EXPECT_TRUE(pc::same_address(p.l.loaded_sound, image));
+    EXPECT_TRUE(machine::same_address(p.l.loaded_sound, image));
     EXPECT_EQ(p.l.error_shown, 0);
     p.finish_sound();
     update_playing_marker(p.l, 0);
@@ -338,7 +338,7 @@ TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
 
 TEST(StartSound, RefusesANullImage) {
     PlayerMachine b;
-    EXPECT_EQ(start_sound(b.l, 0, pc::FarPtr{}), 0);
+    EXPECT_EQ(start_sound(b.l, 0, machine::FarPtr{}), 0);
     EXPECT_TRUE(b.calls().empty());
 }
 
@@ -351,7 +351,7 @@ TEST(PlaySelected, AFailedLoadLeavesNothingPlayingAndTriesAgainNextTime) {
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0"}));
     EXPECT_EQ(p.l.error_shown, 3);
     EXPECT_EQ(p.l.playing_entry, nullptr);
-    EXPECT_TRUE(pc::is_null(p.l.loaded_sound));
+    EXPECT_TRUE(machine::is_null(p.l.loaded_sound));
     EXPECT_EQ(p.l.loaded_entry, p.l.list_head);  // kept, but its image is gone
     p.play_row(0);
     EXPECT_EQ(p.calls(), (Calls{p.set_sound(), "start_voice 0 1"}));
@@ -365,7 +365,7 @@ TEST(PlaySelected, ARowPastTheEndOfTheListDoesNothing) {
     b.l.selected_row = 3;
     play_selected(b.l, b.l.window_top);
     EXPECT_TRUE(b.calls().empty());
-    EXPECT_TRUE(pc::is_null(b.l.loaded_sound));
+    EXPECT_TRUE(machine::is_null(b.l.loaded_sound));
 }
 
 // The unit still reads the image while it plays: an image whose entry was
@@ -396,7 +396,7 @@ TEST(StopSound, StopsBothVoicesOfAStereoSoundAndTakesTheMarkerDown) {
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "stop_voice 1"}));
     EXPECT_EQ(p.marker(3), "         ");
     EXPECT_EQ(p.l.playing_entry, nullptr);
-    EXPECT_FALSE(pc::is_null(p.l.loaded_sound));  // kept for a replay
+    EXPECT_FALSE(machine::is_null(p.l.loaded_sound));  // kept for a replay
     stop_sound(p.l);
     EXPECT_TRUE(p.calls().empty());
 }
@@ -426,22 +426,22 @@ TEST(PlaybackInTheMainLoop, TheMarkerFollowsItsEntryAndGoesWhenTheSoundEnds) {
     int polls = 0;
     int ended_after_frames = -1;
     b.frontend.type_ahead("\r");
-    b.frontend.type_on_wait_key(pc::k_key_esc);  // keeps the script going; never read
+    b.frontend.type_on_wait_key(machine::k_key_esc);  // keeps the script going; never read
     b.frontend.on_idle_poll = [&] {
         ++polls;
         if (polls == 1) {
             markers.push_back(marker_rows());
             EXPECT_EQ(played->playing, 1);
-            b.frontend.type_ahead_extended(pc::k_scan_pgdn);
+            b.frontend.type_ahead_extended(machine::k_scan_pgdn);
         } else if (polls == 2) {
             markers.push_back(marker_rows());
-            b.frontend.type_ahead_extended(pc::k_scan_pgup);
+            b.frontend.type_ahead_extended(machine::k_scan_pgup);
         } else if (polls == 3) {
             markers.push_back(marker_rows());
         } else if (!b.l.playing_entry || polls > 1000) {
             ended_after_frames = (polls - 1) * k_frames_per_poll;
             markers.push_back(marker_rows());
-            b.frontend.type_ahead_key(pc::k_key_esc);
+            b.frontend.type_ahead_key(machine::k_key_esc);
             return;
         }
         b.unit.advance(k_frames_per_poll);

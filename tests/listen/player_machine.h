@@ -42,7 +42,7 @@ inline std::string sound_bytes(const SoundFile& f) {
     if (f.flags & k_flag_stereo) frames /= 2;
     if (f.flags & k_flag_16bit) frames /= 2;
     h.frames = f.frames ? f.frames : frames;
-    h.data = pc::FarPtr{0xDEAD, 0xBEEF};  // what a file holds there is never used
+    h.data = machine::FarPtr{0xDEAD, 0xBEEF};  // what a file holds there is never used
     h.aux = f.aux;
     uint8_t header[k_sound_header_bytes];
     sound_header_to_bytes(h, header);
@@ -76,7 +76,7 @@ struct PlayerMachine {
     support::TempFolder folder;
     ProbingFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     soundunit::SoundUnit unit{machine, unit_options(folder)};
     Listen l{machine};
 
@@ -92,7 +92,7 @@ struct PlayerMachine {
         std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");
         machine.screen.set_video_mode(3);
         // Critical errors reach listen's own handler, as after start-up.
-        pc::FarPtr handler = machine.interrupts.add_handler([this](pc::Regs& r) { on_critical_error(l, r); });
+        machine::FarPtr handler = machine.interrupts.add_handler([this](machine::Regs& r) { on_critical_error(l, r); });
         machine.interrupts.set_vector(0x24, handler);
     }
 
@@ -113,7 +113,7 @@ struct PlayerMachine {
         return out;
     }
 
-    void set_status_byte(uint16_t offset, uint8_t v) { machine.memory.write8(pc::far_add(l.driver_status, offset), v); }
+    void set_status_byte(uint16_t offset, uint8_t v) { machine.memory.write8(machine::far_add(l.driver_status, offset), v); }
     // Lets the unit's clock run until the sound that plays has ended (a
     // minute at most).
     void finish_sound() {

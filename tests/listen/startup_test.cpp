@@ -45,18 +45,18 @@ struct ListenRun {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
     pc::MachineConfig config;
-    std::unique_ptr<pc::Machine> machine;
+    std::unique_ptr<machine::Machine> machine;
     std::unique_ptr<FakeDriver> driver;
     std::unique_ptr<soundunit::SoundUnit> unit;
     support::TempFolder c_drive, d_drive, unit_folder;
     Snapshot screen;
     bool idled = false;
-    std::array<pc::FarPtr, 3> vectors_before{};  // 23h, 1Bh, 24h
+    std::array<machine::FarPtr, 3> vectors_before{};  // 23h, 1Bh, 24h
     pc::ProgramEnd end;
 
     explicit ListenRun(int start_video_mode = 3) {
         config.start_video_mode = start_video_mode;
-        machine = std::make_unique<pc::Machine>(frontend, time, config);
+        machine = std::make_unique<machine::Machine>(frontend, time, config);
         c_drive.make_folder("SOUNDS");
         c_drive.make_folder("START");
         d_drive.make_folder("SOUNDS");
@@ -88,7 +88,7 @@ struct ListenRun {
         return lines;
     }
 
-    int start(const std::vector<std::string>& args, int ending_key = pc::k_key_esc) {
+    int start(const std::vector<std::string>& args, int ending_key = machine::k_key_esc) {
         frontend.on_idle_poll = [this, ending_key] {
             if (idled) return;
             idled = true;
@@ -103,7 +103,7 @@ struct ListenRun {
 
     bool vectors_put_back() const {
         for (size_t i = 0; i < 3; ++i)
-            if (!pc::same_address(end.vectors[k_vectors[i]], vectors_before[i])) return false;
+            if (!machine::same_address(end.vectors[k_vectors[i]], vectors_before[i])) return false;
         return end.interrupts_enabled;
     }
     std::string current_dir(char letter) const {
@@ -128,7 +128,7 @@ TEST(StartUp, WithoutTheDriverEndsAtOnceTouchingNothing) {
 TEST(StartUp, SomethingElseBehindTheDriverVectorIsNeverCalled) {
     ListenRun run;
     int calls = 0;
-    run.machine->interrupts.set_vector(0x65, run.machine->interrupts.add_handler([&](pc::Regs&) { ++calls; }));
+    run.machine->interrupts.set_vector(0x65, run.machine->interrupts.add_handler([&](machine::Regs&) { ++calls; }));
     EXPECT_EQ(run.start({}), 1);
     EXPECT_EQ(run.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");
     EXPECT_EQ(calls, 0);
@@ -214,8 +214,8 @@ TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
     std::vector<Moment> moments;
     run.driver->on_call = [&run, &moments](const listen_test::DriverCall& c) {
         pc::Interrupts& ints = run.machine->interrupts;
-        moments.push_back({c.ah, c.al, !pc::same_address(ints.get_vector(0x23), run.vectors_before[0]),
-                           !pc::same_address(ints.get_vector(0x24), run.vectors_before[2]),
+        moments.push_back({c.ah, c.al, !machine::same_address(ints.get_vector(0x23), run.vectors_before[0]),
+                           !machine::same_address(ints.get_vector(0x24), run.vectors_before[2]),
                            run.machine->screen.video_mode(), run.current_drive(), run.current_dir('D')});
     };
     EXPECT_EQ(run.start({"D:\\SOUNDS"}), 0);
@@ -311,7 +311,7 @@ TEST(StartUp, FirstScreenOfAnEmptyFolder) {
 }
 
 TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
-    for (int key : {pc::k_key_esc, pc::k_key_ctrl_c, pc::k_key_ctrl_break}) {
+    for (int key : {machine::k_key_esc, machine::k_key_ctrl_c, pc::k_key_ctrl_break}) {
         SCOPED_TRACE(key);
         ListenRun run(7);
         run.load_unit();
@@ -334,11 +334,11 @@ TEST(MainLoop, TakesTheMarkerDownWhenTheDriverStopsPlaying) {
     run.load_driver();
     run.d_drive.write_file("SOUNDS/A.QV1", ListenMachine::sound_file(1, 0, 8000));
     std::vector<std::string> markers;
-    run.frontend.type_ahead_key(pc::k_key_enter);
+    run.frontend.type_ahead_key(machine::k_key_enter);
     run.frontend.on_idle_poll = [&] {
         markers.push_back(run.machine->screen.text_at(8, 4, 9));
         if (markers.size() == 1) run.driver->set_playing(0);
-        else run.frontend.type_ahead_key(pc::k_key_esc);
+        else run.frontend.type_ahead_key(machine::k_key_esc);
     };
     run.frontend.type_on_wait_key('x');
     EXPECT_EQ(pc::run_program(*run.machine, listen::listen_main, {"D:\\SOUNDS"}), 0);
@@ -379,29 +379,29 @@ TEST(StartUp, CriticalErrorHandlerIgnoresDiskErrorsAndPassesOthersOn) {
     ListenRun run;
     Listen l(*run.machine);
     int previous_calls = 0;
-    pc::FarPtr previous = run.machine->interrupts.add_handler([&](pc::Regs& r) {
+    machine::FarPtr previous = run.machine->interrupts.add_handler([&](machine::Regs& r) {
         ++previous_calls;
         r.set_al(2);
     });
-    pc::FarPtr ours = run.machine->interrupts.add_handler([&](pc::Regs& r) { on_critical_error(l, r); });
+    machine::FarPtr ours = run.machine->interrupts.add_handler([&](machine::Regs& r) { on_critical_error(l, r); });
     l.saved_critical_error = previous;
     l.critical_error_handler = ours;
     run.machine->interrupts.set_vector(0x24, ours);
 
-    pc::Regs disk;
+    machine::Regs disk;
     disk.ax = 0x0001;
     run.machine->interrupts.raise(0x24, disk);
     EXPECT_EQ(l.critical_error, 10);
     EXPECT_EQ(disk.al(), 0);
     EXPECT_EQ(previous_calls, 0);
 
-    pc::Regs other;
+    machine::Regs other;
     other.ax = 0x8001;
     run.machine->interrupts.raise(0x24, other);
     EXPECT_EQ(l.critical_error, 11);
     EXPECT_EQ(other.al(), 2);
     EXPECT_EQ(previous_calls, 1);
-    EXPECT_TRUE(pc::same_address(run.machine->interrupts.get_vector(0x24), ours));
+    EXPECT_TRUE(machine::same_address(run.machine->interrupts.get_vector(0x24), ours));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ protected:
     // A program's own break handlers that only count, as listen's do.
     void count_breaks() {
         pc::Interrupts& ints = t.machine.interrupts;
-        ints.set_vector(0x23, ints.add_handler([this](pc::Regs&) { order += "23,"; }));
-        ints.set_vector(0x1B, ints.add_handler([this](pc::Regs&) { order += "1B,"; }));
+        ints.set_vector(0x23, ints.add_handler([this](machine::Regs&) { order += "23,"; }));
+        ints.set_vector(0x1B, ints.add_handler([this](machine::Regs&) { order += "1B,"; }));
     }
     TestMachine t;
     pc::Console& con = t.machine.console;
@@ -24,25 +24,25 @@ protected:
 
 TEST_F(ConsoleTest, KeysWithAndWithoutEcho) {
     t.frontend.type_on_wait("ab");
-    t.frontend.type_on_wait_extended(pc::k_scan_f1);
+    t.frontend.type_on_wait_extended(machine::k_scan_f1);
     EXPECT_EQ(con.read_key(), 'a');
     EXPECT_EQ(con.read_key_echo(), 'b');
-    EXPECT_EQ(con.read_key(), pc::k_key_extended);
-    EXPECT_EQ(con.read_key(), pc::k_scan_f1);
+    EXPECT_EQ(con.read_key(), machine::k_key_extended);
+    EXPECT_EQ(con.read_key(), machine::k_scan_f1);
     EXPECT_EQ(t.frontend.output, "b");
     EXPECT_EQ(t.machine.screen.char_at(1, 1), 'b');
 }
 
 TEST_F(ConsoleTest, CtrlCAndCtrlBreakRaiseTheirInterrupts) {
     count_breaks();
-    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
+    t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
     t.frontend.type_on_wait_key(pc::k_key_ctrl_break);
     t.frontend.type_on_wait("x");
     EXPECT_EQ(con.read_key(), 'x');  // the handlers returned, so DOS went on reading
     EXPECT_EQ(order, "23,1B,23,");
 
     order.clear();
-    t.frontend.type_ahead_key(pc::k_key_ctrl_c);
+    t.frontend.type_ahead_key(machine::k_key_ctrl_c);
     t.frontend.type_ahead("y");
     EXPECT_TRUE(con.key_waiting());
     EXPECT_EQ(order, "23,");
@@ -88,7 +88,7 @@ TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
 // DOS's line editing, key by key: what the program receives and what the
 // typist saw echoed.
 TEST_F(ConsoleTest, LineEditingKeys) {
-    constexpr int X = pc::k_key_extended;
+    constexpr int X = machine::k_key_extended;
     struct Case {
         const char* name;
         std::vector<int> keys;  // Enter follows
@@ -97,11 +97,11 @@ TEST_F(ConsoleTest, LineEditingKeys) {
     } cases[] = {
         {"backspace", {'a', 'b', 'c', 8, 'd'}, "abd", "abc\b \bd\n"},
         {"backspace on nothing", {8, 8, 'a'}, "a", "a\n"},
-        {"left", {'a', 'b', X, pc::k_scan_left, X, pc::k_scan_left, 'z'}, "z", "ab\b \b\b \bz\n"},
+        {"left", {'a', 'b', X, machine::k_scan_left, X, machine::k_scan_left, 'z'}, "z", "ab\b \b\b \bz\n"},
         {"esc starts again", {'b', 'a', 'd', 27, 'o', 'k'}, "ok", "bad\\\nok\n"},
         {"other extended keys",
-         {'a', X, pc::k_scan_up, X, pc::k_scan_down, X, pc::k_scan_right, X, pc::k_scan_f1, X, pc::k_scan_del,
-          X, pc::k_scan_home, X, pc::k_scan_end, X, pc::k_scan_ins, X, 3, 'b'},
+         {'a', X, machine::k_scan_up, X, machine::k_scan_down, X, machine::k_scan_right, X, machine::k_scan_f1, X, machine::k_scan_del,
+          X, machine::k_scan_home, X, machine::k_scan_end, X, machine::k_scan_ins, X, 3, 'b'},
          "ab", "ab\n"},
         {"control keys", {'a', 1, 9, 26, 'b'}, "ab", "ab\n"},
         {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\n"},
@@ -110,7 +110,7 @@ TEST_F(ConsoleTest, LineEditingKeys) {
         SCOPED_TRACE(c.name);
         t.frontend.echoed.clear();
         for (int key : c.keys) t.frontend.type_on_wait_key(key);
-        t.frontend.type_on_wait_key(pc::k_key_enter);
+        t.frontend.type_on_wait_key(machine::k_key_enter);
         EXPECT_EQ(con.read_line(), c.reply);
         EXPECT_EQ(t.frontend.echoed, c.echoed);
         EXPECT_EQ(t.frontend.output, "");  // an echo is not the program's output
@@ -119,9 +119,9 @@ TEST_F(ConsoleTest, LineEditingKeys) {
 
 TEST_F(ConsoleTest, EditedLineOnTheScreen) {
     t.frontend.type_on_wait("bad");
-    t.frontend.type_on_wait_key(pc::k_key_esc);
+    t.frontend.type_on_wait_key(machine::k_key_esc);
     t.frontend.type_on_wait("gooX");
-    t.frontend.type_on_wait_key(pc::k_key_backspace);
+    t.frontend.type_on_wait_key(machine::k_key_backspace);
     t.frontend.type_line("d");
     EXPECT_EQ(con.read_line(), "good");
     EXPECT_EQ(t.machine.screen.text_at(1, 1, 4), "bad\\");
@@ -147,7 +147,7 @@ TEST_F(ConsoleTest, EndOfInputAfterSomeTypingGivesWhatWasTyped) {
 TEST_F(ConsoleTest, CtrlCInALineRaisesTheInterruptAndTheLineGoesOn) {
     count_breaks();
     t.frontend.type_on_wait("ab");
-    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
+    t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
     t.frontend.type_line("yes");
     EXPECT_EQ(con.read_line(), "yes");
     EXPECT_EQ(order, "23,");
@@ -155,7 +155,7 @@ TEST_F(ConsoleTest, CtrlCInALineRaisesTheInterruptAndTheLineGoesOn) {
 
 TEST_F(ConsoleTest, EndOfInputActsAsCtrlC) {
     count_breaks();
-    EXPECT_EQ(con.read_key(), pc::k_key_esc);
+    EXPECT_EQ(con.read_key(), machine::k_key_esc);
     EXPECT_EQ(con.read_line(), "");
     EXPECT_FALSE(con.key_waiting());
     EXPECT_EQ(order, "23,23,23,");

@@ -25,7 +25,7 @@ protected:
     }
     // A program's own handler that answers as told and notes what DOS handed it.
     void install_handler(int answer, std::function<void()> before_answer = {}) {
-        pc::FarPtr h = t.machine.interrupts.add_handler([this, answer, before_answer](pc::Regs& r) {
+        machine::FarPtr h = t.machine.interrupts.add_handler([this, answer, before_answer](machine::Regs& r) {
             ++calls;
             seen = r;
             if (before_answer) before_answer();
@@ -40,7 +40,7 @@ protected:
     TempFolder base_;
     std::filesystem::path floppy_;
     int calls = 0;
-    pc::Regs seen;
+    machine::Regs seen;
 };
 
 struct Service {
@@ -52,14 +52,14 @@ struct Service {
 const Service k_services[] = {
     {"change directory", false, [](pc::Dos& d) { return d.change_directory("A:\\") == 1; }},
     {"make directory", true, [](pc::Dos& d) { return d.make_directory("A:\\NEW") == 1; }},
-    {"open", false, [](pc::Dos& d) { return d.open("A:FILE.TXT", pc::k_open_read) >= 0; }},
+    {"open", false, [](pc::Dos& d) { return d.open("A:FILE.TXT", machine::k_open_read) >= 0; }},
     {"create", true, [](pc::Dos& d) { return d.create("A:FILE.TXT") >= 0; }},
     {"find first", false, [](pc::Dos& d) {
-         pc::FindData dta;
+         machine::FindData dta;
          return d.find_first("A:*.*", 0, dta) == 1;
      }},
     {"free space", false, [](pc::Dos& d) {
-         pc::DiskFree f;
+         machine::DiskFree f;
          return d.free_space(1, f) == 1;
      }},
     {"delete", true, [](pc::Dos& d) { return d.delete_file("A:FILE.TXT") == 1; }},
@@ -75,7 +75,7 @@ TEST_F(NoDisk, EveryServiceThatTouchesTheDiskAsksTheHandler) {
         for (const auto& s : k_services) {
             calls = 0;
             EXPECT_FALSE(s.call(dos)) << s.name;
-            EXPECT_EQ(dos.last_error(), pc::k_err_not_ready) << s.name;
+            EXPECT_EQ(dos.last_error(), machine::k_err_not_ready) << s.name;
             EXPECT_EQ(calls, 1) << s.name;
             EXPECT_EQ(seen.ah() & 0x80, 0) << s.name;
             EXPECT_EQ(seen.ah() & 0x01, s.write ? 1 : 0) << s.name;
@@ -107,14 +107,14 @@ TEST_F(NoDisk, RetryLooksAgainSoInsertingTheDiskLetsTheCallGoOn) {
     EXPECT_EQ(calls, 2);
 }
 
-int program_touching_a(pc::Machine& m, int, char**) {
+int program_touching_a(machine::Machine& m, int, char**) {
     m.dos.change_directory("A:\\");
     return 0;  // not reached after an abort
 }
 
 TEST_F(NoDisk, AbortEndsTheProgram) {
-    auto program = [](pc::Machine& m, int, char**) {
-        pc::FarPtr h = m.interrupts.add_handler([](pc::Regs& r) { r.set_al(2); });
+    auto program = [](machine::Machine& m, int, char**) {
+        machine::FarPtr h = m.interrupts.add_handler([](machine::Regs& r) { r.set_al(2); });
         m.interrupts.set_vector(0x24, h);
         return program_touching_a(m, 0, nullptr) + 5;
     };
@@ -124,10 +124,10 @@ TEST_F(NoDisk, AbortEndsTheProgram) {
 TEST_F(NoDisk, AnUnmountedLetterIsAnInvalidDriveWithoutCriticalError) {
     install_handler(3);
     EXPECT_FALSE(dos.change_directory("Q:\\"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
-    pc::DiskFree f;
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
+    machine::DiskFree f;
     EXPECT_FALSE(dos.free_space(17, f));
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
     EXPECT_EQ(calls, 0);
 }
 
@@ -146,7 +146,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     for (const auto& c : cases) {
         t.frontend.output.clear();
         t.frontend.type_on_wait(c.keys);
-        auto program = [](pc::Machine& m, int, char**) {
+        auto program = [](machine::Machine& m, int, char**) {
             return m.dos.change_directory("A:\\") ? 0 : 9;
         };
         EXPECT_EQ(pc::run_program(t.machine, program, {}), c.exit_code) << c.keys;
@@ -157,7 +157,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     }
     t.frontend.output.clear();
     t.frontend.type_on_wait("f");
-    auto writer = [](pc::Machine& m, int, char**) { return m.dos.create("A:X") < 0 ? 0 : 1; };
+    auto writer = [](machine::Machine& m, int, char**) { return m.dos.create("A:X") < 0 ? 0 : 1; };
     EXPECT_EQ(pc::run_program(t.machine, writer, {}), 0);
     EXPECT_EQ(t.frontend.output.rfind("\r\nNot ready writing drive A\r\n", 0), 0u);
 }
@@ -176,7 +176,7 @@ TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
     TempFolder base;
     InsertingFrontend frontend;
     pc::ManualTime time;
-    pc::Machine m(frontend, time);
+    machine::Machine m(frontend, time);
     pc::DriveConfig config;
     config.host_folder = base.at("floppy").string();
     m.dos.mount(0, config);
@@ -187,19 +187,19 @@ TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
 }
 
 TEST_F(NoDisk, WhenNoKeyWillEverComeTheDefaultHandlerFails) {
-    auto program = [](pc::Machine& m, int, char**) {
-        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));  // Ctrl-C ignored
+    auto program = [](machine::Machine& m, int, char**) {
+        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) {}));  // Ctrl-C ignored
         return m.dos.change_directory("A:\\") ? 0 : 9;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 9);
-    EXPECT_EQ(dos.last_error(), pc::k_err_not_ready);
+    EXPECT_EQ(dos.last_error(), machine::k_err_not_ready);
 }
 
 class ReadOnly : public ::testing::Test {
 protected:
     void SetUp() override {
         a_.write_file("FILE.TXT", "keep");
-        pc::FarPtr h = t.machine.interrupts.add_handler([this](pc::Regs& r) {
+        machine::FarPtr h = t.machine.interrupts.add_handler([this](machine::Regs& r) {
             ++calls;
             seen = r;
             r.set_al(3);
@@ -210,14 +210,14 @@ protected:
     pc::Dos& dos = t.machine.dos;
     TempFolder& a_ = t.mount_temp(0, pc::DriveConfig{"", true, -1, ""});
     int calls = 0;
-    pc::Regs seen;
+    machine::Regs seen;
 };
 
 TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     const std::function<bool()> writes[] = {
         [&] { return dos.create("A:NEW.TXT") >= 0; },
         [&] { return dos.create("A:FILE.TXT") >= 0; },
-        [&] { return dos.open("A:FILE.TXT", pc::k_open_write) >= 0; },
+        [&] { return dos.open("A:FILE.TXT", machine::k_open_write) >= 0; },
         [&] { return dos.make_directory("A:\\DIR") == 1; },
         [&] { return dos.delete_file("A:FILE.TXT") == 1; },
         [&] { return dos.rename_file("A:FILE.TXT", "A:OTHER.TXT") == 1; },
@@ -226,7 +226,7 @@ TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     for (size_t i = 0; i < std::size(writes); ++i) {
         calls = 0;
         EXPECT_FALSE(writes[i]()) << i;
-        EXPECT_EQ(dos.last_error(), pc::k_err_write_protect) << i;
+        EXPECT_EQ(dos.last_error(), machine::k_err_write_protect) << i;
         EXPECT_EQ(calls, 1) << i;
         EXPECT_EQ(seen.di, 0) << i;
         EXPECT_EQ(seen.ah() & 0x81, 0x01) << i;
@@ -234,9 +234,9 @@ TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     EXPECT_EQ(a_.names(), std::vector<std::string>{"FILE.TXT"});
     EXPECT_EQ(a_.read_file("FILE.TXT"), "keep");
     calls = 0;
-    int h = dos.open("A:FILE.TXT", pc::k_open_read);
+    int h = dos.open("A:FILE.TXT", machine::k_open_read);
     EXPECT_GE(h, 0);
-    pc::FindData dta;
+    machine::FindData dta;
     EXPECT_TRUE(dos.find_first("A:*.*", 0, dta));
     EXPECT_EQ(calls, 0);
 }
@@ -246,7 +246,7 @@ TEST(DefaultCriticalHandler, NamesAWriteProtectError) {
     t.mount_temp(1, pc::DriveConfig{"", true, -1, ""});
     t.frontend.type_on_wait("f");
     EXPECT_EQ(t.machine.dos.create("B:\\NEW.TXT"), -1);
-    EXPECT_EQ(t.machine.dos.last_error(), pc::k_err_write_protect);
+    EXPECT_EQ(t.machine.dos.last_error(), machine::k_err_write_protect);
     EXPECT_EQ(t.frontend.output, "\r\nWrite protect error writing drive B\r\nAbort, Retry, Fail?f\r\n");
 }
 

@@ -21,7 +21,7 @@ std::string answer(pc::Dos& dos, long result) {
 }
 
 std::string search(pc::Dos& dos, const char* pattern, int attrib) {
-    pc::FindData dta;
+    machine::FindData dta;
     std::string out;
     for (int ok = dos.find_first(pattern, attrib, dta); ok; ok = dos.find_next(dta))
         out += std::string(reinterpret_cast<const char*>(dta.name)) + ":" + std::to_string(dta.attrib) + ":" +
@@ -30,7 +30,7 @@ std::string search(pc::Dos& dos, const char* pattern, int attrib) {
 }
 
 std::string read_all(pc::Dos& dos, const char* path) {
-    int h = dos.open(path, pc::k_open_read);
+    int h = dos.open(path, machine::k_open_read);
     if (h < 0) return answer(dos, h);
     char buffer[256];
     long n = dos.read(h, buffer, sizeof buffer);
@@ -58,7 +58,7 @@ struct Case {
 };
 
 long shown_free(pc::Dos& dos) {
-    pc::DiskFree f;
+    machine::DiskFree f;
     if (!dos.free_space(3, f)) return -1;
     return long(f.avail_clusters) * f.sectors_per_cluster * f.bytes_per_sector;
 }
@@ -66,16 +66,16 @@ long shown_free(pc::Dos& dos) {
 const Case k_cases[] = {
     {"search_shows_aliases_hidden_files_and_folders", -1, false,
      [](Log& log) {
-         log.note(search(log.dos, "C:\\*.*", pc::k_attr_directory | pc::k_attr_hidden));
+         log.note(search(log.dos, "C:\\*.*", machine::k_attr_directory | machine::k_attr_hidden));
          log.note(search(log.dos, "C:\\*.*", 0));
-         log.note(search(log.dos, "C:\\SOUNDS\\*.QV?", pc::k_attr_directory));
-         log.note(search(log.dos, "C:\\SOUNDS\\*.*", pc::k_attr_directory));
+         log.note(search(log.dos, "C:\\SOUNDS\\*.QV?", machine::k_attr_directory));
+         log.note(search(log.dos, "C:\\SOUNDS\\*.*", machine::k_attr_directory));
          log.note(search(log.dos, "C:\\NONE\\*.*", 0));
      },
      "README.TXT:32:5 "},
     {"names_open_by_alias_any_case_and_cut_to_8_3", -1, false,
      [](Log& log) {
-         pc::FindData dta;
+         machine::FindData dta;
          std::string alias = log.dos.find_first("C:\\A*.TXT", 0, dta) ? reinterpret_cast<const char*>(dta.name) : "";
          log.note(alias);
          for (std::string path : {"C:\\" + alias, std::string("c:\\sounds\\a.qv1"), std::string("C:\\README.TXTX"),
@@ -89,20 +89,20 @@ const Case k_cases[] = {
          pc::Dos& dos = log.dos;
          int h = int(log(dos.create("C:\\NEW.BIN")));
          log(dos.write(h, "0123456789", 10));
-         log(dos.seek(h, 3, pc::k_seek_set));
+         log(dos.seek(h, 3, machine::k_seek_set));
          char b[4] = {};
          log(dos.read(h, b, 3));
          log.note(b);
-         log(dos.seek(h, -2, pc::k_seek_end));
+         log(dos.seek(h, -2, machine::k_seek_end));
          log(dos.write(h, "", 0));
-         log(dos.seek(h, -1, pc::k_seek_set));
+         log(dos.seek(h, -1, machine::k_seek_set));
          log(dos.close(h));
          log(dos.close(h));
          log.note(read_all(dos, "C:\\NEW.BIN"));
-         int r = dos.open("C:\\NEW.BIN", pc::k_open_read);
+         int r = dos.open("C:\\NEW.BIN", machine::k_open_read);
          log(dos.write(r, "x", 1));
          log(dos.close(r));
-         int w = dos.open("C:\\NEW.BIN", pc::k_open_write);
+         int w = dos.open("C:\\NEW.BIN", machine::k_open_write);
          log(dos.read(w, b, 1));
          log(dos.close(w));
          log(dos.create("C:\\SOUNDS"));
@@ -124,12 +124,12 @@ const Case k_cases[] = {
              log(dos.get_attributes(path, a));
              log.note(std::to_string(a));
          }
-         int h = dos.create("C:\\LOCKED.TXT", pc::k_attr_read_only);
+         int h = dos.create("C:\\LOCKED.TXT", machine::k_attr_read_only);
          log(dos.write(h, "abc", 3));
          log(dos.close(h));
          log(dos.get_attributes("C:\\LOCKED.TXT", a));
          log.note(std::to_string(a));
-         log(dos.open("C:\\LOCKED.TXT", pc::k_open_write));
+         log(dos.open("C:\\LOCKED.TXT", machine::k_open_write));
          log(dos.delete_file("C:\\LOCKED.TXT"));
          log(dos.delete_file("C:\\SOUNDS\\A.QV1"));
          log(dos.delete_file("C:\\SOUNDS\\A.QV1"));
@@ -155,7 +155,7 @@ const Case k_cases[] = {
          log(dos.current_directory(3, cwd));
          log.note(cwd);
          log(dos.change_directory("C:\\README.TXT"));
-         log.note(search(dos, "C:\\SOUNDS\\NEWDIR\\*.*", pc::k_attr_directory));
+         log.note(search(dos, "C:\\SOUNDS\\NEWDIR\\*.*", machine::k_attr_directory));
      },
      "C:\\SOUNDS\\A.QV1 "},
     {"a_free_space_limit_fills_the_disk", 12, false,
@@ -175,7 +175,7 @@ const Case k_cases[] = {
      [](Log& log) {
          pc::Dos& dos = log.dos;
          log(dos.create("C:\\NEW.TXT"));
-         log(dos.open("C:\\README.TXT", pc::k_open_write));
+         log(dos.open("C:\\README.TXT", machine::k_open_write));
          log(dos.delete_file("C:\\README.TXT"));
          log(dos.make_directory("C:\\D"));
          log.note(read_all(dos, "C:\\README.TXT"));
@@ -201,7 +201,7 @@ std::string run_on(bool in_memory, const Case& c) {
         for (const auto& [path, bytes] : files) folder.write_file(path, bytes);
     }
     // Every critical error is answered "fail", so the call gives its error.
-    t.machine.interrupts.set_vector(0x24, t.machine.interrupts.add_handler([](pc::Regs& r) { r.set_al(3); }));
+    t.machine.interrupts.set_vector(0x24, t.machine.interrupts.add_handler([](machine::Regs& r) { r.set_al(3); }));
     t.machine.dos.select_drive(2);
     Log log{t.machine.dos, {}};
     c.calls(log);

@@ -51,7 +51,7 @@ TEST_F(Drives, CurrentDirectoryIsKeptPerDrive) {
     EXPECT_EQ(current_dir(dos, 3), "SOUNDS\\SUB");
     char buf[64];
     EXPECT_EQ(dos.current_directory(9, buf), 0);
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
 }
 
 struct ChdirCase {
@@ -85,11 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ChdirCase{"\\SOUNDS", ".\\SUB\\.", "SOUNDS\\SUB", 0}, ChdirCase{"\\SOUNDS", "\\", "", 0},
                       ChdirCase{"\\SOUNDS", "C:", "SOUNDS", 0},
                       ChdirCase{"\\", "SOUNDS.", "SOUNDS", 0},
-                      ChdirCase{"\\", "NOPE", nullptr, pc::k_err_path_not_found},
-                      ChdirCase{"\\SOUNDS", "SUB\\NOPE", nullptr, pc::k_err_path_not_found},
-                      ChdirCase{"\\", "Q:\\", nullptr, pc::k_err_invalid_drive},
-                      ChdirCase{"\\", "", nullptr, pc::k_err_path_not_found},
-                      ChdirCase{"\\", "SO*", nullptr, pc::k_err_path_not_found}));
+                      ChdirCase{"\\", "NOPE", nullptr, machine::k_err_path_not_found},
+                      ChdirCase{"\\SOUNDS", "SUB\\NOPE", nullptr, machine::k_err_path_not_found},
+                      ChdirCase{"\\", "Q:\\", nullptr, machine::k_err_invalid_drive},
+                      ChdirCase{"\\", "", nullptr, machine::k_err_path_not_found},
+                      ChdirCase{"\\", "SO*", nullptr, machine::k_err_path_not_found}));
 
 TEST_F(Drives, AnAliasIsAcceptedBackAndTheDirectoryShowsIt) {
     ASSERT_TRUE(dos.change_directory("\\Long Folder Name"));
@@ -105,9 +105,9 @@ TEST_F(Drives, MakeDirectory) {
     ASSERT_TRUE(dos.make_directory("C:\\new"));
     EXPECT_TRUE(std::filesystem::is_directory(c_.at("NEW")));
     EXPECT_FALSE(dos.make_directory("\\NEW"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
     EXPECT_FALSE(dos.make_directory("\\MISSING\\CHILD"));  // only the last level is made
-    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    EXPECT_EQ(dos.last_error(), machine::k_err_path_not_found);
     ASSERT_TRUE(dos.make_directory("\\TOOLONGNAME"));  // cut to eight characters, as DOS does
     EXPECT_TRUE(std::filesystem::is_directory(c_.at("TOOLONGN")));
     ASSERT_TRUE(dos.change_directory("\\TOOLONGNAMEAGAIN"));
@@ -141,7 +141,7 @@ TEST_F(Drives, HostLinksOutOfTheDriveAreRefused) {
     ASSERT_EQ(symlink(outside.at("secret.txt").c_str(), c_.at("secret.txt").c_str()), 0);
     ASSERT_EQ(symlink(c_.at("sounds").c_str(), c_.at("inside").c_str()), 0);
     EXPECT_FALSE(dos.change_directory("\\ESCAPE"));
-    EXPECT_LT(dos.open("\\SECRET.TXT", pc::k_open_read), 0);
+    EXPECT_LT(dos.open("\\SECRET.TXT", machine::k_open_read), 0);
     EXPECT_LT(dos.create("\\ESCAPE\\NEW.TXT"), 0);
     EXPECT_FALSE(outside.exists("dir/NEW.TXT"));
     EXPECT_TRUE(dos.change_directory("\\INSIDE\\SUB"));
@@ -161,7 +161,7 @@ TEST_F(Drives, StartDirectoryAndHostPath) {
     dos.unmount(5);
     EXPECT_FALSE(dos.is_mounted(5));
     EXPECT_FALSE(dos.change_directory("F:\\"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
 }
 
 // A slow drive (a diskette) makes each DOS call on it take its time, on the
@@ -182,13 +182,13 @@ TEST(SlowDrive, EachCallOnItTakesItsDelay) {
         uint64_t start = t.time.now_ms();
         long calls = t.frontend.dos_calls;
         std::string file = std::string(c.drive) + "\\SOUND.QV1";
-        int handle = dos.open(file.c_str(), pc::k_open_read);
+        int handle = dos.open(file.c_str(), machine::k_open_read);
         ASSERT_GE(handle, 0);
         char buffer[8];
         EXPECT_EQ(dos.read(handle, buffer, sizeof buffer), 3);
-        EXPECT_EQ(dos.seek(handle, 0, pc::k_seek_set), 0);
+        EXPECT_EQ(dos.seek(handle, 0, machine::k_seek_set), 0);
         EXPECT_EQ(dos.close(handle), 1);
-        pc::FindData found;
+        machine::FindData found;
         std::string pattern = std::string(c.drive) + "\\*.*";
         EXPECT_EQ(dos.find_first(pattern.c_str(), 0, found), 1);
         EXPECT_EQ(dos.find_next(found), 0);  // the only file: no more

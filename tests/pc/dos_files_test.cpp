@@ -22,18 +22,18 @@ TEST_F(Files, CreateWriteSeekReadBack) {
     int h = dos.create("C:\\data.bin");
     ASSERT_GE(h, 5);
     EXPECT_EQ(dos.write(h, "abcdef", 6), 6);
-    EXPECT_EQ(dos.seek(h, 2, pc::k_seek_set), 2);
+    EXPECT_EQ(dos.seek(h, 2, machine::k_seek_set), 2);
     char buf[8] = {};
     EXPECT_EQ(dos.read(h, buf, 3), 3);
     EXPECT_STREQ(buf, "cde");
-    EXPECT_EQ(dos.seek(h, -1, pc::k_seek_end), 5);
-    EXPECT_EQ(dos.seek(h, 0, pc::k_seek_cur), 5);
+    EXPECT_EQ(dos.seek(h, -1, machine::k_seek_end), 5);
+    EXPECT_EQ(dos.seek(h, 0, machine::k_seek_cur), 5);
     EXPECT_EQ(dos.read(h, buf, 8), 1);
     EXPECT_EQ(dos.read(h, buf, 8), 0);
     ASSERT_TRUE(dos.close(h));
     EXPECT_EQ(c_.read_file("DATA.BIN"), "abcdef");  // new names are made upper case
     EXPECT_FALSE(dos.close(h));
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_handle);
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_handle);
 }
 
 TEST_F(Files, CreateReplacesAndAWriteOfNothingSetsTheEnd) {
@@ -42,7 +42,7 @@ TEST_F(Files, CreateReplacesAndAWriteOfNothingSetsTheEnd) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(c_.read_file("old.txt"), "");  // the host's own spelling is the file replaced
     dos.write(h, "0123456789", 10);
-    dos.seek(h, 4, pc::k_seek_set);
+    dos.seek(h, 4, machine::k_seek_set);
     EXPECT_EQ(dos.write(h, "", 0), 0);
     dos.close(h);
     EXPECT_EQ(c_.read_file("old.txt"), "0123");
@@ -51,11 +51,11 @@ TEST_F(Files, CreateReplacesAndAWriteOfNothingSetsTheEnd) {
 
 TEST_F(Files, OpenModesAreKept) {
     c_.write_file("A.TXT", "x");
-    int r = dos.open("a.txt", pc::k_open_read);
+    int r = dos.open("a.txt", machine::k_open_read);
     ASSERT_GE(r, 0);
     EXPECT_EQ(dos.write(r, "y", 1), -1);
-    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
-    int w = dos.open("A.TXT", pc::k_open_write);
+    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
+    int w = dos.open("A.TXT", machine::k_open_write);
     char c;
     EXPECT_EQ(dos.read(w, &c, 1), -1);
     EXPECT_EQ(dos.write(w, "z", 1), 1);
@@ -77,22 +77,22 @@ TEST_F(Files, OpenFailsCleanly) {
     c_.write_file("RO.TXT", "r");
     std::filesystem::permissions(c_.at("RO.TXT"), std::filesystem::perms::owner_read);
     const OpenFailure cases[] = {
-        {"missing file", "NONE.TXT", pc::k_err_file_not_found},
-        {"missing folder", "\\NODIR\\A.TXT", pc::k_err_path_not_found},
-        {"a folder", "DIR", pc::k_err_access_denied},
-        {"a FIFO is never opened", "PIPE.QV1", pc::k_err_access_denied},
-        {"unmounted drive", "Q:A.TXT", pc::k_err_invalid_drive},
+        {"missing file", "NONE.TXT", machine::k_err_file_not_found},
+        {"missing folder", "\\NODIR\\A.TXT", machine::k_err_path_not_found},
+        {"a folder", "DIR", machine::k_err_access_denied},
+        {"a FIFO is never opened", "PIPE.QV1", machine::k_err_access_denied},
+        {"unmounted drive", "Q:A.TXT", machine::k_err_invalid_drive},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(dos.open(c.path, pc::k_open_read), -1) << c.name;
+        EXPECT_EQ(dos.open(c.path, machine::k_open_read), -1) << c.name;
         EXPECT_EQ(dos.last_error(), c.error) << c.name;
     }
     EXPECT_EQ(dos.create("PIPE.QV1"), -1);
-    EXPECT_EQ(dos.open("RO.TXT", pc::k_open_write), -1);
-    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    EXPECT_EQ(dos.open("RO.TXT", machine::k_open_write), -1);
+    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
     EXPECT_EQ(dos.create("RO.TXT"), -1);
     EXPECT_EQ(dos.create("BAD NAME.TXT"), -1);
-    EXPECT_GE(dos.open("RO.TXT", pc::k_open_read), 0);
+    EXPECT_GE(dos.open("RO.TXT", machine::k_open_read), 0);
 }
 
 // DOS cuts a name part past eight characters, and an extension past three,
@@ -120,7 +120,7 @@ TEST_F(Files, LongNamePartsAreCutAsDosCutsThem) {
         EXPECT_EQ(c_.read_file(c.made), std::string(c.typed, 2)) << c.typed;
     }
     // The cut name finds what is there, whatever follows the eighth character.
-    int h = dos.open("ABCDEFGHXYZ", pc::k_open_read);
+    int h = dos.open("ABCDEFGHXYZ", machine::k_open_read);
     ASSERT_GE(h, 0);
     char buf[4] = {};
     EXPECT_EQ(dos.read(h, buf, 3), 2);
@@ -139,12 +139,12 @@ TEST_F(Files, AHostSpellingIsFoundAsTypedBeforeItIsCut) {
     c_.write_file("abcdefghijk.txt", "host");
     c_.write_file("ABCDEFGH.TXT", "dos");
     char buf[8] = {};
-    int h = dos.open("abcdefghijk.txt", pc::k_open_read);
+    int h = dos.open("abcdefghijk.txt", machine::k_open_read);
     ASSERT_GE(h, 0);
     EXPECT_EQ(dos.read(h, buf, 4), 4);
     EXPECT_STREQ(buf, "host");
     dos.close(h);
-    h = dos.open("ABCDEFGHIJ.TXT", pc::k_open_read);
+    h = dos.open("ABCDEFGHIJ.TXT", machine::k_open_read);
     ASSERT_GE(h, 0);
     EXPECT_EQ(dos.read(h, buf, 4), 3);
     EXPECT_EQ(std::string(buf, 3), "dos");
@@ -155,19 +155,19 @@ TEST_F(Files, HandlesRunOutAndProgramEndClosesThem) {
     c_.write_file("A.TXT", "x");
     std::vector<int> handles;
     for (;;) {
-        int h = dos.open("A.TXT", pc::k_open_read);
+        int h = dos.open("A.TXT", machine::k_open_read);
         if (h < 0) break;
         handles.push_back(h);
     }
-    EXPECT_EQ(dos.last_error(), pc::k_err_too_many_files);
+    EXPECT_EQ(dos.last_error(), machine::k_err_too_many_files);
     EXPECT_EQ(handles.size(), 15u);  // 20 per program less the five standard ones
     dos.close_all_files();
-    EXPECT_GE(dos.open("A.TXT", pc::k_open_read), 0);
+    EXPECT_GE(dos.open("A.TXT", machine::k_open_read), 0);
 
     static int opened;
     opened = -1;
-    auto program = [](pc::Machine& m, int, char**) {
-        opened = m.dos.open("A.TXT", pc::k_open_read);
+    auto program = [](machine::Machine& m, int, char**) {
+        opened = m.dos.open("A.TXT", machine::k_open_read);
         return 0;
     };
     dos.close_all_files();
@@ -182,25 +182,25 @@ TEST_F(Files, DeleteRenameAndAttributes) {
     c_.make_folder("SUB");
     int attrib = -1;
     ASSERT_TRUE(dos.get_attributes("A.TXT", attrib));
-    EXPECT_EQ(attrib, pc::k_attr_archive);
+    EXPECT_EQ(attrib, machine::k_attr_archive);
     ASSERT_TRUE(dos.get_attributes("SUB", attrib));
-    EXPECT_EQ(attrib, pc::k_attr_directory);
+    EXPECT_EQ(attrib, machine::k_attr_directory);
     ASSERT_TRUE(dos.get_attributes(".hidden", attrib));
-    EXPECT_TRUE(attrib & pc::k_attr_hidden);
+    EXPECT_TRUE(attrib & machine::k_attr_hidden);
 
     ASSERT_TRUE(dos.rename_file("A.TXT", "SUB\\B.TXT"));
     EXPECT_EQ(c_.read_file("SUB/B.TXT"), "abc");
     EXPECT_FALSE(dos.rename_file("NONE.TXT", "C.TXT"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found);
+    EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found);
     c_.write_file("C.TXT", "c");
     EXPECT_FALSE(dos.rename_file("C.TXT", "SUB\\B.TXT"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_access_denied);
+    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
 
     ASSERT_TRUE(dos.delete_file("\\SUB\\b.txt"));
     EXPECT_FALSE(c_.exists("SUB/B.TXT"));
     EXPECT_FALSE(dos.delete_file("SUB"));
     EXPECT_FALSE(dos.delete_file("NONE.TXT"));
-    EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found);
+    EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found);
 }
 
 TEST_F(Files, StandardOutputHandleGoesToTheConsole) {
@@ -227,8 +227,8 @@ TEST_F(Files, TrueNameIsTheFullPathOfTheFileNamed) {
         {"NEW.TXT", "C:\\BOOT\\NEW.TXT", 0},  // a file that is not there yet
         {"C:\\", "C:\\", 0},
         {"\\CONFIG.SYS", "C:\\BOOT\\REAL.SYS", 0},  // a link names its target, by its DOS name
-        {"\\OUT.TXT", nullptr, pc::k_err_path_not_found},
-        {"\\NOWHERE\\A.TXT", nullptr, pc::k_err_path_not_found},
+        {"\\OUT.TXT", nullptr, machine::k_err_path_not_found},
+        {"\\NOWHERE\\A.TXT", nullptr, machine::k_err_path_not_found},
     };
     for (const Case& c : cases) {
         char out[128] = "unchanged";

@@ -22,14 +22,14 @@ using Names = std::vector<std::string>;
 
 Names find_all(pc::Dos& dos, const char* pattern) {
     Names names;
-    pc::FindData dta;
-    for (int ok = dos.find_first(pattern, pc::k_attr_directory, dta); ok; ok = dos.find_next(dta))
+    machine::FindData dta;
+    for (int ok = dos.find_first(pattern, machine::k_attr_directory, dta); ok; ok = dos.find_next(dta))
         names.push_back(dta.name);
     return names;
 }
 
 bool opens(pc::Dos& dos, const std::string& path) {
-    int h = dos.open(path.c_str(), pc::k_open_read);
+    int h = dos.open(path.c_str(), machine::k_open_read);
     if (h < 0) return false;
     dos.close(h);
     return true;
@@ -228,7 +228,7 @@ TEST(KeptNames, AMemoryDriveChangedBehindDosBackIsSeen) {
     EXPECT_TRUE(opens(dos, sub + "\\GONG.QV1"));
     drive->clear();
     drive->put_file("other/a.txt", "a");
-    pc::FindData dta;
+    machine::FindData dta;
     EXPECT_EQ(dos.find_first((sub + "\\*.*").c_str(), 0, dta), 0);
     EXPECT_EQ(find_all(dos, "C:\\*.*"), (Names{"OTHER"}));
 }

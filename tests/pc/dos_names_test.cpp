@@ -86,7 +86,7 @@ TEST(Names, LookUpsTakeTheHostNameTheShownNameOrAnyCase) {
     pc::Stdio& io = t.machine.stdio;
     for (const std::string& path : std::vector<std::string>{"My Sounds\\bell.qv1", "my sounds\\BELL.QV1", alias + "\\bell.QV1",
                              "C:/My Sounds/Bell.qv1"}) {
-        pc::Stream* s = io.fopen(path.c_str(), "rb");
+        machine::Stream* s = io.fopen(path.c_str(), "rb");
         EXPECT_NE(s, nullptr) << path;
         if (s) io.fclose(s);
     }

@@ -20,7 +20,7 @@ using support::TestMachine;
 
 std::vector<std::string> find_all(pc::Dos& dos, const char* pattern, int attrib = 0) {
     std::vector<std::string> names;
-    pc::FindData dta;
+    machine::FindData dta;
     for (int ok = dos.find_first(pattern, attrib, dta); ok; ok = dos.find_next(dta)) names.push_back(dta.name);
     return names;
 }
@@ -92,21 +92,21 @@ TEST_F(Search, AttributeZeroFindsOrdinaryFilesOnly) {
     ASSERT_EQ(symlink("/dev/null", c_.at("NULL.QV1").c_str()), 0);
 
     EXPECT_EQ(find_all(dos, "*.QV?"), (Names{"A.QV", "B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3", "RO.QV1"}));
-    pc::FindData dta;
+    machine::FindData dta;
     ASSERT_TRUE(dos.find_first("RO.QV1", 0, dta));
-    EXPECT_EQ(dta.attrib, pc::k_attr_archive | pc::k_attr_read_only);
+    EXPECT_EQ(dta.attrib, machine::k_attr_archive | machine::k_attr_read_only);
     EXPECT_EQ(dta.size, 1u);
 
-    Names with_dirs_and_hidden = find_all(dos, "*.QV?", pc::k_attr_directory | pc::k_attr_hidden);
+    Names with_dirs_and_hidden = find_all(dos, "*.QV?", machine::k_attr_directory | machine::k_attr_hidden);
     EXPECT_EQ(std::set<std::string>(with_dirs_and_hidden.begin(), with_dirs_and_hidden.end()).count("DIR.QV"), 1u);
     EXPECT_EQ(with_dirs_and_hidden.size(), 8u);  // the folder and the dot-file join; special files never
-    EXPECT_EQ(find_all(dos, "*.*", pc::k_attr_volume), Names{});
+    EXPECT_EQ(find_all(dos, "*.*", machine::k_attr_volume), Names{});
     close(sock);
 }
 
 TEST_F(Search, SubdirectoriesBeginWithDotEntries) {
     c_.write_file("DIR.QV/IN.QV1", "x");
-    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*", pc::k_attr_directory), (Names{".", "..", "IN.QV1"}));
+    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*", machine::k_attr_directory), (Names{".", "..", "IN.QV1"}));
     EXPECT_EQ(find_all(dos, "DIR.QV\\*.*"), Names{"IN.QV1"});
     ASSERT_TRUE(dos.change_directory("DIR.QV"));
     EXPECT_EQ(find_all(dos, "*.QV?"), Names{"IN.QV1"});
@@ -114,20 +114,20 @@ TEST_F(Search, SubdirectoriesBeginWithDotEntries) {
 }
 
 TEST_F(Search, NothingFoundAndBadFolders) {
-    pc::FindData dta;
+    machine::FindData dta;
     EXPECT_FALSE(dos.find_first("*.ZZZ", 0, dta));
-    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
     EXPECT_FALSE(dos.find_first("\\NODIR\\*.*", 0, dta));
-    EXPECT_EQ(dos.last_error(), pc::k_err_path_not_found);
+    EXPECT_EQ(dos.last_error(), machine::k_err_path_not_found);
     EXPECT_FALSE(dos.find_first("Q:*.*", 0, dta));
-    EXPECT_EQ(dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
     ASSERT_TRUE(dos.find_first("A.QV", 0, dta));
     EXPECT_FALSE(dos.find_next(dta));
-    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
 }
 
 TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
-    pc::FindData dta;
+    machine::FindData dta;
     ASSERT_TRUE(dos.find_first("*.QV?", 0, dta));
     c_.write_file("LATE.QV1", "x");
     std::filesystem::remove(c_.at("G.qv2"));
@@ -139,7 +139,7 @@ TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
 // The transfer area holds each search's place: two areas go on side by side,
 // and an area begun again starts over.
 TEST_F(Search, EachTransferAreaKeepsItsOwnSearch) {
-    pc::FindData qv, qv1;
+    machine::FindData qv, qv1;
     ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
     ASSERT_TRUE(dos.find_first("*.QV1", 0, qv1));
     EXPECT_STREQ(qv.name, "A.QV");
@@ -151,9 +151,9 @@ TEST_F(Search, EachTransferAreaKeepsItsOwnSearch) {
     EXPECT_STREQ(qv.name, "C.QVX");
     ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
     EXPECT_STREQ(qv.name, "A.QV");
-    pc::FindData never_begun;
+    machine::FindData never_begun;
     EXPECT_FALSE(dos.find_next(never_begun));
-    EXPECT_EQ(dos.last_error(), pc::k_err_no_more_files);
+    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
 }
 
 TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
@@ -169,7 +169,7 @@ TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
     time_t when = mktime(&tm);
     timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, c_.at("SIZED.QV1").c_str(), times, 0), 0);
-    pc::FindData dta;
+    machine::FindData dta;
     ASSERT_TRUE(dos.find_first("SIZED.QV1", 0, dta));
     EXPECT_EQ(dta.size, 1234u);
     EXPECT_EQ(dta.time, (13 << 11) | (45 << 5) | 15);
@@ -203,21 +203,21 @@ TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
         std::filesystem::resize_file(c_.write_file("BIG.DAT", ""), uintmax_t(c.size));
         pc::Dos& dos = t.machine.dos;
         EXPECT_EQ(find_all(dos, "C:\\*.*"), c.seen ? Names({"BIG.DAT", "SMALL.TXT"}) : Names({"SMALL.TXT"})) << c.size;
-        pc::FindData dta;
+        machine::FindData dta;
         EXPECT_EQ(dos.find_first("C:\\BIG.DAT", 0, dta), c.seen ? 1 : 0) << c.size;
         if (c.seen) {
             EXPECT_EQ(dta.size, 0x7FFFFFFFu);
         }
-        int h = dos.open("C:\\BIG.DAT", pc::k_open_read);
+        int h = dos.open("C:\\BIG.DAT", machine::k_open_read);
         EXPECT_EQ(h >= 0, c.seen) << c.size;
         if (h >= 0) {
             dos.close(h);
             continue;
         }
-        EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found) << c.size;
+        EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found) << c.size;
         int attrib = 0;
         EXPECT_EQ(dos.get_attributes("C:\\BIG.DAT", attrib), 0) << c.size;
-        EXPECT_EQ(dos.last_error(), pc::k_err_file_not_found) << c.size;
+        EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found) << c.size;
         EXPECT_LT(dos.create("C:\\BIG.DAT"), 0) << c.size;
         EXPECT_EQ(dos.delete_file("C:\\BIG.DAT"), 0) << c.size;
         EXPECT_EQ(dos.rename_file("C:\\BIG.DAT", "C:\\OTHER.DAT"), 0) << c.size;

@@ -9,7 +9,7 @@ using support::TempFolder;
 using support::TestMachine;
 
 // As the installer multiplies it out: 16 x 16 bits to 32, then by the sector size.
-uint32_t free_bytes(const pc::DiskFree& f) {
+uint32_t free_bytes(const machine::DiskFree& f) {
     return uint32_t(f.avail_clusters) * f.sectors_per_cluster * f.bytes_per_sector;
 }
 
@@ -24,7 +24,7 @@ TEST(FreeSpace, ALimitIsReportedToTheByteWhereTheFieldsCanSayIt) {
     for (int64_t n : exact) {
         TestMachine t;
         t.mount_temp(2, limited(n));
-        pc::DiskFree f;
+        machine::DiskFree f;
         ASSERT_TRUE(t.machine.dos.free_space(3, f)) << n;
         EXPECT_EQ(free_bytes(f), uint64_t(n)) << n;
         EXPECT_GE(f.total_clusters, f.avail_clusters) << n;
@@ -44,7 +44,7 @@ TEST(FreeSpace, WhatTheFieldsCannotSayIsRoundedDown) {
     for (const auto& c : cases) {
         TestMachine t;
         t.mount_temp(0, limited(c.limit));
-        pc::DiskFree f;
+        machine::DiskFree f;
         ASSERT_TRUE(t.machine.dos.free_space(1, f));
         EXPECT_GE(free_bytes(f), c.at_least) << c.limit;
         EXPECT_LE(free_bytes(f), c.at_most) << c.limit;
@@ -56,13 +56,13 @@ TEST(FreeSpace, DriveNumbersAndInvalidDrives) {
     t.mount_temp(0, limited(1000));
     t.mount_temp(2, limited(2000));
     t.machine.dos.select_drive(2);
-    pc::DiskFree f;
+    machine::DiskFree f;
     ASSERT_TRUE(t.machine.dos.free_space(0, f));
     EXPECT_EQ(free_bytes(f), 2000u);
     ASSERT_TRUE(t.machine.dos.free_space(1, f));
     EXPECT_EQ(free_bytes(f), 1000u);
     EXPECT_FALSE(t.machine.dos.free_space(2, f));
-    EXPECT_EQ(t.machine.dos.last_error(), pc::k_err_invalid_drive);
+    EXPECT_EQ(t.machine.dos.last_error(), machine::k_err_invalid_drive);
     EXPECT_FALSE(t.machine.dos.free_space(27, f));
 }
 
@@ -72,7 +72,7 @@ TEST(FreeSpace, WithoutALimitTheHostDiskIsReported) {
     struct statvfs vfs;
     ASSERT_EQ(statvfs(a.str().c_str(), &vfs), 0);
     uint64_t host = std::min<uint64_t>(uint64_t(vfs.f_bavail) * vfs.f_frsize, 2147450880u);
-    pc::DiskFree f;
+    machine::DiskFree f;
     ASSERT_TRUE(t.machine.dos.free_space(1, f));
     // Other programs may write meanwhile; the figure must still be the host's.
     EXPECT_NEAR(double(free_bytes(f)), double(host), double(host) / 100 + 65536);
@@ -87,12 +87,12 @@ TEST(FullDisk, WritesFallShortWhenTheSpaceRunsOut) {
     std::string chunk(600, 'x');
     EXPECT_EQ(dos.write(h, chunk.data(), 600), 600);
     EXPECT_EQ(dos.write(h, chunk.data(), 600), 400);
-    EXPECT_EQ(dos.last_error(), pc::k_err_disk_full);
+    EXPECT_EQ(dos.last_error(), machine::k_err_disk_full);
     EXPECT_EQ(dos.write(h, chunk.data(), 1), 0);
-    pc::DiskFree f;
+    machine::DiskFree f;
     dos.free_space(1, f);
     EXPECT_EQ(free_bytes(f), 0u);
-    dos.seek(h, 0, pc::k_seek_set);
+    dos.seek(h, 0, machine::k_seek_set);
     EXPECT_EQ(dos.write(h, chunk.data(), 600), 600);  // overwriting needs no new space
     dos.close(h);
     EXPECT_EQ(a.read_file("BIG.DAT").size(), 1000u);
@@ -114,7 +114,7 @@ TEST(FullDisk, StreamsReportTheShortWrite) {
     t.mount_temp(0, limited(10));
     t.machine.dos.select_drive(0);
     pc::Stdio& io = t.machine.stdio;
-    pc::Stream* s = io.fopen("OUT.TXT", "w");
+    machine::Stream* s = io.fopen("OUT.TXT", "w");
     EXPECT_EQ(io.fwrite("123456\n", 1, 7, s), 7u);  // 8 bytes on the disk
     EXPECT_EQ(io.fwrite("abc\n", 1, 4, s), 2u);
     EXPECT_EQ(io.fclose(s), pc::k_eof);

@@ -9,11 +9,11 @@ using support::TestMachine;
 TEST(Vectors, SavedAndRestoredThroughTheTableAsAProgramDoes) {
     TestMachine t;
     pc::Interrupts& ints = t.machine.interrupts;
-    pc::FarPtr original = ints.get_vector(0x1B);
+    machine::FarPtr original = ints.get_vector(0x1B);
     int mine = 0;
     ints.disable();
-    pc::FarPtr saved = ints.get_vector(0x1B);
-    ints.set_vector(0x1B, ints.add_handler([&](pc::Regs&) { ++mine; }));
+    machine::FarPtr saved = ints.get_vector(0x1B);
+    ints.set_vector(0x1B, ints.add_handler([&](machine::Regs&) { ++mine; }));
     ints.enable();
     ints.raise(0x1B);
     EXPECT_EQ(mine, 1);
@@ -22,7 +22,7 @@ TEST(Vectors, SavedAndRestoredThroughTheTableAsAProgramDoes) {
     ints.enable();
     ints.raise(0x1B);
     EXPECT_EQ(mine, 1);
-    EXPECT_TRUE(pc::same_address(ints.get_vector(0x1B), original));
+    EXPECT_TRUE(machine::same_address(ints.get_vector(0x1B), original));
     EXPECT_TRUE(ints.enabled());
 }
 
@@ -30,19 +30,19 @@ TEST(Vectors, AHandlerMayChainToTheOneBefore) {
     TestMachine t;
     pc::Interrupts& ints = t.machine.interrupts;
     std::string order;
-    ints.set_vector(0x24, ints.add_handler([&](pc::Regs& r) {
+    ints.set_vector(0x24, ints.add_handler([&](machine::Regs& r) {
         order += "old";
         r.set_al(3);
     }));
-    pc::FarPtr previous = ints.get_vector(0x24);
-    ints.set_vector(0x24, ints.add_handler([&, previous](pc::Regs& r) {
+    machine::FarPtr previous = ints.get_vector(0x24);
+    ints.set_vector(0x24, ints.add_handler([&, previous](machine::Regs& r) {
         order += "new,";
-        pc::FarPtr mine = ints.get_vector(0x24);
+        machine::FarPtr mine = ints.get_vector(0x24);
         ints.set_vector(0x24, previous);  // call through the saved vector
         ints.raise(0x24, r);
         ints.set_vector(0x24, mine);
     }));
-    pc::Regs r;
+    machine::Regs r;
     ints.raise(0x24, r);
     EXPECT_EQ(order, "new,old");
     EXPECT_EQ(r.al(), 3);
@@ -51,29 +51,29 @@ TEST(Vectors, AHandlerMayChainToTheOneBefore) {
 TEST(Vectors, DosPutsBackBreakAndCriticalVectorsAndDropsTheProgramsHandlers) {
     TestMachine t;
     pc::Interrupts& ints = t.machine.interrupts;
-    pc::FarPtr v23 = ints.get_vector(0x23), v24 = ints.get_vector(0x24), v1b = ints.get_vector(0x1B);
+    machine::FarPtr v23 = ints.get_vector(0x23), v24 = ints.get_vector(0x24), v1b = ints.get_vector(0x1B);
     size_t handlers = ints.handler_count();
-    auto program = [](pc::Machine& m, int, char**) {
+    auto program = [](machine::Machine& m, int, char**) {
         m.interrupts.disable();
-        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](pc::Regs&) {}));
-        m.interrupts.set_vector(0x24, m.interrupts.add_handler([](pc::Regs&) {}));
+        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) {}));
+        m.interrupts.set_vector(0x24, m.interrupts.add_handler([](machine::Regs&) {}));
         return 0;  // leaves both hooked and interrupts off
     };
     pc::ProgramEnd end;
     EXPECT_EQ(pc::run_program(t.machine, program, {}, &end), 0);
     EXPECT_FALSE(end.interrupts_enabled);
-    EXPECT_FALSE(pc::same_address(end.vectors[0x24], v24));
-    EXPECT_TRUE(pc::same_address(ints.get_vector(0x23), v23));
-    EXPECT_TRUE(pc::same_address(ints.get_vector(0x24), v24));
-    EXPECT_TRUE(pc::same_address(ints.get_vector(0x1B), v1b));
+    EXPECT_FALSE(machine::same_address(end.vectors[0x24], v24));
+    EXPECT_TRUE(machine::same_address(ints.get_vector(0x23), v23));
+    EXPECT_TRUE(machine::same_address(ints.get_vector(0x24), v24));
+    EXPECT_TRUE(machine::same_address(ints.get_vector(0x1B), v1b));
     EXPECT_EQ(ints.handler_count(), handlers);
     EXPECT_TRUE(ints.enabled());
 }
 
 TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
     TestMachine t;
-    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
-    auto program = [](pc::Machine& m, int, char**) {
+    t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
+    auto program = [](machine::Machine& m, int, char**) {
         m.console.read_key();
         return 0;
     };
@@ -83,16 +83,16 @@ TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
 
 TEST(Vectors, HandlerAddressesStayUniqueOverManyPrograms) {
     TestMachine t;
-    pc::FarPtr break_handler = t.machine.interrupts.get_vector(0x23);
-    auto program = [](pc::Machine& m, int, char**) {
+    machine::FarPtr break_handler = t.machine.interrupts.get_vector(0x23);
+    auto program = [](machine::Machine& m, int, char**) {
         static int n;
-        for (int i = 0; i < 10; ++i) m.interrupts.add_handler([](pc::Regs&) { ++n; });
+        for (int i = 0; i < 10; ++i) m.interrupts.add_handler([](machine::Regs&) { ++n; });
         return 0;
     };
     for (int i = 0; i < 500; ++i) pc::run_program(t.machine, program, {});
     EXPECT_TRUE(t.machine.interrupts.has_handler(break_handler));
-    t.frontend.type_on_wait_key(pc::k_key_ctrl_c);
-    auto reader = [](pc::Machine& m, int, char**) {
+    t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
+    auto reader = [](machine::Machine& m, int, char**) {
         m.console.read_key();
         return 0;
     };

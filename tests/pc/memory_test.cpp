@@ -43,7 +43,7 @@ TEST(MemoryBlocks, AProgramsBlocksGoBackWhenItEnds) {
     TestMachine t;
     uint16_t before = t.machine.blocks.largest_free();
     static uint16_t seg;
-    auto program = [](pc::Machine& m, int, char**) {
+    auto program = [](machine::Machine& m, int, char**) {
         seg = m.blocks.allocate(0x2000);  // 128 KB, more than one segment
         return seg ? 0 : 1;
     };
@@ -139,9 +139,9 @@ TEST(HeapDeathTest, FreeOfAnUnknownPointerAborts) {
 
 TEST(ProgramStatic, LivesInTheProgramsImage) {
     TestMachine t;
-    auto program = [](pc::Machine& m, int, char**) {
-        pc::FarPtr a = m.program_static(100);
-        pc::FarPtr b = m.program_static(10);
+    auto program = [](machine::Machine& m, int, char**) {
+        machine::FarPtr a = m.program_static(100);
+        machine::FarPtr b = m.program_static(10);
         if (is_null(a) || is_null(b) || a.seg != m.program_image_segment()) return 1;
         if (linear(b) < linear(a) + 100 || linear(b) % 16) return 2;
         if (!is_null(m.program_static(0xFFFF))) return 3;  // more than the image holds

@@ -10,7 +10,7 @@ using support::TestMachine;
 class Streams : public ::testing::Test {
 protected:
     void SetUp() override { t.machine.dos.select_drive(0); }
-    std::string read_all(pc::Stream* s) {
+    std::string read_all(machine::Stream* s) {
         std::string out;
         char buf[7];  // small, so that reads end inside the stream's own buffer too
         for (size_t n; (n = io.fread(buf, 1, sizeof buf, s)) > 0;) out.append(buf, n);
@@ -38,13 +38,13 @@ TEST_F(Streams, TextModeReading) {
     };
     for (const auto& c : cases) {
         a_.write_file("T.TXT", c.bytes);
-        pc::Stream* s = io.fopen("T.TXT", "r");
+        machine::Stream* s = io.fopen("T.TXT", "r");
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(read_all(s), c.text) << c.name;
         char more;
         EXPECT_EQ(io.fread(&more, 1, 1, s), 0u) << c.name;
         io.fclose(s);
-        pc::Stream* b = io.fopen("T.TXT", "rb");
+        machine::Stream* b = io.fopen("T.TXT", "rb");
         EXPECT_EQ(read_all(b), c.bytes) << c.name;
         io.fclose(b);
     }
@@ -54,14 +54,14 @@ TEST_F(Streams, CrLfSplitAcrossTheReadBufferIsStillOneLineEnd) {
     std::string bytes(4095, 'x');
     bytes += "\r\nend";
     a_.write_file("BIG.TXT", bytes);
-    pc::Stream* s = io.fopen("BIG.TXT", "rt");
+    machine::Stream* s = io.fopen("BIG.TXT", "rt");
     std::string text = read_all(s);
     EXPECT_EQ(text, std::string(4095, 'x') + "\nend");
     io.fclose(s);
 }
 
 TEST_F(Streams, TextModeWritingPutsCrLf) {
-    pc::Stream* s = io.fopen("OUT.TXT", "w");
+    machine::Stream* s = io.fopen("OUT.TXT", "w");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(io.fwrite("DEVICE=QUAVOX.SYS\n", 1, 18, s), 18u);
     EXPECT_EQ(io.fwrite("A=5\n", 4, 1, s), 1u);  // whole items
@@ -79,7 +79,7 @@ TEST_F(Streams, TextModeWritingPutsCrLf) {
 
 TEST_F(Streams, FgetsKeepsTheLineEndAndStopsAtTheBufferSize) {
     a_.write_file("L.TXT", "first\r\nsecond line\r\nlast");
-    pc::Stream* s = io.fopen("L.TXT", "r");
+    machine::Stream* s = io.fopen("L.TXT", "r");
     char buf[8];
     ASSERT_NE(io.fgets(buf, sizeof buf, s), nullptr);
     EXPECT_STREQ(buf, "first\n");
@@ -96,7 +96,7 @@ TEST_F(Streams, BinaryReadAndLength) {
     std::string bytes;
     for (int i = 0; i < 10000; ++i) bytes += char(i * 7);
     a_.write_file("S.QV1", bytes);
-    pc::Stream* s = io.fopen("S.QV1", "rb");
+    machine::Stream* s = io.fopen("S.QV1", "rb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(io.filelength(s), 10000);
     char head[20];
@@ -113,7 +113,7 @@ TEST_F(Streams, BinaryReadAndLength) {
 
 TEST_F(Streams, AppendAndUpdateModes) {
     a_.write_file("A.TXT", "one\r\n");
-    pc::Stream* s = io.fopen("A.TXT", "a");
+    machine::Stream* s = io.fopen("A.TXT", "a");
     ASSERT_NE(s, nullptr);
     io.fwrite("two\n", 1, 4, s);
     io.fclose(s);
@@ -135,7 +135,7 @@ TEST_F(Streams, BadModesAndMissingFiles) {
     EXPECT_EQ(io.fopen("A.TXT", "x"), nullptr);
     EXPECT_EQ(io.fopen("A.TXT", "rq"), nullptr);
     a_.write_file("R.TXT", "r");
-    pc::Stream* s = io.fopen("R.TXT", "r");
+    machine::Stream* s = io.fopen("R.TXT", "r");
     EXPECT_EQ(io.fwrite("x", 1, 1, s), 0u);  // not open for writing
     io.fclose(s);
     EXPECT_EQ(a_.read_file("R.TXT"), "r");
@@ -146,8 +146,8 @@ TEST_F(Streams, BadModesAndMissingFiles) {
 }
 
 TEST_F(Streams, ProgramEndClosesStreams) {
-    static pc::Stream* left_open;
-    auto program = [](pc::Machine& m, int, char**) {
+    static machine::Stream* left_open;
+    auto program = [](machine::Machine& m, int, char**) {
         left_open = m.stdio.fopen("KEEP.TXT", "w");
         m.stdio.fwrite("kept\n", 1, 5, left_open);
         return 0;

@@ -16,7 +16,7 @@ using unit_test::UnitMachine;
 struct Case {
     const char* name;
     uint8_t flags;
-    pc::FarPtr data;
+    machine::FarPtr data;
     int32_t length, frames;
     int heard;
 };

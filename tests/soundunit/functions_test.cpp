@@ -32,11 +32,11 @@ struct FunctionMachine : UnitMachine {
 
     void run(const Call& c) {
         if (c.function != k_fn_set_sound) return call(c.function, uint8_t(c.al), uint8_t(c.bl));
-        const pc::FarPtr at[] = {k_sound_at, k_other_sound_at, empty_at, pc::FarPtr{}};
+        const machine::FarPtr at[] = {k_sound_at, k_other_sound_at, empty_at, machine::FarPtr{}};
         driver_set_sound(machine, at[c.al]);
     }
 
-    static constexpr pc::FarPtr empty_at{0x7000, 0};
+    static constexpr machine::FarPtr empty_at{0x7000, 0};
 };
 
 TEST(Functions, EffectOnStatusBlockAndVoices) {

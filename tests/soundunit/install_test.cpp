@@ -25,14 +25,14 @@ TEST(Install, ClientFindsSignatureValuesAndStatusBehindVector65) {
     };
     for (const Case& c : cases) {
         UnitMachine b(c.options);
-        pc::FarPtr entry = b.unit->entry_point();
-        EXPECT_TRUE(pc::same_address(b.machine.memory.read_far(k_driver_vector_address), entry));
+        machine::FarPtr entry = b.unit->entry_point();
+        EXPECT_TRUE(machine::same_address(b.machine.memory.read_far(k_driver_vector_address), entry));
         DriverInfo info;
         ASSERT_EQ(find_driver(b.machine, info), 1);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(info.values[i], c.values[i]) << "value " << i;
-        EXPECT_TRUE(pc::same_address(info.status, pc::far_add(entry, 30)));
+        EXPECT_TRUE(machine::same_address(info.status, machine::far_add(entry, 30)));
         char signature[17] = {};
-        b.machine.memory.read_block(pc::linear(entry) + 2, signature, 16);
+        b.machine.memory.read_block(machine::linear(entry) + 2, signature, 16);
         EXPECT_STREQ(signature, "QUAVOX VER 1.100");
         // A short jump over the data, as a resident entry starts.
         EXPECT_EQ(b.machine.memory.read8(entry), 0xEB);
@@ -86,7 +86,7 @@ TEST(Install, SoundFoundPlayingAtLoadIsSilentAndLastsUntilStopped) {
     }
 }
 
-int find_and_set_level(pc::Machine& m, int, char**) {
+int find_and_set_level(machine::Machine& m, int, char**) {
     DriverInfo info;
     if (!find_driver(m, info)) return 1;
     driver_call(m, k_fn_set_level, 43, 0, 0);
@@ -95,7 +95,7 @@ int find_and_set_level(pc::Machine& m, int, char**) {
 
 TEST(Install, UnitStaysResidentAcrossProgramsAndLeavesWhenDestroyed) {
     UnitMachine b;
-    pc::FarPtr entry = b.unit->entry_point();
+    machine::FarPtr entry = b.unit->entry_point();
     EXPECT_GT(b.machine.blocks.block_paragraphs(entry.seg), 0u);
     EXPECT_EQ(pc::run_program(b.machine, find_and_set_level, {}), 0);
     EXPECT_EQ(pc::run_program(b.machine, find_and_set_level, {}), 0);  // DOS took back the program's blocks, not the unit's

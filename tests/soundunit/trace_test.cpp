@@ -48,7 +48,7 @@ TEST(Trace, OneLinePerCallAsEachCallIsMade) {
         // Readable by others at once, while the program runs.
         EXPECT_EQ(read_all(path), expected) << c.line;
     }
-    driver_set_sound(b.machine, pc::FarPtr{0x1A2B, 0x0014});
+    driver_set_sound(b.machine, machine::FarPtr{0x1A2B, 0x0014});
     EXPECT_EQ(read_all(path), expected + "set_sound 1A2B:0014\n");
     EXPECT_EQ(b.unit->last_error(), "");
 }

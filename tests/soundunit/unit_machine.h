@@ -45,14 +45,14 @@ soundunit::UnitOptions options_with(Change change) {
 
 // Where tests put their sounds: free conventional memory, well away from
 // the unit's own block.
-constexpr pc::FarPtr k_sound_at{0x4000, 0x0000};
-constexpr pc::FarPtr k_other_sound_at{0x6000, 0x0000};
+constexpr machine::FarPtr k_sound_at{0x4000, 0x0000};
+constexpr machine::FarPtr k_other_sound_at{0x6000, 0x0000};
 
 // A machine with the unit loaded and found as a client finds it.
 struct UnitMachine {
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> unit;
     DriverInfo info;
 
@@ -72,7 +72,7 @@ struct UnitMachine {
 
     // A sound block at `at`: the header, then the sample bytes. Length and
     // frames default to what the bytes hold.
-    pc::FarPtr place_sound(pc::FarPtr at, uint8_t flags, uint16_t rate, const std::vector<uint8_t>& bytes,
+    machine::FarPtr place_sound(machine::FarPtr at, uint8_t flags, uint16_t rate, const std::vector<uint8_t>& bytes,
                            int32_t frames = -1, int32_t length = -1) {
         int frame_bytes = ((flags & k_flag_stereo) ? 2 : 1) * ((flags & k_flag_16bit) ? 2 : 1);
         SoundHeader h;
@@ -81,14 +81,14 @@ struct UnitMachine {
         h.rate = rate;
         h.length = length >= 0 ? length : int32_t(bytes.size());
         h.frames = frames >= 0 ? frames : int32_t(bytes.size()) / frame_bytes;
-        h.data = pc::far_add(at, k_sound_header_bytes);
+        h.data = machine::far_add(at, k_sound_header_bytes);
         write_sound_header(machine, at, h);
-        machine.memory.write_block(pc::linear(h.data), bytes.data(), bytes.size());
+        machine.memory.write_block(machine::linear(h.data), bytes.data(), bytes.size());
         return at;
     }
 
     // As listen plays a sound: rate, timer, sound, start.
-    void play(pc::FarPtr header, int repeat = k_repeat_once, int voice = 0) {
+    void play(machine::FarPtr header, int repeat = k_repeat_once, int voice = 0) {
         uint16_t rate = read_sound_header(machine, header).rate;
         status().set_rate(rate);
         call(k_fn_set_timer, 45);

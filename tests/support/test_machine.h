@@ -34,7 +34,7 @@ struct TestMachine {
 
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine;
+    machine::Machine machine;
     std::vector<std::unique_ptr<TempFolder>> folders;
 };
 

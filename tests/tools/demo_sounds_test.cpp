@@ -65,7 +65,7 @@ TEST(DemoSounds, HeadersMatchTheirData) {
         EXPECT_LE(h.rate, 44100);
         EXPECT_EQ(h.length, data_bytes);
         EXPECT_EQ(h.frames * channels * bytes_per_sample, data_bytes);
-        EXPECT_EQ(pc::linear(h.data), 0u);
+        EXPECT_EQ(machine::linear(h.data), 0u);
         EXPECT_EQ(h.aux, 0u);
 
         tools::Audio a;

@@ -72,18 +72,18 @@ TEST(CommandLine, SetsTheLevelOrPrintsTheRangeLines) {
 TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
     VolumeMachine b(7);
     b.load_unit(64, 0);
-    pc::FarPtr break_vector = b.machine.interrupts.get_vector(0x23);
+    machine::FarPtr break_vector = b.machine.interrupts.get_vector(0x23);
     EXPECT_EQ(b.run({"12"}), 0);
     EXPECT_TRUE(b.frontend.events.empty());
     EXPECT_EQ(b.machine.screen.video_mode(), 7);
-    EXPECT_TRUE(pc::same_address(b.end.vectors[0x23], break_vector));
+    EXPECT_TRUE(machine::same_address(b.end.vectors[0x23], break_vector));
     EXPECT_EQ(b.status().level(), 71);
 }
 
 TEST(StartUp, WithoutTheDriverPrintsTheMessageAndEndsWithOne) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"5"}, std::vector<std::string>{}}) {
         VolumeMachine b(7);
-        b.keys({pc::k_key_esc});
+        b.keys({machine::k_key_esc});
         EXPECT_EQ(b.run(args), 1);
         EXPECT_EQ(b.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");
         EXPECT_EQ(b.machine.screen.video_mode(), 7);

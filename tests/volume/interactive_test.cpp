@@ -22,20 +22,20 @@ TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
         int scan;
         int new_level;  // -1: nothing happens
     } cases[] = {
-        {30, pc::k_scan_up, 36},     {30, pc::k_scan_down, 25},  {30, pc::k_scan_home, 127},
-        {30, pc::k_scan_pgup, 127},  {30, pc::k_scan_end, 0},    {30, pc::k_scan_pgdn, 0},
-        {102, pc::k_scan_home, 127}, {3, pc::k_scan_end, 0},
-        {127, pc::k_scan_up, -1},    {127, pc::k_scan_home, -1}, {127, pc::k_scan_pgup, -1},
-        {0, pc::k_scan_down, -1},    {0, pc::k_scan_end, -1},    {0, pc::k_scan_pgdn, -1},
-        {30, pc::k_scan_grey_minus, -1}, {30, pc::k_scan_left, -1}, {30, pc::k_scan_center, -1},
-        {30, pc::k_scan_right, -1},  {30, pc::k_scan_grey_plus, -1}, {30, pc::k_scan_ins, -1},
-        {30, pc::k_key_esc, -1},     // an extended 27 is a scan code, not Esc
+        {30, machine::k_scan_up, 36},     {30, machine::k_scan_down, 25},  {30, machine::k_scan_home, 127},
+        {30, machine::k_scan_pgup, 127},  {30, machine::k_scan_end, 0},    {30, machine::k_scan_pgdn, 0},
+        {102, machine::k_scan_home, 127}, {3, machine::k_scan_end, 0},
+        {127, machine::k_scan_up, -1},    {127, machine::k_scan_home, -1}, {127, machine::k_scan_pgup, -1},
+        {0, machine::k_scan_down, -1},    {0, machine::k_scan_end, -1},    {0, machine::k_scan_pgdn, -1},
+        {30, machine::k_scan_grey_minus, -1}, {30, machine::k_scan_left, -1}, {30, machine::k_scan_center, -1},
+        {30, machine::k_scan_right, -1},  {30, machine::k_scan_grey_plus, -1}, {30, machine::k_scan_ins, -1},
+        {30, machine::k_key_esc, -1},     // an extended 27 is a scan code, not Esc
     };
     for (const Case& c : cases) {
         VolumeMachine b;
         b.load_unit(c.level, 0);
         b.extended(c.scan);
-        b.keys({pc::k_key_esc});
+        b.keys({machine::k_key_esc});
         ASSERT_EQ(b.run({}), 0);
         Calls expected;
         if (c.new_level >= 0) expected = {"set_level " + std::to_string(c.new_level), b.set_sound_line(), "start_voice 0 1"};
@@ -47,7 +47,7 @@ TEST(KeyLoop, ExtendedKeysMoveTheVolumeAsTheTableSays) {
 TEST(KeyLoop, OtherKeysAreIgnored) {
     VolumeMachine b;
     b.load_unit(30, 0);
-    b.keys({'a', '+', ' ', 'x', pc::k_key_tab, pc::k_key_esc});
+    b.keys({'a', '+', ' ', 'x', machine::k_key_tab, machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     EXPECT_EQ(b.calls(), Calls({"enable_output 1", "set_timer 45", "set_timer 37", "enable_output 0"}));
     EXPECT_EQ(b.frontend.waits, 6);
@@ -56,10 +56,10 @@ TEST(KeyLoop, OtherKeysAreIgnored) {
 TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
     VolumeMachine b;
     b.load_unit(30, 1);
-    b.extended(pc::k_scan_up);
-    b.keys({pc::k_key_enter});
-    b.extended(pc::k_scan_end);
-    b.keys({pc::k_key_esc});
+    b.extended(machine::k_scan_up);
+    b.keys({machine::k_key_enter});
+    b.extended(machine::k_scan_end);
+    b.keys({machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     EXPECT_EQ(b.calls(), Calls({"set_level 36", "set_level 0"}));
     EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
@@ -84,7 +84,7 @@ struct SharedOutput {
     }
     pc::ScriptedFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine{frontend, time};
+    machine::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> other;
 };
 
@@ -101,15 +101,15 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
         if (waits == 0) shared.release(*b.unit);  // before Enter: not looked at yet
         if (waits == 1) {                         // before the Left key
             b.status().set_rate(22050);
-            b.machine.memory.write8(pc::far_add(b.status_block(), k_status_timer_value), 77);
+            b.machine.memory.write8(machine::far_add(b.status_block(), k_status_timer_value), 77);
         }
-        if (waits == 3) b.machine.memory.write8(pc::far_add(b.status_block(), k_status_engaged), 1);
+        if (waits == 3) b.machine.memory.write8(machine::far_add(b.status_block(), k_status_engaged), 1);
     };
-    b.keys({pc::k_key_enter});
-    b.extended(pc::k_scan_left);
-    b.keys({pc::k_key_enter});
-    b.extended(pc::k_scan_up);
-    b.keys({pc::k_key_esc});
+    b.keys({machine::k_key_enter});
+    b.extended(machine::k_scan_left);
+    b.keys({machine::k_key_enter});
+    b.extended(machine::k_scan_up);
+    b.keys({machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     std::string sound = b.set_sound_line();
     EXPECT_EQ(b.calls(), Calls({"enable_output 1", "set_timer 45",         // at Left
@@ -127,8 +127,8 @@ TEST(KeyLoop, WhileEngagedTheByteIsReadAgainAtEveryExtendedKey) {
     b.frontend.before_wait = [&](int waits) {
         if (waits == 4) shared.release(*b.unit);  // before the third extended key
     };
-    for (int i = 0; i < 3; ++i) b.extended(pc::k_scan_up);
-    b.keys({pc::k_key_esc});
+    for (int i = 0; i < 3; ++i) b.extended(machine::k_scan_up);
+    b.keys({machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     EXPECT_EQ(b.calls(), Calls({"set_level 36", "set_level 43", "enable_output 1", "set_timer 45", "set_level 51",
                                 b.set_sound_line(), "start_voice 0 1", "set_timer 37", "enable_output 0"}));
@@ -141,22 +141,22 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         int key;
         int engaged;
     } cases[] = {
-        {"Esc", pc::k_key_esc, 0},          {"Ctrl-C", pc::k_key_ctrl_c, 0},
+        {"Esc", machine::k_key_esc, 0},          {"Ctrl-C", machine::k_key_ctrl_c, 0},
         {"Ctrl-Break", pc::k_key_ctrl_break, 0}, {"end of input", pc::k_key_end_of_input, 0},
-        {"Esc engaged", pc::k_key_esc, 1},  {"Ctrl-C engaged", pc::k_key_ctrl_c, 1},
+        {"Esc engaged", machine::k_key_esc, 1},  {"Ctrl-C engaged", machine::k_key_ctrl_c, 1},
         {"Ctrl-Break engaged", pc::k_key_ctrl_break, 1},
     };
     for (const Case& c : cases) {
         VolumeMachine b(7);
         b.load_unit(30, c.engaged);
-        pc::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
-        pc::FarPtr hooked{};
+        machine::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
+        machine::FarPtr hooked{};
         bool enabled_while_waiting = false;
         b.frontend.before_wait = [&](int) {
             hooked = b.machine.interrupts.get_vector(0x23);
             enabled_while_waiting = b.machine.interrupts.enabled();
         };
-        b.extended(pc::k_scan_up);
+        b.extended(machine::k_scan_up);
         if (c.key != pc::k_key_end_of_input) b.keys({c.key});
         EXPECT_EQ(b.run({}), 0) << c.name;
 
@@ -166,9 +166,9 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         EXPECT_EQ(b.calls(), expected) << c.name;
         EXPECT_EQ(b.status().rate(), volume_test::k_rate_before) << c.name;
         EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before) << c.name;
-        EXPECT_FALSE(pc::same_address(hooked, dos_break)) << c.name;
+        EXPECT_FALSE(machine::same_address(hooked, dos_break)) << c.name;
         EXPECT_TRUE(enabled_while_waiting) << c.name;
-        EXPECT_TRUE(pc::same_address(b.end.vectors[0x23], dos_break)) << c.name;
+        EXPECT_TRUE(machine::same_address(b.end.vectors[0x23], dos_break)) << c.name;
         EXPECT_TRUE(b.end.interrupts_enabled) << c.name;
         EXPECT_EQ(b.machine.screen.video_mode(), 7) << c.name;
         EXPECT_EQ(b.frontend.output, "") << c.name;  // not DOS's own "^C"
@@ -183,7 +183,7 @@ TEST(Leaving, TheRateIsTheToneRateOnlyWhileTheProgramRuns) {
     b.load_unit(30, 0);
     uint16_t rate_while_waiting = 0;
     b.frontend.before_wait = [&](int) { rate_while_waiting = b.status().rate(); };
-    b.keys({pc::k_key_esc});
+    b.keys({machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     EXPECT_EQ(rate_while_waiting, 8000);
     EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);

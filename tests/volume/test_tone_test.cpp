@@ -48,9 +48,9 @@ TEST(TestTone, TheDriverReadsBlockAndSamplesInPlace) {
         s = b.handed_sound();
         rate = b.status().rate();
     };
-    b.keys({pc::k_key_enter, pc::k_key_esc});
+    b.keys({machine::k_key_enter, machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
-    ASSERT_FALSE(pc::is_null(s.block));
+    ASSERT_FALSE(machine::is_null(s.block));
     EXPECT_TRUE(s.in_program_image);
     EXPECT_EQ(s.header.kind, 1);
     EXPECT_EQ(s.header.flags, 0);
@@ -74,7 +74,7 @@ TEST(TestTone, TheUnitPlaysHalfAKilohertzForAThirdOfASecond) {
     b.frontend.before_wait = [&](int waits) {
         if (waits == 1) b.unit->render(audio.data(), soundunit::k_output_rate_hz);
     };
-    b.keys({pc::k_key_enter, pc::k_key_esc});
+    b.keys({machine::k_key_enter, machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
 
     int first = -1, last = -1, rising = 0;
@@ -96,10 +96,10 @@ TEST(TestTone, TheUnitPlaysHalfAKilohertzForAThirdOfASecond) {
 TEST(TestTone, IsSetUpOnceAndPlayedAfterEveryChangeAndEnter) {
     VolumeMachine b;
     b.load_unit(64, false);  // volume 12
-    b.extended(pc::k_scan_up);
-    b.keys({pc::k_key_enter});
-    b.extended(pc::k_scan_down);
-    b.keys({pc::k_key_esc});
+    b.extended(machine::k_scan_up);
+    b.keys({machine::k_key_enter});
+    b.extended(machine::k_scan_down);
+    b.keys({machine::k_key_esc});
     ASSERT_EQ(b.run({}), 0);
     std::string block = b.set_sound_line();
     std::vector<std::string> expected = {

@@ -28,12 +28,12 @@ struct Cell {
     uint8_t attr = 0x07;
     bool operator==(const Cell&) const = default;
 };
-using Grid = std::array<std::array<Cell, pc::k_screen_cols>, pc::k_screen_rows>;
+using Grid = std::array<std::array<Cell, machine::k_screen_cols>, machine::k_screen_rows>;
 
 inline Grid grid_of(const pc::Screen& screen) {
     Grid g;
-    for (int r = 1; r <= pc::k_screen_rows; ++r)
-        for (int c = 1; c <= pc::k_screen_cols; ++c)
+    for (int r = 1; r <= machine::k_screen_rows; ++r)
+        for (int c = 1; c <= machine::k_screen_cols; ++c)
             g[size_t(r - 1)][size_t(c - 1)] = Cell{screen.char_at(r, c), screen.attr_at(r, c)};
     return g;
 }
@@ -54,7 +54,7 @@ public:
 
 // What the driver was last handed with set_sound, read where it lies.
 struct HandedSound {
-    pc::FarPtr block{};
+    machine::FarPtr block{};
     SoundHeader header;
     std::vector<uint8_t> samples;
     bool in_program_image = false;
@@ -79,7 +79,7 @@ public:
         o.trace_file = trace_path();
         unit = std::make_unique<soundunit::SoundUnit>(machine, o);
         status().set_rate(k_rate_before);
-        machine.memory.write8(pc::far_add(status_block(), k_status_timer_value), k_timer_before);
+        machine.memory.write8(machine::far_add(status_block(), k_status_timer_value), k_timer_before);
     }
 
     int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume::volume_main, args, &end); }
@@ -90,7 +90,7 @@ public:
     }
     void extended(int scan) { frontend.type_on_wait_extended(scan); }
 
-    pc::FarPtr status_block() const { return pc::far_add(unit->entry_point(), 30); }
+    machine::FarPtr status_block() const { return machine::far_add(unit->entry_point(), 30); }
     DriverStatus status() { return DriverStatus(machine, status_block()); }
 
     std::vector<std::string> calls() const {
@@ -107,17 +107,17 @@ public:
         for (const std::string& line : all) {
             unsigned seg = 0, off = 0;
             if (std::sscanf(line.c_str(), "set_sound %4X:%4X", &seg, &off) == 2)
-                s.block = pc::FarPtr{uint16_t(seg), uint16_t(off)};
+                s.block = machine::FarPtr{uint16_t(seg), uint16_t(off)};
         }
-        if (pc::is_null(s.block)) return s;
+        if (machine::is_null(s.block)) return s;
         uint8_t header_bytes[k_sound_header_bytes];
-        machine.memory.read_block(pc::linear(s.block), header_bytes, sizeof header_bytes);
+        machine.memory.read_block(machine::linear(s.block), header_bytes, sizeof header_bytes);
         s.header = sound_header_from_bytes(header_bytes);
         s.samples.resize(k_tone_samples_bytes);
-        machine.memory.read_block(pc::linear(s.header.data), s.samples.data(), s.samples.size());
+        machine.memory.read_block(machine::linear(s.header.data), s.samples.data(), s.samples.size());
         uint32_t image = uint32_t(machine.program_image_segment()) * 16;
-        auto inside = [&](pc::FarPtr p, uint32_t n) {
-            return pc::linear(p) >= image && pc::linear(p) + n <= image + 0x10000;
+        auto inside = [&](machine::FarPtr p, uint32_t n) {
+            return machine::linear(p) >= image && machine::linear(p) + n <= image + 0x10000;
         };
         s.in_program_image = machine.program_image_segment() != 0 && inside(s.block, k_sound_header_bytes) &&
                              inside(s.header.data, k_tone_samples_bytes);
@@ -134,7 +134,7 @@ public:
     support::TempFolder folder;
     WaitingFrontend frontend;
     pc::ManualTime time;
-    pc::Machine machine;
+    machine::Machine machine;
     pc::ProgramEnd end;  // of the last run
     std::unique_ptr<soundunit::SoundUnit> unit;
 

@@ -54,7 +54,7 @@ std::vector<Grid> screens_for(int level, const std::vector<int>& scans) {
     VolumeMachine b;
     b.load_unit(level, 0);
     for (int s : scans) b.extended(s);
-    b.keys({pc::k_key_esc});
+    b.keys({machine::k_key_esc});
     EXPECT_EQ(b.run({}), 0);
     std::vector<Grid> after_each_key;
     for (size_t i = 0; i < b.frontend.screens.size(); i += 2) after_each_key.push_back(b.frontend.screens[i]);
@@ -84,11 +84,11 @@ TEST(VolumeScreen, EveryMoveLooksLikeAFreshStartAtTheNewVolume) {
         std::vector<int> scans;
         std::vector<int> volumes;  // after each key
     } cases[] = {
-        {30, {pc::k_scan_up, pc::k_scan_up, pc::k_scan_down}, {8, 9, 8}},
-        {3, {pc::k_scan_down, pc::k_scan_down, pc::k_scan_up}, {0, 0, 1}},
-        {30, {pc::k_scan_home, pc::k_scan_end, pc::k_scan_pgup, pc::k_scan_pgdn}, {15, 0, 15, 0}},
-        {102, {pc::k_scan_pgup, pc::k_scan_down}, {15, 14}},
-        {3, {pc::k_scan_end, pc::k_scan_home}, {0, 15}},
+        {30, {machine::k_scan_up, machine::k_scan_up, machine::k_scan_down}, {8, 9, 8}},
+        {3, {machine::k_scan_down, machine::k_scan_down, machine::k_scan_up}, {0, 0, 1}},
+        {30, {machine::k_scan_home, machine::k_scan_end, machine::k_scan_pgup, machine::k_scan_pgdn}, {15, 0, 15, 0}},
+        {102, {machine::k_scan_pgup, machine::k_scan_down}, {15, 14}},
+        {3, {machine::k_scan_end, machine::k_scan_home}, {0, 15}},
     };
     for (const Case& c : cases) {
         std::vector<Grid> screens = screens_for(c.level, c.scans);
@@ -106,10 +106,10 @@ TEST(VolumeScreen, KeysThatChangeNothingDrawNothing) {
         int level;
         int scan;
     } cases[] = {
-        {127, pc::k_scan_up},   {127, pc::k_scan_home},  {127, pc::k_scan_pgup},
-        {0, pc::k_scan_down},   {0, pc::k_scan_end},     {0, pc::k_scan_pgdn},
-        {30, pc::k_scan_grey_minus}, {30, pc::k_scan_left}, {30, pc::k_scan_center},
-        {30, pc::k_scan_right}, {30, pc::k_scan_grey_plus}, {30, pc::k_scan_f1},
+        {127, machine::k_scan_up},   {127, machine::k_scan_home},  {127, machine::k_scan_pgup},
+        {0, machine::k_scan_down},   {0, machine::k_scan_end},     {0, machine::k_scan_pgdn},
+        {30, machine::k_scan_grey_minus}, {30, machine::k_scan_left}, {30, machine::k_scan_center},
+        {30, machine::k_scan_right}, {30, machine::k_scan_grey_plus}, {30, machine::k_scan_f1},
     };
     for (const Case& c : cases) {
         std::vector<Grid> screens = screens_for(c.level, {c.scan});

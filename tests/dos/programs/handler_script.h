@@ -11,11 +11,11 @@ namespace handler_script {
 constexpr int k_vector = 0x65;
 
 struct Seen {
-    pc::Regs regs;
+    machine::Regs regs;
     int calls = 0;
 };
 
-inline void answer(void* context, pc::Regs& regs) {
+inline void answer(void* context, machine::Regs& regs) {
     auto* seen = static_cast<Seen*>(context);
     seen->regs = regs;
     ++seen->calls;
@@ -24,15 +24,15 @@ inline void answer(void* context, pc::Regs& regs) {
     regs.flags = uint16_t(regs.flags | 0x0001);  // carry set
 }
 
-inline void show(pc::Machine& m, const char* how, const Seen& seen, const pc::Regs& back) {
-    const pc::Regs& in = seen.regs;
-    pc::console_print(m, "%s: calls %d, saw ax %04x bx %04x cx %04x dx %04x si %04x di %04x bp %04x\n", how,
+inline void show(machine::Machine& m, const char* how, const Seen& seen, const machine::Regs& back) {
+    const machine::Regs& in = seen.regs;
+    machine::console_print(m, "%s: calls %d, saw ax %04x bx %04x cx %04x dx %04x si %04x di %04x bp %04x\n", how,
                       seen.calls, in.ax, in.bx, in.cx, in.dx, in.si, in.di, in.bp);
-    pc::console_print(m, "%s: back ax %04x dx %04x carry %d\n", how, back.ax, back.dx, back.flags & 1);
+    machine::console_print(m, "%s: back ax %04x dx %04x carry %d\n", how, back.ax, back.dx, back.flags & 1);
 }
 
-inline pc::Regs loaded() {
-    pc::Regs r;
+inline machine::Regs loaded() {
+    machine::Regs r;
     r.ax = 0x2A00;
     r.bx = 0x1234;
     r.cx = 0xBEEF;
@@ -43,29 +43,29 @@ inline pc::Regs loaded() {
     return r;
 }
 
-inline void run(pc::Machine& m) {
+inline void run(machine::Machine& m) {
     Seen seen;
-    pc::FarPtr before = pc::get_vector(m, k_vector);
-    pc::FarPtr ours = pc::add_handler(m, answer, &seen);
-    pc::disable_interrupts(m);
-    pc::set_vector(m, k_vector, ours);
-    pc::enable_interrupts(m);
+    machine::FarPtr before = machine::get_vector(m, k_vector);
+    machine::FarPtr ours = machine::add_handler(m, answer, &seen);
+    machine::disable_interrupts(m);
+    machine::set_vector(m, k_vector, ours);
+    machine::enable_interrupts(m);
 
-    pc::Regs by_int = loaded();
-    pc::call_interrupt(m, k_vector, by_int);
+    machine::Regs by_int = loaded();
+    machine::call_interrupt(m, k_vector, by_int);
     show(m, "int", seen, by_int);
 
-    pc::Regs by_call = loaded();
+    machine::Regs by_call = loaded();
     by_call.ax = 0x4100;
-    pc::call_handler(m, pc::get_vector(m, k_vector), by_call);
+    machine::call_handler(m, machine::get_vector(m, k_vector), by_call);
     show(m, "far call", seen, by_call);
 
-    pc::disable_interrupts(m);
-    pc::set_vector(m, k_vector, before);
-    pc::enable_interrupts(m);
-    pc::remove_handler(m, ours);
-    pc::FarPtr after = pc::get_vector(m, k_vector);
-    pc::console_print(m, "vector %s\n", pc::same_address(after, before) ? "put back" : "lost");
+    machine::disable_interrupts(m);
+    machine::set_vector(m, k_vector, before);
+    machine::enable_interrupts(m);
+    machine::remove_handler(m, ours);
+    machine::FarPtr after = machine::get_vector(m, k_vector);
+    machine::console_print(m, "vector %s\n", machine::same_address(after, before) ? "put back" : "lost");
 }
 
 }  // namespace handler_script

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <stdlib.h>
 
-#include "dosrt/target/target.h"
+#include "dosrt/realmode/target.h"
 
 namespace {
 
@@ -30,22 +30,22 @@ int show_arguments(int argc, char** argv) {
 
 // 48h for a large block, then 49h: only possible once 4Ah gave memory back.
 int show_memory() {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4800;
     r.bx = 0x4000;  // 256 KB
     dosrt_int21(&r);
-    if (r.flags & k_carry_flag) {
+    if (r.flags & dosrt::k_carry_flag) {
         print("allocation failed, largest %u paragraphs\r\n", unsigned(r.bx));
         return 1;
     }
     uint16_t segment = r.ax;
-    far_write16(segment, 0xFFFE, 0xA55A);
-    unsigned back = far_read16(segment, 0xFFFE);
-    IntRegs f;
+    dosrt::far_write16(segment, 0xFFFE, 0xA55A);
+    unsigned back = dosrt::far_read16(segment, 0xFFFE);
+    dosrt::IntRegs f;
     f.ax = 0x4900;
     f.es = segment;
     dosrt_int21(&f);
-    print("block %s %s\r\n", back == 0xA55A ? "holds" : "lost", (f.flags & k_carry_flag) ? "kept" : "freed");
+    print("block %s %s\r\n", back == 0xA55A ? "holds" : "lost", (f.flags & dosrt::k_carry_flag) ? "kept" : "freed");
     return 0;
 }
 

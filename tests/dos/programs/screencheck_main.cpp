@@ -4,17 +4,17 @@
 #include "screen_script.h"
 
 extern "C" int dosrt_program_main(int argc, char** argv) {
-    pc::Machine& m = realpc::machine();
+    machine::Machine& m = realpc::machine();
     if (argc < 2) return 2;
     draw_screen_script(m);
     static char cells[4002];
-    pc::far_read_block(m, pc::FarPtr{0xB800, 0}, cells, 4000);
+    machine::far_read_block(m, machine::FarPtr{0xB800, 0}, cells, 4000);
     // 40:50h: page 0's cursor, column then row, from 0.
-    cells[4000] = char(pc::far_read8(m, pc::FarPtr{0x40, 0x51}) + 1);
-    cells[4001] = char(pc::far_read8(m, pc::FarPtr{0x40, 0x50}) + 1);
-    int file = pc::dos_create(m, argv[1], 0);
+    cells[4000] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x51}) + 1);
+    cells[4001] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x50}) + 1);
+    int file = machine::dos_create(m, argv[1], 0);
     if (file < 0) return 1;
-    long written = pc::dos_write(m, file, cells, sizeof cells);
-    pc::dos_close(m, file);
+    long written = machine::dos_write(m, file, cells, sizeof cells);
+    machine::dos_close(m, file);
     return written == long(sizeof cells) ? 0 : 1;
 }

@@ -20,38 +20,38 @@ struct Typist {
     char keys[k_script_bytes];
     int size = 0;
     int next = 0;
-    pc::FarPtr dos;  // the vector before ours
+    machine::FarPtr dos;  // the vector before ours
 };
 Typist g_typist;
 
 bool has_key() { return g_typist.next < g_typist.size; }
 uint8_t next_key() { return uint8_t(g_typist.keys[g_typist.next++]); }
 
-void pass_on(pc::Regs& r) { pc::call_handler(realpc::machine(), g_typist.dos, r); }
+void pass_on(machine::Regs& r) { machine::call_handler(realpc::machine(), g_typist.dos, r); }
 
 void echo(uint8_t key) {
-    pc::Regs out;
+    machine::Regs out;
     out.ax = 0x0200;
     out.dx = key;
-    pc::call_handler(realpc::machine(), g_typist.dos, out);
+    machine::call_handler(realpc::machine(), g_typist.dos, out);
 }
 
 // 0Ah: DS:DX holds the room (CR included), then the count, then the text.
-void type_line(pc::Regs& r) {
-    pc::Machine& m = realpc::machine();
-    pc::FarPtr buffer{r.ds, r.dx};
-    int room = pc::far_read8(m, buffer);
+void type_line(machine::Regs& r) {
+    machine::Machine& m = realpc::machine();
+    machine::FarPtr buffer{r.ds, r.dx};
+    int room = machine::far_read8(m, buffer);
     int n = 0;
     while (has_key()) {
         uint8_t key = next_key();
         if (key == '\r') break;
-        if (n + 1 < room) pc::far_write8(m, pc::far_add(buffer, uint16_t(2 + n++)), key);
+        if (n + 1 < room) machine::far_write8(m, machine::far_add(buffer, uint16_t(2 + n++)), key);
     }
-    pc::far_write8(m, pc::far_add(buffer, uint16_t(2 + n)), '\r');
-    pc::far_write8(m, pc::far_add(buffer, 1), uint8_t(n));
+    machine::far_write8(m, machine::far_add(buffer, uint16_t(2 + n)), '\r');
+    machine::far_write8(m, machine::far_add(buffer, 1), uint8_t(n));
 }
 
-bool answer(pc::Regs& r, uint8_t function) {
+bool answer(machine::Regs& r, uint8_t function) {
     switch (function) {
     case 0x01:
         if (!has_key()) return false;
@@ -85,7 +85,7 @@ bool answer(pc::Regs& r, uint8_t function) {
     }
 }
 
-void on_dos_call(void*, pc::Regs& r) {
+void on_dos_call(void*, machine::Regs& r) {
     uint8_t function = r.ah();
     if (function == 0x0C) function = r.al();  // flush (there is nothing typed ahead), then that function
     if (!answer(r, function)) pass_on(r);
@@ -94,28 +94,28 @@ void on_dos_call(void*, pc::Regs& r) {
 }  // namespace
 
 extern "C" int dosrt_program_main(int argc, char** argv) {
-    pc::Machine& m = realpc::machine();
+    machine::Machine& m = realpc::machine();
     if (argc < 2) {
-        pc::console_write(m, "usage: typist FILE\n");
+        machine::console_write(m, "usage: typist FILE\n");
         return 2;
     }
-    int file = pc::dos_open(m, argv[1], pc::k_open_read);
+    int file = machine::dos_open(m, argv[1], machine::k_open_read);
     if (file < 0) {
-        pc::console_print(m, "typist: cannot open %s\n", argv[1]);
+        machine::console_print(m, "typist: cannot open %s\n", argv[1]);
         return 2;
     }
-    long n = pc::dos_read(m, file, g_typist.keys, k_script_bytes);
-    pc::dos_close(m, file);
+    long n = machine::dos_read(m, file, g_typist.keys, k_script_bytes);
+    machine::dos_close(m, file);
     g_typist.size = n > 0 ? int(n) : 0;
-    g_typist.dos = pc::get_vector(m, 0x21);
-    pc::FarPtr ours = pc::add_handler(m, on_dos_call, nullptr);
-    pc::disable_interrupts(m);
-    pc::set_vector(m, 0x21, ours);
-    pc::enable_interrupts(m);
+    g_typist.dos = machine::get_vector(m, 0x21);
+    machine::FarPtr ours = machine::add_handler(m, on_dos_call, nullptr);
+    machine::disable_interrupts(m);
+    machine::set_vector(m, 0x21, ours);
+    machine::enable_interrupts(m);
     // 31h keeps the code and the data segment resident.
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x3100;
-    r.dx = uint16_t(data_segment() + 0x1000 - dosrt_psp_segment);
+    r.dx = uint16_t(dosrt::data_segment() + 0x1000 - dosrt_psp_segment);
     dosrt_int21(&r);
     return 1;
 }

@@ -1,5 +1,5 @@
 // The end of a program: exit functions, last registered first, then DOS.
-#include "dosrt/target/target.h"
+#include "dosrt/realmode/target.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int __cxa_atexit(void (*function)(void*), void* argument, void*) {
         ExitFunction& f = g_exit_functions[--g_exit_count];
         f.function(f.argument);
     }
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = uint16_t(0x4C00 | (code & 0xFF));
     dosrt_int21(&r);
     __builtin_unreachable();

@@ -2,7 +2,7 @@
 // back to DOS, the heap, static constructors, the argument list, the
 // program, the exit.
 #include "dosrt/dosrt.h"
-#include "dosrt/target/target.h"
+#include "dosrt/realmode/target.h"
 
 extern "C" {
 // From the linker script.
@@ -30,19 +30,19 @@ char* g_argv[k_max_args + 2];
 // DOS gave the program all free memory; it keeps the code and its one data
 // segment, so that DOS memory blocks can serve what the program asks for.
 int give_back_memory(uint16_t psp) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4A00;
     r.es = psp;
-    r.bx = uint16_t(data_segment() + 0x1000 - psp);
+    r.bx = uint16_t(dosrt::data_segment() + 0x1000 - psp);
     dosrt_int21(&r);
-    return (r.flags & k_carry_flag) == 0;
+    return (r.flags & dosrt::k_carry_flag) == 0;
 }
 
 int read_arguments(uint16_t psp) {
-    size_t length = far_read8(psp, k_tail_offset);
+    size_t length = dosrt::far_read8(psp, k_tail_offset);
     if (length > 127) length = 127;
     char tail[128];
-    for (size_t i = 0; i < length; ++i) tail[i] = char(far_read8(psp, uint16_t(k_tail_offset + 1 + i)));
+    for (size_t i = 0; i < length; ++i) tail[i] = char(dosrt::far_read8(psp, uint16_t(k_tail_offset + 1 + i)));
     // DOS keeps no program name for programs of its versions before 3; the
     // programs never read it, so argv[0] is empty.
     g_argv[0] = g_program_name;
@@ -67,7 +67,7 @@ extern "C" [[noreturn]] void dosrt_start(uint32_t psp32) {
 namespace dosrt {
 
 void write_stdout(const char* text) {
-    IntRegs r;
+    dosrt::IntRegs r;
     r.ax = 0x4000;
     r.bx = 1;
     r.cx = uint16_t(str_length(text));

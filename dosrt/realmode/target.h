@@ -4,7 +4,8 @@
 // What the DOS build's start-up and runtime give the machine layer above.
 // Only the DOS build compiles this folder.
 
-// A software interrupt's registers, in the order interrupt.S keeps them.
+namespace dosrt {
+
 // The program's data segment, where its pointers point: DS (and SS) in
 // all C++ code.
 inline uint16_t data_segment() {
@@ -13,6 +14,7 @@ inline uint16_t data_segment() {
     return segment;
 }
 
+// A software interrupt's registers, in the order interrupt.S keeps them.
 // DS and ES start as the program's data segment.
 struct IntRegs {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
@@ -22,14 +24,16 @@ struct IntRegs {
 };
 constexpr uint16_t k_carry_flag = 0x0001;
 
+}  // namespace dosrt
+
+// The runtime's entries in C and assembly, named with its prefix.
 extern "C" {
-void dosrt_int10(IntRegs* regs);  // BIOS video
-void dosrt_int16(IntRegs* regs);  // BIOS keyboard
-void dosrt_int21(IntRegs* regs);  // DOS
-void dosrt_int65(IntRegs* regs);  // the sound unit's driver
+void dosrt_int10(dosrt::IntRegs* regs);  // BIOS video
+void dosrt_int16(dosrt::IntRegs* regs);  // BIOS keyboard
+void dosrt_int21(dosrt::IntRegs* regs);  // DOS
 // pushf and a far call to address (segment in the high word), registers in
 // and out as for the interrupts.
-void dosrt_call_far(uint32_t address, IntRegs* regs);
+void dosrt_call_far(uint32_t address, dosrt::IntRegs* regs);
 
 // The program's entry, which each program's DOS main file defines.
 int dosrt_program_main(int argc, char** argv);
@@ -45,10 +49,10 @@ extern uint16_t dosrt_psp_segment;
 }
 
 namespace dosrt {
+
 // Writes text to standard output through DOS, for the runtime's own last
 // words ("Not enough memory").
 void write_stdout(const char* text);
-}  // namespace dosrt
 
 // Far memory through FS: every address below 1 MB, whatever DS is.
 inline uint8_t far_read8(uint16_t seg, uint16_t off) {
@@ -67,3 +71,5 @@ inline void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
 inline void far_write16(uint16_t seg, uint16_t off, uint16_t v) {
     asm volatile("movw %w0, %%fs\n\tmovw %2, %%fs:(%1)" : : "r"(seg), "r"(uint32_t(off)), "r"(v) : "memory");
 }
+
+}  // namespace dosrt

@@ -4,7 +4,7 @@
 // programs give.
 #include <stdlib.h>
 
-#include "dosrt/target/target.h"
+#include "dosrt/realmode/target.h"
 
 namespace {
 

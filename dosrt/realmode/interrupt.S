@@ -1,5 +1,6 @@
 // Software interrupts and far calls with a register record. One entry per
-// vector the machine layer calls: the number is part of the int instruction.
+// vector the runtime calls often (the number is part of the int
+// instruction); any other vector is reached by a far call through it.
 //
 // void dosrt_int<NN>(IntRegs* regs): loads ax bx cx dx si di bp ds es from
 // the record, raises the interrupt, and stores the registers and flags
@@ -78,7 +79,6 @@
     INTERRUPT_CALL 10
     INTERRUPT_CALL 16
     INTERRUPT_CALL 21
-    INTERRUPT_CALL 65
 
 // void dosrt_call_far(uint32_t address, IntRegs* regs): pushf and a far
 // call to address (segment in the high word), as int does through a vector:
