@@ -1,9 +1,11 @@
 # The layers of the source tree and what each may include: the one place this
 # graph is written (the build checks it, docs/LAYERS.md draws it). The files
-# of a top folder may include their own folder, the folders listed after it,
-# and the outside libraries listed after it; nothing else of the tree or of
-# those libraries. A new folder is one line here.
-set(QUAVOX_LAYERS machine dosrt textrules pc realpc driver soundunit listen volume install host dos tools)
+# of a layer may include their own layer, the layers listed after it, and the
+# outside libraries listed after it; nothing else of the tree or of those
+# libraries. A layer is a folder; one inside another (host/terminal) is a room
+# of its own, and its files are not the outer layer's. A new folder is one
+# line here.
+set(QUAVOX_LAYERS machine dosrt textrules pc realpc driver soundunit listen volume install host/terminal host dos tools)
 
 set(QUAVOX_USES_machine)
 set(QUAVOX_USES_dosrt)
@@ -11,11 +13,14 @@ set(QUAVOX_USES_textrules)
 set(QUAVOX_USES_pc machine textrules)
 set(QUAVOX_USES_realpc machine dosrt textrules)
 set(QUAVOX_USES_driver machine)
-set(QUAVOX_USES_soundunit pc machine)
+set(QUAVOX_USES_soundunit pc machine textrules)
 set(QUAVOX_USES_listen driver machine)
 set(QUAVOX_USES_volume driver machine)
 set(QUAVOX_USES_install machine)
-set(QUAVOX_USES_host listen volume install driver soundunit pc machine ncurses sdl)
+# The terminal: terminfo screen, keys, signals; it knows the PC's screen and
+# keys, nothing of the profile or the programs.
+set(QUAVOX_USES_host/terminal pc machine ncurses)
+set(QUAVOX_USES_host host/terminal listen volume install driver soundunit pc machine textrules ncurses sdl)
 set(QUAVOX_USES_dos listen volume install realpc machine)
 set(QUAVOX_USES_tools driver sndfile samplerate cli11)
 

@@ -1,8 +1,12 @@
-# One static library per folder, made of every .cpp in it, so that adding a
-# source file needs no edit here.
+# One static library per folder, made of every .cpp in it and in the
+# folders it names as ROOMS, so that adding a source file needs no edit here.
 function(quavox_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DEPS;ROOMS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room IN LISTS ARG_ROOMS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${patterns})
   add_library(quavox_${name} STATIC ${srcs})
   target_include_directories(quavox_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(quavox_${name} PUBLIC ${ARG_DEPS})

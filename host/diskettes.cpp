@@ -1,4 +1,5 @@
 #include "host/diskettes.h"
+#include "host/terminal/printable.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/profile.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 // Drives given several folders hold one of them at a time, as a diskette
 // drive holds one diskette; Ctrl-F4 changes to the next, as DOS emulators do.

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "host/boot_files.h"
-#include "host/driver_options.h"
+#include "pc/dos/boot_files.h"
+#include "soundunit/load_options.h"
 
 namespace host {
 
@@ -90,11 +90,11 @@ bool driver_to_load(pc::Dos& dos, const Profile& profile, soundunit::UnitOptions
     out = profile.unit;
     if (profile.driver_mode == DriverMode::off) return false;
     if (profile.driver_mode == DriverMode::options) return true;
-    BootLoad boot = find_boot_load(dos);
-    if (boot.driver == BootDriver::not_loaded) return false;
-    if (boot.driver == BootDriver::loaded) {
+    pc::BootLoad boot = pc::find_boot_load(dos);
+    if (boot.driver == pc::BootDriver::not_loaded) return false;
+    if (boot.driver == pc::BootDriver::loaded) {
         std::string ignored;
-        parse_driver_options(boot.options, DriverWords::load_line, out, ignored);
+        soundunit::parse_driver_options(boot.options, soundunit::DriverWords::load_line, out, ignored);
     }
     return true;
 }

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/driver_options.h"
-#include "pc/words.h"
+#include "host/terminal/printable.h"
+#include "soundunit/load_options.h"
+#include "textrules/words.h"
 
 namespace host {
 
@@ -32,27 +33,6 @@ std::string quoted_value(const std::string& text) {
     // Not inside a UTF-8 character: back to where one begins.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return text.substr(0, cut) + "...";
-}
-
-std::string printable(const std::string& text) {
-    std::string out;
-    for (char ch : text) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 0x20 && c != 0x7F) {
-            out += ch;
-            continue;
-        }
-        const char* named = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : nullptr;
-        if (named) {
-            out += named;
-            continue;
-        }
-        static const char digits[] = "0123456789abcdef";
-        out += "\\x";
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 namespace {
@@ -111,7 +91,7 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
         std::string options = value.substr(0, colon);
         folder = value.substr(colon + 1);
         std::string seen = ",";  // the options' names so far, each followed by a comma
-        for (const std::string& option : pc::split_words(options, ",", pc::EmptyWords::kept)) {
+        for (const std::string& option : textrules::split_words(options, ",", textrules::EmptyWords::kept)) {
             std::string option_name = option.substr(0, option.find('='));
             if (!option_name.empty() && seen.find("," + option_name + ",") != std::string::npos) {
                 why = "drive option '" + quoted_value(option_name) + "' given twice";
@@ -219,7 +199,7 @@ bool read_printer_ports(const Environment& env, Profile& out, std::string& error
     out.printer_ports = {0, 0, 0};
     if (text == "none") return true;
     bool any = false;
-    for (std::string item : pc::split_words(text, ",", pc::EmptyWords::kept)) {
+    for (std::string item : textrules::split_words(text, ",", textrules::EmptyWords::kept)) {
         if (item.rfind("lpt", 0) == 0) item = item.substr(3);
         if (item.size() != 1 || item[0] < '1' || item[0] > '3') {
             error = bad("QUAVOX_LPT", v, "expected port numbers 1 to 3 separated by commas, or none");
@@ -249,7 +229,7 @@ bool read_driver(const Environment& env, Profile& out, std::string& error) {
     }
     std::string word;
     std::string repeated;
-    if (!parse_driver_options(v, DriverWords::profile, out.unit, word, &repeated)) {
+    if (!soundunit::parse_driver_options(v, soundunit::DriverWords::profile, out.unit, word, &repeated)) {
         if (!repeated.empty()) {
             error = bad("QUAVOX_DRIVER", v, "'" + quoted_value(word) + "' sets the " + repeated + " a second time");
             return false;

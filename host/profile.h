@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/cpu.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "soundunit/sound_unit.h"
 
 // The machine profile: the PC a program runs on, from QUAVOX_* environment
@@ -56,10 +56,6 @@ bool read_profile(const Environment& env, const std::string& working_dir, Profil
 // The most of a value a message quotes: a longer one is cut there, with "...".
 constexpr size_t k_quoted_value_chars = 60;
 std::string quoted_value(const std::string& text);
-
-// A value as typed, for a message: its control characters spelt out (\n,
-// \x1b), so that the message stays one line and sends the terminal no escapes.
-std::string printable(const std::string& text);
 
 // The base address the BIOS lists for printer port 1 to 3.
 uint16_t printer_port_base(int number);

@@ -16,7 +16,8 @@
 #include "host/diskettes.h"
 #include "host/machine_setup.h"
 #include "host/profile.h"
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
+#include "host/terminal/printable.h"
 #include "soundunit/sound_unit.h"
 #include "soundunit/state_file.h"
 

@@ -8,7 +8,7 @@
 #include "machine/program.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "pc/frontend.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 #include "textrules/text_stream.h"
 
 struct machine::Stream : textrules::StreamState {};

@@ -3,7 +3,7 @@
 
 namespace pc {
 
-// The time of day as DOS tells it. Tests use ManualTime and move it.
+// The time of day as DOS tells it. Tests give a clock of their own and move it.
 class TimeSource {
 public:
     virtual ~TimeSource() = default;
@@ -21,19 +21,6 @@ public:
     uint64_t now_ms() override;
     void idle() override;
     void pass_ms(uint64_t ms) override;
-};
-
-class ManualTime : public TimeSource {
-public:
-    explicit ManualTime(uint64_t start_ms = 12 * 3600 * 1000ull) : ms_(start_ms) {}
-    uint64_t now_ms() override { return ms_; }
-    void idle() override { ms_ += step_ms_; }
-    void pass_ms(uint64_t ms) override { ms_ += ms; }
-    void advance(uint64_t ms) { ms_ += ms; }
-
-private:
-    uint64_t ms_;
-    uint64_t step_ms_ = 10;
 };
 
 }  // namespace pc

@@ -2,17 +2,18 @@
 
 #include <cstring>
 
+#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 
 namespace {
 
 using namespace driver;
 
 struct DriverMachine {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
 
     // A driver entry at 2000:0010 with the given signature bytes.

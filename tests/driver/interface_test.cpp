@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "soundunit/layout.h"
 #include "soundunit/sound_unit.h"
 #include "soundunit/timer.h"
@@ -81,8 +82,8 @@ TEST(DriverInterface, HeaderFieldsLieWhereTheUnitReadsThem) {
 // A client finds the unit as the unit lays itself out, and reads the status
 // block the unit keeps.
 TEST(DriverInterface, ClientFindsTheUnitAndItsStatusBlock) {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     soundunit::UnitOptions options;
     options.level = 90;

@@ -22,7 +22,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 
 extern char** environ;
 

@@ -1,16 +1,17 @@
-#include "host/boot_files.h"
+#include "support/manual_time.h"
+#include "pc/dos/boot_files.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "host/machine_setup.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using host::BootDriver;
+using pc::BootDriver;
 
 struct Case {
     const char* what;
@@ -49,7 +50,7 @@ TEST(BootFiles, WhichLineLoadsTheDriver) {
         {"empty files", "", "", BootDriver::not_loaded, ""},
     };
     for (const Case& c : cases) {
-        host::BootLoad load = host::find_boot_load(c.config_sys, c.autoexec_bat, exists);
+        pc::BootLoad load = pc::find_boot_load(c.config_sys, c.autoexec_bat, exists);
         EXPECT_EQ(load.driver, c.driver) << c.what;
         EXPECT_EQ(load.options, c.options) << c.what;
     }
@@ -58,8 +59,8 @@ TEST(BootFiles, WhichLineLoadsTheDriver) {
 // The whole way from the files on a host folder mounted as C: to the unit's options.
 class BootFromDriveC : public testing::Test {
 protected:
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     support::TempFolder c;
     host::Profile profile;

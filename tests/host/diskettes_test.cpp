@@ -1,3 +1,4 @@
+#include "support/manual_time.h"
 #include "host/diskettes.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <string>
 
 #include "host/machine_setup.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -31,8 +32,8 @@ protected:
     bool exists(const char* dos_path) { return !machine.dos.host_path(dos_path).empty(); }
 
     support::TempFolder folder;
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     host::Profile profile;
 };
@@ -70,8 +71,8 @@ TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
 }
 
 TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     host::Profile profile;
     EXPECT_FALSE(host::DisketteDrives(machine.dos, profile).any());

@@ -1,18 +1,19 @@
+#include "support/manual_time.h"
 #include "host/machine_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 class DefaultDriveC : public testing::Test {
 protected:
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     support::TempFolder folder;
     host::Profile profile;
@@ -70,8 +71,8 @@ TEST_F(DefaultDriveC, AbsoluteHostPathsBecomeDosPaths) {
 }
 
 TEST(ChosenDrives, AreMountedAsGivenAndNotTranslated) {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     support::TempFolder folder;
     folder.write_file("d/FILE.TXT", "x");

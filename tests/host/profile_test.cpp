@@ -1,4 +1,5 @@
 #include "host/profile.h"
+#include "host/terminal/printable.h"
 
 #include <gtest/gtest.h>
 

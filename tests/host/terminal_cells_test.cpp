@@ -1,5 +1,5 @@
 // The bytes a frame sends: only what changed, in the terminal's own strings.
-#include "host/terminal_cells.h"
+#include "host/terminal/cells.h"
 
 #include <fcntl.h>
 #include <unistd.h>

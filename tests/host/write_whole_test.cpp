@@ -1,7 +1,7 @@
 // Output to the terminal arrives whole: a write the output refuses for now
 // (left non-blocking by another program) or one cut short by a signal is
 // taken up again, and only an output that is gone ends it.
-#include "host/write_whole.h"
+#include "host/terminal/write_whole.h"
 
 #include <fcntl.h>
 #include <pthread.h>

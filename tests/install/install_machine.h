@@ -63,7 +63,7 @@ inline std::string first_missing_in_order(std::string_view text, const std::vect
     return "";
 }
 
-inline int clear_count(const pc::ScriptedFrontend& frontend) {
+inline int clear_count(const support::ScriptedFrontend& frontend) {
     int n = 0;
     for (pc::ScreenEvent e : frontend.events) n += e == pc::ScreenEvent::cleared;
     return n;

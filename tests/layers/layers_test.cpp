@@ -36,9 +36,9 @@ struct IncludeCase {
 };
 
 const IncludeCase k_cases[] = {
-    {"ProgramIncludesTheTerminal", "listen/keys.cpp", "#include \"host/terminal.h\"", false, "host/terminal.h"},
+    {"ProgramIncludesTheTerminal", "listen/keys.cpp", "#include \"host/terminal/terminal.h\"", false, "host/terminal/terminal.h"},
     {"ProgramIncludesTheSoundUnit", "volume/slider.h", "#include \"soundunit/unit.h\"", false, "soundunit/unit.h"},
-    {"ProgramIncludesTheEmulatedPc", "install/copy.cpp", "#include \"pc/dos.h\"", false, "pc/dos.h"},
+    {"ProgramIncludesTheEmulatedPc", "install/copy.cpp", "#include \"pc/dos/dos.h\"", false, "pc/dos/dos.h"},
     {"ProgramIncludesNcurses", "listen/screen.cpp", "#include <ncursesw/curses.h>", false, "ncursesw/curses.h"},
     {"ProgramIncludesSdl", "volume/tone.cpp", "  #  include <SDL2/SDL.h>", false, "SDL2/SDL.h"},
     {"MachineIncludesAProgram", "pc/dos.cpp", "#include \"listen/listen.h\"", false, "listen/listen.h"},
@@ -51,6 +51,8 @@ const IncludeCase k_cases[] = {
     {"ToolsUseTheirLibraries", "tools/convert.cpp", "#include <sndfile.h>\n#include <CLI/CLI.hpp>", true, ""},
     {"LocalAndStandardHeaders", "listen/keys.cpp", "#include \"keys.h\"\n#include <vector>\n#include <sys/stat.h>", true,
      ""},
+    {"TerminalIncludesTheProfile", "host/terminal/screen.cpp", "#include \"host/profile.h\"", false, "host/profile.h"},
+    {"HostUsesItsTerminal", "host/run.cpp", "#include \"host/terminal/terminal.h\"", true, ""},
     {"FolderOutsideTheGraph", "tests/listen/keys_test.cpp", "#include \"host/terminal.h\"", true, ""},
 };
 

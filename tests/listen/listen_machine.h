@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "catalogue_builder.h"
 #include "listen/listen.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 
 namespace listen_test {
 
@@ -63,10 +64,10 @@ private:
 
 // A scripted front end that can also act when the screen changes, so that a
 // test can change the world in the middle of an operation.
-class HookedFrontend : public pc::ScriptedFrontend {
+class HookedFrontend : public support::ScriptedFrontend {
 public:
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override {
-        pc::ScriptedFrontend::screen_event(event, screen);
+        support::ScriptedFrontend::screen_event(event, screen);
         if (on_screen_event) on_screen_event(screen);
     }
     std::function<void(const pc::Screen&)> on_screen_event;
@@ -74,7 +75,7 @@ public:
 
 struct ListenMachine {
     HookedFrontend frontend;
-    pc::ManualTime time;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     FakeDriver driver{machine};
     Listen l{machine};

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "catalogue_builder.h"
 #include "listen/listen.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 
@@ -52,7 +53,7 @@ inline std::string sound_bytes(const SoundFile& f) {
 }
 
 // Lets a test look at the screen whenever the program waits for a key.
-struct ProbingFrontend : pc::ScriptedFrontend {
+struct ProbingFrontend : support::ScriptedFrontend {
     std::function<void()> before_wait;
     int wait_key() override {
         if (before_wait) before_wait();
@@ -75,7 +76,7 @@ inline pc::DriveConfig drive_at(const std::string& host_folder) {
 struct PlayerMachine {
     support::TempFolder folder;
     ProbingFrontend frontend;
-    pc::ManualTime time;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     soundunit::SoundUnit unit{machine, unit_options(folder)};
     Listen l{machine};

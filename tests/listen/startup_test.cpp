@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "listen/entry.h"
 #include "listen_machine.h"
 #include "machine/keys.h"
@@ -42,8 +43,8 @@ struct Snapshot {
 // D: beside it, the driver as given. The screen is taken the first time the
 // main loop waits for a key; then the given key ends the run.
 struct ListenRun {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     pc::MachineConfig config;
     std::unique_ptr<machine::Machine> machine;
     std::unique_ptr<FakeDriver> driver;

@@ -171,7 +171,7 @@ TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
 }
 
 TEST(ScriptedKeys, PollingBetweenWaitsDoesNotEndTheScript) {
-    pc::ScriptedFrontend f;
+    support::ScriptedFrontend f;
     f.type_on_wait("ab");
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 600000; ++i) ASSERT_EQ(f.poll_key(), pc::k_key_none) << round << " " << i;

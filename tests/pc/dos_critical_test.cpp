@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "support/manual_time.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
 }
 
 // A front end with which the user puts the diskette in before answering.
-class InsertingFrontend : public pc::ScriptedFrontend {
+class InsertingFrontend : public support::ScriptedFrontend {
 public:
     std::function<void()> before_key;
     int wait_key() override {
@@ -175,7 +176,7 @@ public:
 TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
     TempFolder base;
     InsertingFrontend frontend;
-    pc::ManualTime time;
+    support::ManualTime time;
     machine::Machine m(frontend, time);
     pc::DriveConfig config;
     config.host_folder = base.at("floppy").string();

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "pc/dos_state.h"
+#include "pc/dos/state.h"
 #include "support/test_machine.h"
 
 namespace {

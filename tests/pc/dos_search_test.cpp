@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "pc/dos_state.h"
+#include "pc/dos/state.h"
 #include "support/test_machine.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/words.h"
+#include "textrules/words.h"
 
 namespace {
 
@@ -13,19 +13,19 @@ TEST(SplitWords, DroppedOrKeptEmptyWords) {
     struct Case {
         const char* text;
         std::string_view separators;
-        pc::EmptyWords empty;
+        textrules::EmptyWords empty;
         Words words;
     } cases[] = {
-        {"  LPT1\tIRQ7\r\nVOICES4  ", pc::k_blanks, pc::EmptyWords::dropped, {"LPT1", "IRQ7", "VOICES4"}},
-        {"", pc::k_blanks, pc::EmptyWords::dropped, {}},
-        {" \t ", pc::k_blanks, pc::EmptyWords::dropped, {}},
-        {"\\SOUNDS//DRUMS\\", pc::k_path_separators, pc::EmptyWords::dropped, {"SOUNDS", "DRUMS"}},
-        {"1,,3", ",", pc::EmptyWords::kept, {"1", "", "3"}},
-        {"ro,", ",", pc::EmptyWords::kept, {"ro", ""}},
-        {"", ",", pc::EmptyWords::kept, {""}},
-        {"free=5", ",", pc::EmptyWords::kept, {"free=5"}},
+        {"  LPT1\tIRQ7\r\nVOICES4  ", textrules::k_blanks, textrules::EmptyWords::dropped, {"LPT1", "IRQ7", "VOICES4"}},
+        {"", textrules::k_blanks, textrules::EmptyWords::dropped, {}},
+        {" \t ", textrules::k_blanks, textrules::EmptyWords::dropped, {}},
+        {"\\SOUNDS//DRUMS\\", textrules::k_path_separators, textrules::EmptyWords::dropped, {"SOUNDS", "DRUMS"}},
+        {"1,,3", ",", textrules::EmptyWords::kept, {"1", "", "3"}},
+        {"ro,", ",", textrules::EmptyWords::kept, {"ro", ""}},
+        {"", ",", textrules::EmptyWords::kept, {""}},
+        {"free=5", ",", textrules::EmptyWords::kept, {"free=5"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(pc::split_words(c.text, c.separators, c.empty), c.words) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(textrules::split_words(c.text, c.separators, c.empty), c.words) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "soundunit/sound_unit.h"
 
 namespace unit_test {
@@ -50,8 +51,8 @@ constexpr machine::FarPtr k_other_sound_at{0x6000, 0x0000};
 
 // A machine with the unit loaded and found as a client finds it.
 struct UnitMachine {
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> unit;
     DriverInfo info;

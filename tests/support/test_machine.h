@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "machine/keys.h"
-#include "pc/drive_storage.h"
+#include "pc/dos/drive_storage.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
 
 namespace support {
@@ -32,8 +33,8 @@ struct TestMachine {
         return memory;
     }
 
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine;
     std::vector<std::unique_ptr<TempFolder>> folders;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/manual_time.h"
 #include "support/status_waiter.h"
 #include "volume_machine.h"
 
@@ -82,8 +83,8 @@ struct SharedOutput {
         other.reset();
         ASSERT_TRUE(waiter.wait());
     }
-    pc::ScriptedFrontend frontend;
-    pc::ManualTime time;
+    support::ScriptedFrontend frontend;
+    support::ManualTime time;
     machine::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> other;
 };

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "machine/keys.h"
 #include "pc/machine.h"
-#include "pc/scripted_frontend.h"
+#include "support/scripted_frontend.h"
 #include "soundunit/sound_unit.h"
 #include "support/temp_folder.h"
 #include "volume/entry.h"
@@ -38,7 +39,7 @@ inline Grid grid_of(const pc::Screen& screen) {
     return g;
 }
 
-class WaitingFrontend : public pc::ScriptedFrontend {
+class WaitingFrontend : public support::ScriptedFrontend {
 public:
     int wait_key() override {
         if (screen) screens.push_back(grid_of(*screen));
@@ -133,7 +134,7 @@ public:
 
     support::TempFolder folder;
     WaitingFrontend frontend;
-    pc::ManualTime time;
+    support::ManualTime time;
     machine::Machine machine;
     pc::ProgramEnd end;  // of the last run
     std::unique_ptr<soundunit::SoundUnit> unit;

@@ -1,0 +1,51 @@
+// Folder names kept between look-ups. A program names the same folders
+// again and again (each path from the drive's root), and giving a folder's
+// names their 8.3 forms is the dear part; a folder is read again as soon as
+// its storage can no longer vouch that it is unchanged.
+#include "pc/dos/state.h"
+
+namespace pc {
+
+namespace {
+
+// Enough for the folders a program walks through; past it all are dropped.
+constexpr size_t k_kept_folders_max = 64;
+// A larger folder is read each time rather than held in memory.
+constexpr size_t k_kept_names_max = 4096;
+
+}  // namespace
+
+const std::vector<FolderName>* FolderListings::kept(const DriveStorage& storage, const std::filesystem::path& folder) {
+    auto found = kept_.find(folder.native());
+    if (found == kept_.end()) return nullptr;
+    FolderStamp now;
+    if (storage.folder_stamp(folder, now) && now == found->second.stamp) return &found->second.names;
+    kept_.erase(found);
+    return nullptr;
+}
+
+const std::vector<FolderName>& FolderListings::names(const DriveStorage& storage, const std::filesystem::path& folder,
+                                                     std::vector<FolderName>& scratch) {
+    // The stamp is taken before the folder is read: a change while it is
+    // read shows as a different stamp at the next look-up.
+    FolderStamp stamp;
+    bool vouched = storage.folder_stamp(folder, stamp);
+    auto found = kept_.find(folder.native());
+    if (found != kept_.end()) {
+        if (vouched && stamp == found->second.stamp) return found->second.names;
+        kept_.erase(found);
+    }
+    scratch = list_folder_names(storage, folder);
+    if (!vouched || scratch.size() > k_kept_names_max) return scratch;
+    if (kept_.size() >= k_kept_folders_max) kept_.clear();
+    Kept& k = kept_[folder.native()];
+    k.stamp = stamp;
+    k.names = std::move(scratch);
+    return k.names;
+}
+
+void forget_listings(Dos::State& s) {
+    for (Drive& d : s.drives) d.listings.forget();
+}
+
+}  // namespace pc

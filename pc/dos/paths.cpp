@@ -1,0 +1,139 @@
+// DOS paths resolved through the host folders: a drive letter or the default
+// drive, the drive's current directory, "." and ".." taken by name so that
+// nothing leaves the drive's root, and no host link that leads outside it.
+#include <cctype>
+
+#include "pc/dos/state.h"
+#include "textrules/words.h"
+
+namespace pc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+
+bool has_forbidden_char(const std::string& component) {
+    for (char ch : component) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+            return true;
+    }
+    return false;
+}
+
+// A host entry that is already upper-case 8.3 always keeps its name, so it
+// can be found without reading the folder; `info` is then the entry's.
+const FolderName* quick_find(const DriveStorage& storage, const fs::path& folder, const std::string& typed,
+                             FolderName& slot, EntryInfo& info) {
+    if (!fits_8_3(typed)) return nullptr;
+    for (char c : typed)
+        if (c >= 'a' && c <= 'z') return nullptr;
+    info = storage.info(folder / typed);
+    if (info.kind == HostKind::missing) return nullptr;
+    slot = FolderName{typed, typed};
+    return &slot;
+}
+
+}  // namespace
+
+std::string dos_dir_text(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += '\\';
+        out += p;
+    }
+    return out;
+}
+
+int path_drive(const Dos::State& s, const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        unsigned char letter = static_cast<unsigned char>(path[0]);
+        if (!std::isalpha(letter) || letter >= 128) return -1;
+        return std::toupper(letter) - 'A';
+    }
+    return s.default_drive;
+}
+
+int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
+    out = Resolved{};
+    if (path.empty() || path.size() > k_dos_path_input_max) return machine::k_err_path_not_found;
+    int drive = path_drive(s, path);
+    if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return machine::k_err_invalid_drive;
+    const Drive& d = s.drives[size_t(drive)];
+    std::string rest = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+
+    std::vector<std::string> typed;
+    if (rest.empty() || !is_separator(rest[0])) typed = d.cwd;
+    for (auto& c : textrules::split_words(rest, textrules::k_path_separators)) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!typed.empty()) typed.pop_back();
+            continue;
+        }
+        if (has_forbidden_char(c)) return machine::k_err_path_not_found;
+        typed.push_back(c);
+    }
+
+    const DriveStorage& storage = *d.storage;
+    fs::path root = storage.root();
+    fs::path current = root;
+    out.drive = drive;
+    out.kind = HostKind::folder;
+    out.parent_host = root;
+    bool through_link = false;  // some entry on the way is a host link
+    bool root_reached = false;  // some entry below the root was found
+    for (size_t i = 0; i < typed.size(); ++i) {
+        bool last = i + 1 == typed.size();
+        FolderName slot;
+        EntryInfo info;
+        // Kept names that still hold answer as the folder's entries would:
+        // an upper-case 8.3 host name is its own shown name.
+        const std::vector<FolderName>* names = d.listings.kept(storage, current);
+        bool kept = names != nullptr;
+        const FolderName* found = kept ? find_name(*names, typed[i]) : quick_find(storage, current, typed[i], slot, info);
+        std::vector<FolderName> scratch;
+        if (!found && !kept) {
+            names = &d.listings.names(storage, current, scratch);
+            found = find_name(*names, typed[i]);
+        }
+        // A host spelling is found as typed; otherwise DOS cuts a part that
+        // is too long, and the cut name is the one it finds or makes.
+        if (!found && cut_to_8_3(typed[i]) != typed[i]) {
+            typed[i] = cut_to_8_3(typed[i]);
+            if (!kept) found = quick_find(storage, current, typed[i], slot, info);
+            if (!found) found = find_name(*names, typed[i]);
+        }
+        out.parent_host = current;
+        if (!found) {
+            if (!last) return machine::k_err_path_not_found;
+            out.dos_parts.push_back(upper_ascii(typed[i]));
+            out.host = current / out.dos_parts.back();  // DOS writes new names in upper case
+            out.kind = HostKind::missing;
+            break;
+        }
+        bool quick = found == &slot;
+        out.dos_parts.push_back(found->dos);
+        current /= found->host;
+        if (!quick) info = storage.info(current);
+        out.kind = info.kind;
+        out.info = info;
+        through_link = through_link || info.link;
+        root_reached = root_reached || info.kind != HostKind::missing;
+        if (!last && out.kind != HostKind::folder) return machine::k_err_path_not_found;
+    }
+    if (out.kind != HostKind::missing) out.host = current;
+
+    std::vector<std::string> folder_parts = out.dos_parts;
+    if (!folder_parts.empty()) folder_parts.pop_back();
+    if (dos_dir_text(folder_parts).size() > k_dos_dir_max) return machine::k_err_path_not_found;
+    // Without a link on the way, each name is an entry of the folder above
+    // it, so the path cannot leave the root; the links' targets are checked.
+    const fs::path& must_be_inside = out.kind == HostKind::missing ? out.parent_host : out.host;
+    if ((through_link || !root_reached) && !storage.inside(must_be_inside)) return machine::k_err_path_not_found;
+    return 0;
+}
+
+}  // namespace pc
