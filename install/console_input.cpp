@@ -7,12 +7,6 @@
 
 namespace install {
 
-namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-}  // namespace
-
 void clear_screen(Install& in) { machine::screen_clear_window(in.machine); }
 
 void read_reply(Install& in, char* buffer) { machine::console_read_line(in.machine, buffer, k_reply_bytes); }

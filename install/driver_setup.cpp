@@ -14,8 +14,6 @@ constexpr char k_ctrl_z = 26;
 // "device=", the whole destination, the driver's file name and its options.
 constexpr int k_load_line_bytes = k_install_path_bytes + 48;
 
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-
 void load_line(const Install& in, int config, char line[k_load_line_bytes]) {
     std::snprintf(line, k_load_line_bytes, "%s%s%s%s", config ? "device=" : "", in.state.dest_path,
                   config ? "\\QUAVOX.SYS " : "\\QUAVOX.COM ", in.state.driver_options);

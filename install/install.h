@@ -107,6 +107,11 @@ struct Install {
 
 inline bool is_hard_disk_destination(const Install& in) { return in.state.dest_drive >= k_first_hard_disk; }
 
+// Characters as the installer compares them: ASCII letters only, as the
+// start-up files and typed replies are read byte by byte.
+inline char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+inline bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
 // ---------------------------------------------------------------------------
 // flow.cpp: the run from start to end. Gives the exit code; fatal failures
 // end the program through machine::exit_program.

@@ -8,10 +8,6 @@ namespace install {
 
 namespace {
 
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 bool begins_with(const char* content, long n, long start, const char* keyword) {
     for (long k = 0; keyword[k]; ++k) {
         if (start + k >= n || upper(content[start + k]) != keyword[k]) return false;
