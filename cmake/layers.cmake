@@ -6,6 +6,9 @@
 # of its own, and its files are not the outer layer's. A new folder is one
 # line here.
 set(QUAVOX_LAYERS machine dosrt textrules pc realpc driver soundunit listen volume install host/terminal host dos tools)
+# The layers that see only the seam, and so build unchanged for both
+# machines: the DOS build compiles each of them over realpc.
+set(QUAVOX_PROGRAM_LAYERS driver listen volume install)
 
 set(QUAVOX_USES_machine)
 set(QUAVOX_USES_dosrt)
