@@ -92,7 +92,8 @@ void sound_header_to_bytes(const SoundHeader& header, uint8_t bytes[k_sound_head
 SoundHeader read_sound_header(machine::Machine& machine, machine::FarPtr block);
 void write_sound_header(machine::Machine& machine, machine::FarPtr block, const SoundHeader& header);
 
-// User volume 0..15 to driver level.
+// User volume 0..15 to driver level. VolumeTable is the table's documented
+// name, which is why it is not written as the other constants are.
 constexpr int16_t VolumeTable[16] = {0, 3, 7, 11, 15, 20, 25, 30, 36, 43, 51, 60, 71, 84, 102, 127};
 
 int find_driver(machine::Machine& machine, DriverInfo& info);
