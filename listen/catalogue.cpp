@@ -139,10 +139,10 @@ int read_header_info(Listen& l, const char* path, SoundEntry* entry) {
         return 0;
     }
     // A file shorter than its header reads the bytes it lacks as 0.
-    uint8_t header[k_sound_header_bytes] = {};
+    uint8_t header[driver::k_sound_header_bytes] = {};
     machine::dos_read(l.machine, handle, header, sizeof header);
     machine::dos_close(l.machine, handle);
-    if (header[0] != k_sound_kind) return 0;
+    if (header[0] != driver::k_sound_kind) return 0;
     entry->type_flags = header[1];
     entry->rate = uint16_t(header[2] | (header[3] << 8));
     return 1;

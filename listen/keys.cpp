@@ -18,7 +18,7 @@ constexpr const char* k_loop_on = "(STATUS = ON )";
 constexpr const char* k_loop_off = "(STATUS = OFF)";
 
 void send_volume(Listen& l) {
-    driver_call(l.machine, k_fn_set_level, uint8_t(VolumeTable[l.user_volume]), 0, 0);
+    driver::driver_call(l.machine, driver::k_fn_set_level, uint8_t(driver::VolumeTable[l.user_volume]), 0, 0);
     show_volume(l);
 }
 
@@ -41,16 +41,16 @@ void volume_down(Listen& l) {
 }
 
 void toggle_loop(Listen& l) {
-    if (l.loop_count == k_repeat_once) {
+    if (l.loop_count == driver::k_repeat_once) {
         // The sound that plays keeps its count; the next start loops.
-        l.loop_count = k_repeat_looped;
+        l.loop_count = driver::k_repeat_looped;
         put_text(l, 53, 24, k_light_green, k_black, k_loop_on);
         return;
     }
-    l.loop_count = k_repeat_once;
+    l.loop_count = driver::k_repeat_once;
     put_text(l, 53, 24, k_light_green, k_black, k_loop_off);
-    driver_call(l.machine, k_fn_set_repeat, 0, k_repeat_once, 0);
-    driver_call(l.machine, k_fn_set_repeat, 1, k_repeat_once, 0);
+    driver::driver_call(l.machine, driver::k_fn_set_repeat, 0, driver::k_repeat_once, 0);
+    driver::driver_call(l.machine, driver::k_fn_set_repeat, 1, driver::k_repeat_once, 0);
 }
 
 // Entries left out above the playing one move it up the window, and the

@@ -115,7 +115,7 @@ void draw_entry_line(Listen& l, const SoundEntry* entry, int row, int highlighte
     char line[80];
     if (l.info_view) {
         std::snprintf(line, sizeof line, " %-12s  %7ld   %5u  %s", entry->name, long(entry->size),
-                      unsigned(entry->rate), (entry->type_flags & k_flag_stereo) ? "STEREO " : " MONO  ");
+                      unsigned(entry->rate), (entry->type_flags & driver::k_flag_stereo) ? "STEREO " : " MONO  ");
     } else {
         std::snprintf(line, sizeof line, " %-12s  %7ld ", entry->name, long(entry->size));
     }

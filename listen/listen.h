@@ -8,9 +8,6 @@
 
 namespace listen {
 
-// The driver client's names, as the program's own.
-using namespace driver;
-
 // The listen utility: its one state record and every operation, grouped by
 // the source file that holds them.
 
@@ -96,9 +93,9 @@ struct Listen {
     SoundEntry* playing_entry = nullptr;
     int16_t stereo_active = 0;
     uint16_t programmed_rate = 0;
-    int16_t loop_count = k_repeat_once;
+    int16_t loop_count = driver::k_repeat_once;
 
-    DriverStatus status() const { return DriverStatus(machine, driver_status); }
+    driver::DriverStatus status() const { return driver::DriverStatus(machine, driver_status); }
 };
 
 // ---------------------------------------------------------------------------

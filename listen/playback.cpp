@@ -24,7 +24,7 @@ constexpr double k_slow_ticks = 208333.33;
 constexpr double k_slow_offset = 19.33;
 
 void send(Listen& l, int function, int al, int bl) {
-    driver_call(l.machine, function, uint8_t(al), uint8_t(bl), 0);
+    driver::driver_call(l.machine, function, uint8_t(al), uint8_t(bl), 0);
 }
 
 void report(Listen& l, int code, const char* name = nullptr) {
@@ -43,7 +43,7 @@ void report_open_failure(Listen& l, const char* path) {
 // frames never writes past it, even for a file shorter than its header.
 uint32_t image_bytes(long file_bytes) {
     uint32_t even = (uint32_t(file_bytes) + 1) & ~1u;
-    return even > uint32_t(k_sound_header_bytes) ? even : uint32_t(k_sound_header_bytes);
+    return even > uint32_t(driver::k_sound_header_bytes) ? even : uint32_t(driver::k_sound_header_bytes);
 }
 
 // A segment of a zero-filled DOS block for the file, or 0 when DOS cannot
@@ -80,20 +80,20 @@ int32_t read_into_image(Listen& l, machine::Stream* file, uint8_t* buffer, uint1
 // The driver plays from the header's data pointer and never past the data
 // the file really holds.
 void prepare_header(Listen& l, machine::FarPtr image, int32_t bytes_read) {
-    SoundHeader header = read_sound_header(l.machine, image);
-    header.data = machine::far_add(image, k_sound_header_bytes);
-    int32_t data_bytes = bytes_read - k_sound_header_bytes;
+    driver::SoundHeader header = driver::read_sound_header(l.machine, image);
+    header.data = machine::far_add(image, driver::k_sound_header_bytes);
+    int32_t data_bytes = bytes_read - driver::k_sound_header_bytes;
     if (header.length > data_bytes) header.length = data_bytes;
     int32_t frames = data_bytes;
-    if (header.flags & k_flag_stereo) frames /= 2;
-    if (header.flags & k_flag_16bit) frames /= 2;
+    if (header.flags & driver::k_flag_stereo) frames /= 2;
+    if (header.flags & driver::k_flag_16bit) frames /= 2;
     if (header.frames > frames) header.frames = frames;
-    write_sound_header(l.machine, image, header);
+    driver::write_sound_header(l.machine, image, header);
 }
 
 void silence_voices(Listen& l) {
-    send(l, k_fn_stop_voice, 0, 0);
-    if (l.stereo_active == 1) send(l, k_fn_stop_voice, 1, 0);
+    send(l, driver::k_fn_stop_voice, 0, 0);
+    if (l.stereo_active == 1) send(l, driver::k_fn_stop_voice, 1, 0);
 }
 
 // The unit reads samples from the image while it plays, so it is silenced
@@ -169,26 +169,26 @@ machine::FarPtr load_sound(Listen& l, const char* path) {
 
 int start_sound(Listen& l, int voice, machine::FarPtr image) {
     if (machine::is_null(image)) return 0;
-    SoundHeader header = read_sound_header(l.machine, image);
+    driver::SoundHeader header = driver::read_sound_header(l.machine, image);
     if (l.status().rate() != header.rate || l.programmed_rate == 0) {
         l.programmed_rate = header.rate;
         int timer = rate_to_timer(l, header.rate);
-        if (timer > 0) send(l, k_fn_set_timer, timer, 0);
+        if (timer > 0) send(l, driver::k_fn_set_timer, timer, 0);
     }
-    if (header.flags & k_flag_stereo) {
+    if (header.flags & driver::k_flag_stereo) {
         l.stereo_active = 1;
     } else if (l.stereo_active == 1) {
         l.stereo_active = 0;
-        send(l, k_fn_voice_control, voice, k_mono_after_stereo);
+        send(l, driver::k_fn_voice_control, voice, k_mono_after_stereo);
     }
-    driver_set_sound(l.machine, image);
-    send(l, k_fn_start_voice, voice, l.loop_count);
+    driver::driver_set_sound(l.machine, image);
+    send(l, driver::k_fn_start_voice, voice, l.loop_count);
     return 1;
 }
 
 int rate_to_timer(Listen& l, uint16_t rate_hz) {
-    if (rate_hz < k_lowest_timer_rate_hz || rate_hz > k_highest_timer_rate_hz) return -1;
-    DriverStatus status = l.status();
+    if (rate_hz < driver::k_lowest_timer_rate_hz || rate_hz > driver::k_highest_timer_rate_hz) return -1;
+    driver::DriverStatus status = l.status();
     status.set_rate(rate_hz);
     // A factor of 0 would divide by zero: it is taken as 1.
     int32_t factor = status.rate_factor() == 0 ? 1 : status.rate_factor();

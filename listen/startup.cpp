@@ -134,18 +134,18 @@ void quit_program(Listen& l, int exit_code) {
 
 void start_up(Listen& l, const char* directory) {
     machine::Machine& m = l.machine;
-    DriverInfo info;
-    if (!find_driver(m, info)) {
-        machine::console_write(m, k_driver_not_loaded_message);
+    driver::DriverInfo info;
+    if (!driver::find_driver(m, info)) {
+        machine::console_write(m, driver::k_driver_not_loaded_message);
         machine::exit_program(1);
     }
     l.driver_status = info.status;
-    if (l.status().playing()) driver_call(m, k_fn_stop_all, 0, 0, 0);
+    if (l.status().playing()) driver::driver_call(m, driver::k_fn_stop_all, 0, 0, 0);
 
     hook_break_vectors(l);
     l.startup_video_mode = machine::screen_video_mode(m);
     machine::screen_clear_window(m);
-    l.user_volume = int16_t(level_to_volume(l.status().level()));
+    l.user_volume = int16_t(driver::level_to_volume(l.status().level()));
     hook_critical_error(l);
 
     read_current_directory(l, l.startup_dir, sizeof l.startup_dir);
@@ -161,7 +161,7 @@ void start_up(Listen& l, const char* directory) {
     }
     append_backslash(l.current_dir);
 
-    driver_call(m, k_fn_enable_output, 1, 0, 0);
+    driver::driver_call(m, driver::k_fn_enable_output, 1, 0, 0);
     machine::screen_set_video_mode(m, k_text_mode);
     draw_fixed_text(l);
     show_volume(l);
@@ -186,7 +186,7 @@ void main_loop(Listen& l) {
 void shut_down(Listen& l) {
     machine::Machine& m = l.machine;
     unhook_critical_error(l);
-    driver_call(m, k_fn_enable_output, 0, 0, 0);
+    driver::driver_call(m, driver::k_fn_enable_output, 0, 0, 0);
     machine::dos_select_drive(m, l.startup_drive - 1);
     machine::dos_change_directory(m, l.startup_dir);
     machine::screen_set_video_mode(m, l.startup_video_mode);

@@ -25,10 +25,10 @@ int run_command_line(Volume& v, const char* argument) {
         machine::console_write(v.machine, "\n        (volume must be 0 - 15)\n");
         return 0;
     }
-    uint8_t level = uint8_t(VolumeTable[v.current_volume]);
-    if (!v.driver_engaged) driver_call(v.machine, k_fn_enable_output, 1, 0, 0);
-    driver_call(v.machine, k_fn_set_level, level, 0, 0);
-    if (!v.driver_engaged) driver_call(v.machine, k_fn_enable_output, 0, 0, 0);
+    uint8_t level = uint8_t(driver::VolumeTable[v.current_volume]);
+    if (!v.driver_engaged) driver::driver_call(v.machine, driver::k_fn_enable_output, 1, 0, 0);
+    driver::driver_call(v.machine, driver::k_fn_set_level, level, 0, 0);
+    if (!v.driver_engaged) driver::driver_call(v.machine, driver::k_fn_enable_output, 0, 0, 0);
     return 0;
 }
 

@@ -7,12 +7,12 @@ namespace volume {
 int volume_main(machine::Machine& machine, int argc, char** argv) {
     Volume v(machine);
     // The tone's static storage, as the program's image would hold it.
-    v.tone_block = machine::program_static(machine, k_sound_header_bytes);
+    v.tone_block = machine::program_static(machine, driver::k_sound_header_bytes);
     v.tone_samples = machine::program_static(machine, k_tone_samples_bytes);
 
-    DriverInfo info;
-    if (!find_driver(machine, info)) {
-        machine::console_write(machine, k_driver_not_loaded_message);
+    driver::DriverInfo info;
+    if (!driver::find_driver(machine, info)) {
+        machine::console_write(machine, driver::k_driver_not_loaded_message);
         return 1;
     }
     v.driver_status = info.status;

@@ -52,7 +52,7 @@ void change_volume(Volume& v, int new_volume) {
     if (new_volume == v.current_volume) return;
     move_slider(v, v.current_volume, new_volume);
     v.current_volume = int16_t(new_volume);
-    driver_call(v.machine, k_fn_set_level, uint8_t(VolumeTable[new_volume]), 0, 0);
+    driver::driver_call(v.machine, driver::k_fn_set_level, uint8_t(driver::VolumeTable[new_volume]), 0, 0);
     play_test_tone(v);
 }
 
@@ -74,7 +74,7 @@ void key_loop(Volume& v) {
 int run_interactive(Volume& v) {
     hook_break(v);
     if (!v.driver_engaged) prepare_test_tone(v);
-    v.current_volume = int16_t(level_to_volume(v.status().level()));
+    v.current_volume = int16_t(driver::level_to_volume(v.status().level()));
 
     v.startup_video_mode = machine::screen_video_mode(v.machine);
     machine::screen_set_video_mode(v.machine, 3);
@@ -90,8 +90,8 @@ int run_interactive(Volume& v) {
 void shut_down(Volume& v) {
     if (!v.driver_engaged) {
         v.status().set_rate(v.saved_rate);
-        driver_call(v.machine, k_fn_set_timer, v.saved_timer, 0, 0);
-        driver_call(v.machine, k_fn_enable_output, 0, 0, 0);
+        driver::driver_call(v.machine, driver::k_fn_set_timer, v.saved_timer, 0, 0);
+        driver::driver_call(v.machine, driver::k_fn_enable_output, 0, 0, 0);
     }
     unhook_break(v);
 

@@ -25,23 +25,23 @@ uint8_t tone_sample(int period, int s) {
 }
 
 void prepare_test_tone(Volume& v) {
-    DriverStatus status = v.status();
+    driver::DriverStatus status = v.status();
     v.saved_rate = status.rate();
     v.saved_timer = status.timer_value();
-    driver_call(v.machine, k_fn_enable_output, 1, 0, 0);
+    driver::driver_call(v.machine, driver::k_fn_enable_output, 1, 0, 0);
     status.set_rate(k_tone_rate_hz);
-    driver_call(v.machine, k_fn_set_timer, k_tone_timer_value, 0, 0);
+    driver::driver_call(v.machine, driver::k_fn_set_timer, k_tone_timer_value, 0, 0);
 
     if (machine::is_null(v.tone_block) || machine::is_null(v.tone_samples)) return;
-    SoundHeader header;
-    header.kind = k_sound_kind;
+    driver::SoundHeader header;
+    header.kind = driver::k_sound_kind;
     header.flags = 0;
     header.rate = k_tone_rate_hz;
     header.length = k_tone_length_bytes;
     header.data = v.tone_samples;
     header.aux = 0;
     header.frames = k_tone_frames;
-    write_sound_header(v.machine, v.tone_block, header);
+    driver::write_sound_header(v.machine, v.tone_block, header);
     for (int p = 0; p < k_tone_periods; ++p)
         for (int s = 0; s < k_tone_period_samples; ++s)
             machine::far_write8(v.machine, machine::far_add(v.tone_samples, uint16_t(p * k_tone_period_samples + s)),
@@ -51,8 +51,8 @@ void prepare_test_tone(Volume& v) {
 void play_test_tone(Volume& v) {
     if (v.driver_engaged) return;
     if (machine::is_null(v.tone_block)) return;
-    driver_set_sound(v.machine, v.tone_block);
-    driver_call(v.machine, k_fn_start_voice, 0, k_repeat_once, 0);
+    driver::driver_set_sound(v.machine, v.tone_block);
+    driver::driver_call(v.machine, driver::k_fn_start_voice, 0, driver::k_repeat_once, 0);
 }
 
 }  // namespace volume

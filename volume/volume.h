@@ -8,9 +8,6 @@
 
 namespace volume {
 
-// The driver client's names, as the program's own.
-using namespace driver;
-
 // The volume utility: its one state record and every operation, grouped by
 // the source file that holds them.
 
@@ -60,7 +57,7 @@ struct Volume {
 
     int startup_video_mode = 3;
 
-    DriverStatus status() const { return DriverStatus(machine, driver_status); }
+    driver::DriverStatus status() const { return driver::DriverStatus(machine, driver_status); }
 };
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_header_info(l, "C:\\FUZZ.QV1", &entry);
     machine::FarPtr image = load_sound(l, "C:\\FUZZ.QV1");
     if (!machine::is_null(image)) {
-        SoundHeader header = read_sound_header(t.machine, image);
+        driver::SoundHeader header = driver::read_sound_header(t.machine, image);
         // What the driver is handed must lie inside the block that was read.
         uint32_t block_bytes = t.machine.blocks.block_paragraphs(image.seg) * 16;
         if (header.length > int32_t(block_bytes)) __builtin_trap();

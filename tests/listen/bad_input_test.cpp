@@ -88,7 +88,7 @@ TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
 
         machine::FarPtr image = load_sound(b.l, "C:\\BAD.QV1");
         ASSERT_FALSE(machine::is_null(image)) << c.what;
-        SoundHeader h = read_sound_header(b.machine, image);
+        driver::SoundHeader h = driver::read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
         EXPECT_TRUE(machine::same_address(h.data, machine::far_add(image, 20))) << c.what;

@@ -117,7 +117,7 @@ TEST(Prune, RemovedWindowTopLoadedAndPlayingEntriesAreLetGo) {
     EXPECT_EQ(b.l.file_count, 2);
     // The driver stops playing from memory that the next load gives back.
     ASSERT_FALSE(b.driver.calls.empty());
-    EXPECT_EQ(b.driver.calls.back().ah, k_fn_stop_voice);
+    EXPECT_EQ(b.driver.calls.back().ah, driver::k_fn_stop_voice);
 }
 
 TEST(Prune, WindowLosingEveryEntryBelowItEndsWithTheLastEntry) {
@@ -347,7 +347,7 @@ TEST(Scan, RescanStopsPlaybackAndForgetsTheOldCatalogue) {
     EXPECT_EQ(b.l.selected_row, 7);
     EXPECT_EQ(b.l.file_count, 1);
     ASSERT_FALSE(b.driver.calls.empty());
-    EXPECT_EQ(b.driver.calls.front().ah, k_fn_stop_voice);
+    EXPECT_EQ(b.driver.calls.front().ah, driver::k_fn_stop_voice);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct Listed : PlayerMachine {
 
 const std::vector<std::pair<std::string, SoundFile>> k_three = {
     {"AAA.QV1", {.rate = 8000, .data_bytes = 80}},
-    {"BBB.QV1", {.flags = k_flag_stereo, .rate = 22050, .data_bytes = 180}},
+    {"BBB.QV1", {.flags = driver::k_flag_stereo, .rate = 22050, .data_bytes = 180}},
     {"CCC.QV1", {.rate = 11025, .data_bytes = 280}},
 };
 
@@ -253,7 +253,7 @@ TEST(InformationView, LeavesOutFilesThatAreNotSoundsOrCannotBeRead) {
 }
 
 TEST(InformationView, ASoundWhoseEntryIsLeftOutIsStoppedFirst) {
-    Listed b({{"AAA.QV1", {.data_bytes = 80}}, {"BAD.QV1", {.flags = k_flag_stereo, .data_bytes = 180}}});
+    Listed b({{"AAA.QV1", {.data_bytes = 80}}, {"BAD.QV1", {.flags = driver::k_flag_stereo, .data_bytes = 180}}});
     b.extended(machine::k_scan_down);
     b.key(machine::k_key_enter);
     b.calls();

@@ -33,19 +33,19 @@ public:
         machine.interrupts.add_handler_at(entry_, [this](machine::Regs& r) {
             calls.push_back(DriverCall{r.ah(), r.al(), r.bl(), r.bh(), r.bx, r.dx});
             if (on_call) on_call(calls.back());
-            if (r.ah() == k_fn_stop_all) set_playing(0);
-            if (r.ah() == k_fn_start_voice) set_playing(1);
+            if (r.ah() == driver::k_fn_stop_all) set_playing(0);
+            if (r.ah() == driver::k_fn_start_voice) set_playing(1);
         });
         machine.interrupts.set_vector(0x65, entry_);
         set_level(level);
         set_playing(playing);
-        machine.memory.write8(machine::far_add(status(), k_status_rate_factor), 1);
+        machine.memory.write8(machine::far_add(status(), driver::k_status_rate_factor), 1);
     }
 
     machine::FarPtr status() const { return machine::far_add(entry_, 30); }
-    void set_level(uint8_t level) { machine_.memory.write8(machine::far_add(status(), k_status_level), level); }
+    void set_level(uint8_t level) { machine_.memory.write8(machine::far_add(status(), driver::k_status_level), level); }
     void set_playing(uint8_t playing) {
-        machine_.memory.write8(machine::far_add(status(), k_status_playing), playing);
+        machine_.memory.write8(machine::far_add(status(), driver::k_status_playing), playing);
     }
     std::vector<int> functions() const {
         std::vector<int> out;

@@ -36,7 +36,7 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
     };
     for (const TimerCase& c : cases) {
         PlayerMachine b;
-        b.set_status_byte(k_status_rate_factor, uint8_t(c.factor));
+        b.set_status_byte(driver::k_status_rate_factor, uint8_t(c.factor));
         b.l.status().set_rate(1234);
         EXPECT_EQ(rate_to_timer(b.l, uint16_t(c.rate)), c.expected) << c.rate << " Hz, factor " << c.factor;
         unsigned rate_after = c.expected == -1 ? 1234 : c.rate;
@@ -68,10 +68,10 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
     const LoadCase cases[] = {
         {"mono, header within the data", {.length = 500, .frames = 300, .data_bytes = 800}, 500, 300},
         {"mono, header beyond the data", {.length = 1000, .frames = 5000, .data_bytes = 800}, 800, 800},
-        {"mono with bit 1", {.flags = k_flag_16bit, .frames = 5000, .data_bytes = 800}, 800, 400},
-        {"stereo", {.flags = k_flag_stereo, .frames = 5000, .data_bytes = 800}, 800, 400},
-        {"stereo with bit 1", {.flags = k_flag_stereo | k_flag_16bit, .frames = 5000, .data_bytes = 800},
-         800, 200},
+        {"mono with bit 1", {.flags = driver::k_flag_16bit, .frames = 5000, .data_bytes = 800}, 800, 400},
+        {"stereo", {.flags = driver::k_flag_stereo, .frames = 5000, .data_bytes = 800}, 800, 400},
+        {"stereo with bit 1",
+         {.flags = driver::k_flag_stereo | driver::k_flag_16bit, .frames = 5000, .data_bytes = 800}, 800, 200},
         {"odd size", {.length = 900, .frames = 900, .data_bytes = 801}, 801, 801},
         {"header only", {.length = 100, .frames = 100, .data_bytes = 0}, 0, 0},
     };
@@ -82,7 +82,7 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         machine::FarPtr image = load_sound(b.l, "C:\\A.QV1");
         ASSERT_FALSE(machine::is_null(image)) << c.what;
         EXPECT_EQ(image.off, 0) << c.what;
-        SoundHeader h = read_sound_header(b.machine, image);
+        driver::SoundHeader h = driver::read_sound_header(b.machine, image);
         EXPECT_EQ(h.length, c.length) << c.what;
         EXPECT_EQ(h.frames, c.frames) << c.what;
         EXPECT_TRUE(machine::same_address(h.data, machine::far_add(image, 20))) << c.what;
@@ -111,7 +111,7 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
     std::string copied(bytes.size(), '\0');
     b.machine.memory.read_block(machine::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
     EXPECT_EQ(copied.substr(20), bytes.substr(20));
-    EXPECT_EQ(read_sound_header(b.machine, image).length, 100000);
+    EXPECT_EQ(driver::read_sound_header(b.machine, image).length, 100000);
 }
 
 // A file shorter than its header still gets the header's fields filled in,
@@ -133,8 +133,8 @@ int load_both(machine::Machine& machine, int, char**) {
 TEST(LoadSound, TheLargestSoundFileOfTheToolsIsTheLargestThatLoads) {
     bench::SoundMachine m;
     uint32_t largest = uint32_t(tools::k_largest_sound_file_bytes);
-    m.c.write_file("LARGEST.QV1", bench::sound_file(8000, largest - k_sound_header_bytes));
-    m.c.write_file("ONEMORE.QV1", bench::sound_file(8000, largest + 1 - k_sound_header_bytes));
+    m.c.write_file("LARGEST.QV1", bench::sound_file(8000, largest - driver::k_sound_header_bytes));
+    m.c.write_file("ONEMORE.QV1", bench::sound_file(8000, largest + 1 - driver::k_sound_header_bytes));
     pc::run_program(m.t.machine, load_both, {});
     EXPECT_EQ(g_loaded_largest, 1);
     EXPECT_EQ(g_loaded_one_more, 0);
@@ -142,12 +142,12 @@ TEST(LoadSound, TheLargestSoundFileOfTheToolsIsTheLargestThatLoads) {
 
 TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
     PlayerMachine b;
-    std::string bytes = player_test::sound_bytes({.flags = k_flag_stereo, .length = 100, .data_bytes = 0});
+    std::string bytes = player_test::sound_bytes({.flags = driver::k_flag_stereo, .length = 100, .data_bytes = 0});
     b.write("TINY.QV1", bytes.substr(0, 11));
     uint16_t before = b.machine.blocks.largest_free();
     machine::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
     ASSERT_FALSE(machine::is_null(image));
-    SoundHeader h = read_sound_header(b.machine, image);
+    driver::SoundHeader h = driver::read_sound_header(b.machine, image);
     EXPECT_EQ(h.length, -9);
     EXPECT_EQ(h.frames, -4);  // -9 / 2, toward zero
     EXPECT_GE(b.machine.blocks.block_paragraphs(image.seg) * 16, 20u);
@@ -221,8 +221,8 @@ struct Player : PlayerMachine {
         write_sound("MONO.QV1", {.rate = 8000});
         write_sound("MONO2.QV1", {.rate = 8000});
         write_sound("FAST.QV1", {.rate = 22050});
-        write_sound("STEREO.QV1", {.flags = k_flag_stereo, .rate = 8000});
-        write_sound("STEREO2.QV1", {.flags = k_flag_stereo, .rate = 8000});
+        write_sound("STEREO.QV1", {.flags = driver::k_flag_stereo, .rate = 8000});
+        write_sound("STEREO2.QV1", {.flags = driver::k_flag_stereo, .rate = 8000});
         catalogue({"MONO.QV1", "MONO2.QV1", "FAST.QV1", "STEREO.QV1", "STEREO2.QV1"});
     }
     // Enter on list row n.
@@ -298,7 +298,7 @@ TEST(PlaySelected, StereoAfterStereoNeedsNoVoiceControl) {
 
 TEST(PlaySelected, LoopOnStartsWithRepeatCount255) {
     Player p;
-    p.l.loop_count = k_repeat_looped;
+    p.l.loop_count = driver::k_repeat_looped;
     p.play_row(0);
     EXPECT_EQ(p.calls().back(), "start_voice 0 255");
 }
@@ -328,7 +328,7 @@ TEST(StartSound, StartsASoundWhoseTimerCannotBeSet) {
         EXPECT_EQ(b.l.programmed_rate, f.rate) << f.rate;
     }
     PlayerMachine b;
-    b.set_status_byte(k_status_rate_factor, 255);
+    b.set_status_byte(driver::k_status_rate_factor, 255);
     b.write_sound("TOP.QV1", {.rate = 44100});
     b.catalogue({"TOP.QV1"});
     play_selected(b.l, b.l.window_top);

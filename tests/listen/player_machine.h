@@ -34,19 +34,19 @@ struct SoundFile {
 };
 
 inline std::string sound_bytes(const SoundFile& f) {
-    SoundHeader h;
+    driver::SoundHeader h;
     h.kind = f.kind;
     h.flags = f.flags;
     h.rate = f.rate;
     h.length = f.length ? f.length : int32_t(f.data_bytes);
     int32_t frames = int32_t(f.data_bytes);
-    if (f.flags & k_flag_stereo) frames /= 2;
-    if (f.flags & k_flag_16bit) frames /= 2;
+    if (f.flags & driver::k_flag_stereo) frames /= 2;
+    if (f.flags & driver::k_flag_16bit) frames /= 2;
     h.frames = f.frames ? f.frames : frames;
     h.data = machine::FarPtr{0xDEAD, 0xBEEF};  // what a file holds there is never used
     h.aux = f.aux;
-    uint8_t header[k_sound_header_bytes];
-    sound_header_to_bytes(h, header);
+    uint8_t header[driver::k_sound_header_bytes];
+    driver::sound_header_to_bytes(h, header);
     std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
     for (uint32_t i = 0; i < f.data_bytes; ++i) bytes += char(0x80 + (i % 32));
     return bytes;
@@ -85,9 +85,9 @@ struct PlayerMachine {
         folder.make_folder("c");
         machine.dos.mount(2, drive_at(folder.at("c").string()));
         machine.dos.select_drive(2);
-        DriverInfo info;
-        if (find_driver(machine, info)) l.driver_status = info.status;
-        driver_call(machine, k_fn_enable_output, 1, 0, 0);
+        driver::DriverInfo info;
+        if (driver::find_driver(machine, info)) l.driver_status = info.status;
+        driver::driver_call(machine, driver::k_fn_enable_output, 1, 0, 0);
         calls();
         l.current_drive = l.previous_drive = 3;
         std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");

@@ -222,11 +222,11 @@ TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
     EXPECT_EQ(run.start({"D:\\SOUNDS"}), 0);
     ASSERT_EQ(moments.size(), 3u);
     // Before anything is hooked, the sound left playing is stopped.
-    EXPECT_EQ(moments[0].function, k_fn_stop_all);
+    EXPECT_EQ(moments[0].function, driver::k_fn_stop_all);
     EXPECT_FALSE(moments[0].break_hooked);
     EXPECT_FALSE(moments[0].critical_hooked);
     // The output goes on once the directory is current, before the mode is set.
-    EXPECT_EQ(moments[1].function, k_fn_enable_output);
+    EXPECT_EQ(moments[1].function, driver::k_fn_enable_output);
     EXPECT_EQ(moments[1].al, 1);
     EXPECT_TRUE(moments[1].break_hooked);
     EXPECT_TRUE(moments[1].critical_hooked);
@@ -235,7 +235,7 @@ TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
     EXPECT_EQ(moments[1].dir_on_d, "SOUNDS");
     // And off again after the critical-error vector is back, before the
     // drive, the directory, the video mode and the Ctrl-C vectors.
-    EXPECT_EQ(moments[2].function, k_fn_enable_output);
+    EXPECT_EQ(moments[2].function, driver::k_fn_enable_output);
     EXPECT_EQ(moments[2].al, 0);
     EXPECT_TRUE(moments[2].break_hooked);
     EXPECT_FALSE(moments[2].critical_hooked);

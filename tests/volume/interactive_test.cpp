@@ -102,9 +102,9 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
         if (waits == 0) shared.release(*b.unit);  // before Enter: not looked at yet
         if (waits == 1) {                         // before the Left key
             b.status().set_rate(22050);
-            b.machine.memory.write8(machine::far_add(b.status_block(), k_status_timer_value), 77);
+            b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_timer_value), 77);
         }
-        if (waits == 3) b.machine.memory.write8(machine::far_add(b.status_block(), k_status_engaged), 1);
+        if (waits == 3) b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_engaged), 1);
     };
     b.keys({machine::k_key_enter});
     b.extended(machine::k_scan_left);

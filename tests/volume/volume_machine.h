@@ -56,7 +56,7 @@ public:
 // What the driver was last handed with set_sound, read where it lies.
 struct HandedSound {
     machine::FarPtr block{};
-    SoundHeader header;
+    driver::SoundHeader header;
     std::vector<uint8_t> samples;
     bool in_program_image = false;
 };
@@ -80,7 +80,7 @@ public:
         o.trace_file = trace_path();
         unit = std::make_unique<soundunit::SoundUnit>(machine, o);
         status().set_rate(k_rate_before);
-        machine.memory.write8(machine::far_add(status_block(), k_status_timer_value), k_timer_before);
+        machine.memory.write8(machine::far_add(status_block(), driver::k_status_timer_value), k_timer_before);
     }
 
     int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume::volume_main, args, &end); }
@@ -92,7 +92,7 @@ public:
     void extended(int scan) { frontend.type_on_wait_extended(scan); }
 
     machine::FarPtr status_block() const { return machine::far_add(unit->entry_point(), 30); }
-    DriverStatus status() { return DriverStatus(machine, status_block()); }
+    driver::DriverStatus status() { return driver::DriverStatus(machine, status_block()); }
 
     std::vector<std::string> calls() const {
         std::istringstream in(folder.read_file("trace.txt"));
@@ -111,16 +111,16 @@ public:
                 s.block = machine::FarPtr{uint16_t(seg), uint16_t(off)};
         }
         if (machine::is_null(s.block)) return s;
-        uint8_t header_bytes[k_sound_header_bytes];
+        uint8_t header_bytes[driver::k_sound_header_bytes];
         machine.memory.read_block(machine::linear(s.block), header_bytes, sizeof header_bytes);
-        s.header = sound_header_from_bytes(header_bytes);
+        s.header = driver::sound_header_from_bytes(header_bytes);
         s.samples.resize(k_tone_samples_bytes);
         machine.memory.read_block(machine::linear(s.header.data), s.samples.data(), s.samples.size());
         uint32_t image = uint32_t(machine.program_image_segment()) * 16;
         auto inside = [&](machine::FarPtr p, uint32_t n) {
             return machine::linear(p) >= image && machine::linear(p) + n <= image + 0x10000;
         };
-        s.in_program_image = machine.program_image_segment() != 0 && inside(s.block, k_sound_header_bytes) &&
+        s.in_program_image = machine.program_image_segment() != 0 && inside(s.block, driver::k_sound_header_bytes) &&
                              inside(s.header.data, k_tone_samples_bytes);
         return s;
     }
