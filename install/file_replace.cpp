@@ -10,7 +10,7 @@ namespace install {
 
 namespace {
 
-constexpr int k_ctrl_c = 0x23;
+constexpr int k_ctrl_c_vector = 0x23;
 
 // path with its extension replaced: "C:\CONFIG.SYS" gives "C:\CONFIG.QV$".
 void beside(const char* path, const char* extension, char* out) {
@@ -51,7 +51,7 @@ int take_old_name(Install& in, const char* path, const char* temp, const char* o
 
 void swap_break_vector(Install& in, machine::FarPtr handler) {
     machine::disable_interrupts(in.machine);
-    machine::set_vector(in.machine, k_ctrl_c, handler);
+    machine::set_vector(in.machine, k_ctrl_c_vector, handler);
     machine::enable_interrupts(in.machine);
 }
 
@@ -65,7 +65,7 @@ void on_break(void* context, machine::Regs& regs) {
 
 void hook_break(Install& in) {
     StagedFile& s = in.staged;
-    s.saved_break = machine::get_vector(in.machine, k_ctrl_c);
+    s.saved_break = machine::get_vector(in.machine, k_ctrl_c_vector);
     s.break_handler = machine::add_handler(in.machine, on_break, &in);
     swap_break_vector(in, s.break_handler);
 }

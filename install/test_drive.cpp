@@ -7,13 +7,13 @@ namespace install {
 
 namespace {
 
-constexpr int k_critical_error = 0x24;
+constexpr int k_critical_error_vector = 0x24;
 constexpr uint8_t k_answer_ignore = 0;
 constexpr uint16_t k_error_noted = 0x8000;
 
 void swap_vector(Install& in, machine::FarPtr handler) {
     machine::disable_interrupts(in.machine);
-    machine::set_vector(in.machine, k_critical_error, handler);
+    machine::set_vector(in.machine, k_critical_error_vector, handler);
     machine::enable_interrupts(in.machine);
 }
 
@@ -40,7 +40,7 @@ void note_drive_error(void* context, machine::Regs& regs) {
 }  // namespace
 
 int test_drive(Install& in, int drive) {
-    machine::FarPtr saved = machine::get_vector(in.machine, k_critical_error);
+    machine::FarPtr saved = machine::get_vector(in.machine, k_critical_error_vector);
     machine::FarPtr handler = machine::add_handler(in.machine, note_drive_error, &in);
     swap_vector(in, handler);
     int result = drive_usable(in, drive);
