@@ -14,16 +14,11 @@ struct Regs {
     uint8_t al() const { return uint8_t(ax); }
     uint8_t bh() const { return uint8_t(bx >> 8); }
     uint8_t bl() const { return uint8_t(bx); }
-    uint8_t ch() const { return uint8_t(cx >> 8); }
-    uint8_t cl() const { return uint8_t(cx); }
-    uint8_t dh() const { return uint8_t(dx >> 8); }
     uint8_t dl() const { return uint8_t(dx); }
     void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
     void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
     void set_bh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
     void set_bl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
-    void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
-    void set_dl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
 };
 
 }  // namespace machine
