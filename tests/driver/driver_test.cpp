@@ -2,20 +2,15 @@
 
 #include <cstring>
 
-#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "support/scripted_frontend.h"
+#include "support/test_machine.h"
 
 namespace {
 
 using namespace driver;
 
-struct DriverMachine {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
-
+struct DriverMachine : support::TestMachine {
     // A driver entry at 2000:0010 with the given signature bytes.
     void place_signature(const char* signature) {
         machine::FarPtr entry{0x2000, 0x0010};

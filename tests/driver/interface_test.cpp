@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "support/scripted_frontend.h"
+#include "support/test_machine.h"
 #include "soundunit/layout.h"
 #include "soundunit/sound_unit.h"
 #include "soundunit/timer.h"
@@ -82,9 +81,8 @@ TEST(DriverInterface, HeaderFieldsLieWhereTheUnitReadsThem) {
 // A client finds the unit as the unit lays itself out, and reads the status
 // block the unit keeps.
 TEST(DriverInterface, ClientFindsTheUnitAndItsStatusBlock) {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
+    support::TestMachine test_pc;
+    machine::Machine& machine = test_pc.machine;
     soundunit::UnitOptions options;
     options.level = 90;
     options.rate_factor = 3;

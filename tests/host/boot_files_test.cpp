@@ -1,4 +1,3 @@
-#include "support/manual_time.h"
 #include "pc/dos/boot_files.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +5,8 @@
 #include <set>
 
 #include "host/machine_setup.h"
-#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
+#include "support/test_machine.h"
 
 namespace {
 
@@ -57,11 +56,8 @@ TEST(BootFiles, WhichLineLoadsTheDriver) {
 }
 
 // The whole way from the files on a host folder mounted as C: to the unit's options.
-class BootFromDriveC : public testing::Test {
+class BootFromDriveC : public testing::Test, protected support::TestMachine {
 protected:
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
     support::TempFolder c;
     host::Profile profile;
 

@@ -1,4 +1,3 @@
-#include "support/manual_time.h"
 #include "host/diskettes.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +5,12 @@
 #include <string>
 
 #include "host/machine_setup.h"
-#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
+#include "support/test_machine.h"
 
 namespace {
 
-class Diskettes : public testing::Test {
+class Diskettes : public testing::Test, protected support::TestMachine {
 protected:
     void SetUp() override {
         folder.make_folder("one/SUB");
@@ -32,9 +31,6 @@ protected:
     bool exists(const char* dos_path) { return !machine.dos.host_path(dos_path).empty(); }
 
     support::TempFolder folder;
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
     host::Profile profile;
 };
 
@@ -71,9 +67,8 @@ TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
 }
 
 TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
+    support::TestMachine test_pc;
+    machine::Machine& machine = test_pc.machine;
     host::Profile profile;
     EXPECT_FALSE(host::DisketteDrives(machine.dos, profile).any());
 }

@@ -1,20 +1,16 @@
-#include "support/manual_time.h"
 #include "host/machine_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "support/scripted_frontend.h"
 #include "support/temp_folder.h"
+#include "support/test_machine.h"
 
 namespace {
 
-class DefaultDriveC : public testing::Test {
+class DefaultDriveC : public testing::Test, protected support::TestMachine {
 protected:
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
     support::TempFolder folder;
     host::Profile profile;
 
@@ -71,9 +67,8 @@ TEST_F(DefaultDriveC, AbsoluteHostPathsBecomeDosPaths) {
 }
 
 TEST(ChosenDrives, AreMountedAsGivenAndNotTranslated) {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
+    support::TestMachine test_pc;
+    machine::Machine& machine = test_pc.machine;
     support::TempFolder folder;
     folder.write_file("d/FILE.TXT", "x");
     std::string d = folder.str() + "/d";

@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/manual_time.h"
 #include "pc/machine.h"
-#include "support/scripted_frontend.h"
+#include "support/test_machine.h"
 
 namespace {
 
-struct InterruptMachine {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
-};
+// A PC with nothing loaded: the vector table and the handlers only.
+using InterruptMachine = support::TestMachine;
 
 TEST(Interrupts, VectorLivesInTableAndRaiseCallsItsHandler) {
     InterruptMachine b;

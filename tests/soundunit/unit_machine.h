@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/manual_time.h"
 #include "driver/driver.h"
 #include "pc/machine.h"
-#include "support/scripted_frontend.h"
+#include "support/test_machine.h"
 #include "soundunit/sound_unit.h"
 
 namespace unit_test {
@@ -50,10 +49,7 @@ constexpr machine::FarPtr k_sound_at{0x4000, 0x0000};
 constexpr machine::FarPtr k_other_sound_at{0x6000, 0x0000};
 
 // A machine with the unit loaded and found as a client finds it.
-struct UnitMachine {
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
+struct UnitMachine : support::TestMachine {
     std::unique_ptr<soundunit::SoundUnit> unit;
     DriverInfo info;
 

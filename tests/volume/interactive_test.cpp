@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/manual_time.h"
 #include "support/status_waiter.h"
+#include "support/test_machine.h"
 #include "volume_machine.h"
 
 namespace {
@@ -71,7 +71,7 @@ TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
 }
 
 // Another program on the same host holds the output until `release`.
-struct SharedOutput {
+struct SharedOutput : support::TestMachine {
     explicit SharedOutput(const std::string& state_dir) {
         soundunit::UnitOptions o;
         o.state_dir = state_dir;
@@ -83,9 +83,6 @@ struct SharedOutput {
         other.reset();
         ASSERT_TRUE(waiter.wait());
     }
-    support::ScriptedFrontend frontend;
-    support::ManualTime time;
-    machine::Machine machine{frontend, time};
     std::unique_ptr<soundunit::SoundUnit> other;
 };
 
