@@ -41,11 +41,11 @@ private:
     int line_key();
     void echo(const char* text);
     void erase_last(std::string& typed);
+    bool is_scan_code(int key);
 
     Frontend& frontend_;
     Interrupts& interrupts_;
     Screen& screen_;
-    bool is_scan_code(int key);
 
     std::deque<int> pending_;  // keys that the key-waiting test has already seen
     bool scan_next_ = false;  // the next key byte is an extended key's scan code
