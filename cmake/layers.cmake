@@ -5,7 +5,7 @@
 # libraries. A layer is a folder; one inside another (host/terminal) is a room
 # of its own, and its files are not the outer layer's. A new folder is one
 # line here.
-set(QUAVOX_LAYERS machine dosrt textrules pc realpc driver soundunit listen volume install host/terminal host dos tools)
+set(QUAVOX_LAYERS machine dosrt textrules clib pc realpc driver soundunit listen volume install host/terminal host dos tools)
 # The layers that see only the seam, and so build unchanged for both
 # machines: the DOS build compiles each of them over realpc.
 set(QUAVOX_PROGRAM_LAYERS driver listen volume install)
@@ -13,8 +13,12 @@ set(QUAVOX_PROGRAM_LAYERS driver listen volume install)
 set(QUAVOX_USES_machine)
 set(QUAVOX_USES_dosrt)
 set(QUAVOX_USES_textrules)
-set(QUAVOX_USES_pc machine textrules)
-set(QUAVOX_USES_realpc machine dosrt textrules)
+# The seam's C library (streams, standard output) over the seam's own DOS
+# services, once for both machines; each machine compiles it in and gives
+# it the pool of streams and the bytes of standard output.
+set(QUAVOX_USES_clib machine textrules)
+set(QUAVOX_USES_pc clib machine textrules)
+set(QUAVOX_USES_realpc clib machine dosrt textrules)
 set(QUAVOX_USES_driver machine)
 set(QUAVOX_USES_soundunit pc machine textrules)
 set(QUAVOX_USES_listen driver machine)

@@ -1,8 +1,5 @@
 #include "pc/console.h"
 
-#include <cstdio>
-#include <vector>
-
 #include "machine/keys.h"
 #include "pc/machine.h"
 
@@ -13,7 +10,7 @@ Console::Console(Frontend& frontend, Interrupts& interrupts, Screen& screen)
 
 void Console::install_default_break_handler() {
     machine::FarPtr handler = interrupts_.add_handler([this](machine::Regs&) {
-        write_text("^C\n");
+        write_standard_output("^C\r\n", 4);
         machine::exit_program(1);
     });
     interrupts_.set_vector(0x23, handler);
@@ -172,32 +169,13 @@ void Console::write_char(char c) {
     frontend_.console_output(c);
 }
 
-void Console::write_text(const char* text) {
-    for (const char* p = text; *p; ++p) {
-        // Text-mode stdout puts CR before each LF on the screen; the front end
-        // gets the line feed alone, as a program of today would print it.
-        if (*p == '\n') screen_.write_console_char('\r');
-        screen_.write_console_char(*p);
-        frontend_.console_output(*p);
+void Console::write_standard_output(const char* bytes, int count) {
+    for (int i = 0; i < count; ++i) {
+        screen_.write_console_char(bytes[i]);
+        // A program of today prints a line feed alone.
+        bool line_end_cr = bytes[i] == '\r' && i + 1 < count && bytes[i + 1] == '\n';
+        if (!line_end_cr) frontend_.console_output(bytes[i]);
     }
-}
-
-void Console::vprint(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return;
-    std::vector<char> buf(size_t(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), format, args);
-    write_text(buf.data());
-}
-
-void Console::print(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vprint(format, args);
-    va_end(args);
 }
 
 }  // namespace pc

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdarg>
 #include <deque>
 #include <string>
 
@@ -25,10 +24,10 @@ public:
     // program gets what was typed, or an empty line after Ctrl-C handling.
     std::string read_line();
 
-    void write_char(char c);           // functions 02h and 06h: the byte as it is
-    void write_text(const char* text);  // the C library's stdout in text mode
-    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void vprint(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    void write_char(char c);  // functions 02h and 06h: the byte as it is
+    // Standard output's bytes in text mode, CR LF already in: the screen
+    // gets every byte, the front end host text, where LF alone ends a line.
+    void write_standard_output(const char* bytes, int count);
 
     // True once the front end has said that no more keys will come.
     bool input_ended() const { return input_ended_; }

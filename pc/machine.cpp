@@ -32,8 +32,7 @@ Machine::Machine(pc::Frontend& frontend_in, pc::TimeSource& time_in, const pc::M
       console(frontend_in, interrupts, screen),
       blocks(pc::k_arena_start_segment, pc::arena_end(config_in.conventional_kb)),
       heap(config_in.heap_limit_bytes),
-      dos(*this),
-      stdio(dos) {
+      dos(*this) {
     for (size_t i = 0; i < 3; ++i) {
         uint16_t port = i < config.printer_ports.size() ? config.printer_ports[i] : 0;
         memory.write16(machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
@@ -94,7 +93,7 @@ int run_program(machine::Machine& m, machine::ProgramMain main, const std::vecto
     m.interrupts.set_vector(0x23, saved23);
     m.interrupts.set_vector(0x24, saved24);
     m.interrupts.enable();
-    m.stdio.close_all();
+    m.streams.close_all(m);
     m.dos.close_all_files();
     m.heap.release_all();
     m.blocks.release_owned_by(k_program_owner);

@@ -15,7 +15,7 @@
 #include "pc/memory.h"
 #include "pc/memory_blocks.h"
 #include "pc/screen.h"
-#include "pc/stdio.h"
+#include "pc/stream_pool.h"
 #include "pc/time_source.h"
 
 namespace pc {
@@ -67,7 +67,7 @@ public:
     pc::MemoryBlocks blocks;
     pc::Heap heap;
     pc::Dos dos;
-    pc::Stdio stdio;
+    pc::StreamPool streams;
 
     // Static data of the running program that it hands out by far address:
     // it lies in the program's own image, as DOS loaded it. Null when the

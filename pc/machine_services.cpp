@@ -1,6 +1,5 @@
 // The services a program sees (machine/), on the emulated PC: each one is
 // the machine part that does it.
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -79,13 +78,6 @@ void console_read_line(Machine& m, char* buffer, int bytes) {
     buffer[n] = 0;
 }
 void console_write_char(Machine& m, char c) { m.console.write_char(c); }
-void console_write(Machine& m, const char* text) { m.console.write_text(text); }
-void console_print(Machine& m, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    m.console.vprint(format, args);
-    va_end(args);
-}
 
 int screen_video_mode(Machine& m) { return m.screen.video_mode(); }
 void screen_set_video_mode(Machine& m, int mode) { m.screen.set_video_mode(mode); }
@@ -98,18 +90,7 @@ void screen_goto_xy(Machine& m, int x, int y) { m.screen.goto_xy(x, y); }
 void screen_clear_window(Machine& m) { m.screen.clear_window(); }
 void screen_write(Machine& m, const char* text) { m.screen.write_text(text); }
 
-// ---- streams and heap ----
-
-Stream* fopen(Machine& m, const char* path, const char* mode) { return m.stdio.fopen(path, mode); }
-int fclose(Machine& m, Stream* stream) { return m.stdio.fclose(stream); }
-size_t fread(Machine& m, void* buffer, size_t size, size_t count, Stream* stream) {
-    return m.stdio.fread(buffer, size, count, stream);
-}
-size_t fwrite(Machine& m, const void* buffer, size_t size, size_t count, Stream* stream) {
-    return m.stdio.fwrite(buffer, size, count, stream);
-}
-char* fgets(Machine& m, char* buffer, int size, Stream* stream) { return m.stdio.fgets(buffer, size, stream); }
-long filelength(Machine& m, Stream* stream) { return m.stdio.filelength(stream); }
+// ---- heap ----
 
 void* malloc(Machine& m, size_t bytes) { return m.heap.malloc(bytes); }
 void* calloc(Machine& m, size_t count, size_t bytes) { return m.heap.calloc(count, bytes); }

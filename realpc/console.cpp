@@ -1,7 +1,6 @@
 // DOS console input and output through interrupt 21h. DOS itself raises
 // interrupt 23h when it sees Ctrl-C during these calls.
-#include <stdio.h>
-
+#include "clib/machine_parts.h"
 #include "realpc/real_machine.h"
 
 namespace machine {
@@ -14,16 +13,6 @@ int console_call(uint16_t ax, uint16_t dx = 0) {
     r.dx = dx;
     dosrt_int21(&r);
     return r.ax & 0xFF;
-}
-
-// Standard output is handle 1; in text mode each LF goes out as CR LF.
-void write_stdout_bytes(Machine& machine, const char* bytes, uint16_t n) {
-    dosrt::IntRegs r;
-    r.ax = 0x4000;
-    r.bx = 1;
-    r.cx = n;
-    r.dx = realpc::near_offset(bytes);
-    realpc::dos_call(machine, r);
 }
 
 }  // namespace
@@ -52,27 +41,18 @@ void console_read_line(Machine&, char* buffer, int bytes) {
 
 void console_write_char(Machine&, char c) { console_call(0x0200, uint8_t(c)); }
 
-void console_write(Machine& machine, const char* text) {
-    char out[128];
-    uint16_t n = 0;
-    for (const char* p = text; *p != 0; ++p) {
-        if (n + 2 > sizeof out) {
-            write_stdout_bytes(machine, out, n);
-            n = 0;
-        }
-        if (*p == '\n') out[n++] = '\r';
-        out[n++] = *p;
-    }
-    if (n > 0) write_stdout_bytes(machine, out, n);
-}
-
-void console_print(Machine& machine, const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    console_write(machine, text);
-}
-
 }  // namespace machine
+
+namespace clib {
+
+// Standard output is handle 1: redirected, the bytes go to its file.
+void write_standard_output(machine::Machine& machine, const char* bytes, int count) {
+    dosrt::IntRegs r;
+    r.ax = 0x4000;
+    r.bx = 1;
+    r.cx = uint16_t(count);
+    r.dx = realpc::near_offset(bytes);
+    realpc::dos_call(machine, r);
+}
+
+}  // namespace clib

@@ -9,6 +9,7 @@
 
 #include "driver/driver.h"
 #include "host/run.h"
+#include "machine/console.h"
 #include "machine/keys.h"
 #include "pc/machine.h"
 
@@ -54,7 +55,7 @@ int colours(machine::Machine& m) {
         if (key == machine::k_key_esc) break;
     }
     m.screen.set_video_mode(3);
-    m.console.write_text("bye\n");
+    machine::console_write(m, "bye\n");
     return 0;
 }
 
@@ -87,13 +88,13 @@ int overflow_stack(int depth, volatile char* caller) {
 
 // Stream face: text, a line, then keys until Esc.
 int stream(machine::Machine& m) {
-    m.console.write_text("caf\x82 \xC4\xC4 ok\n");
-    m.console.print("waiting=%d\n", m.console.key_waiting() ? 1 : 0);
+    machine::console_write(m, "caf\x82 \xC4\xC4 ok\n");
+    machine::console_print(m, "waiting=%d\n", m.console.key_waiting() ? 1 : 0);
     std::string line = m.console.read_line();
-    m.console.print("line=[%s]\n", line.c_str());
+    machine::console_print(m, "line=[%s]\n", line.c_str());
     for (;;) {
         int key = m.console.read_key();
-        m.console.print("key=%d\n", key);
+        machine::console_print(m, "key=%d\n", key);
         if (key == machine::k_key_esc) break;
     }
     return 0;
@@ -104,16 +105,16 @@ int poll_keys(machine::Machine& m) {
     for (;;) {
         if (!m.console.key_waiting()) continue;
         int key = m.console.read_key();
-        m.console.print("key=%d\n", key);
+        machine::console_print(m, "key=%d\n", key);
         if (key == machine::k_key_esc) return 0;
     }
 }
 
 // Stream face: a key, then two lines.
 int key_then_lines(machine::Machine& m) {
-    m.console.write_text("ready\n");
-    m.console.print("key=%d\n", m.console.read_key());
-    for (int i = 0; i < 2; ++i) m.console.print("line=[%s]\n", m.console.read_line().c_str());
+    machine::console_write(m, "ready\n");
+    machine::console_print(m, "key=%d\n", m.console.read_key());
+    for (int i = 0; i < 2; ++i) machine::console_print(m, "line=[%s]\n", m.console.read_line().c_str());
     return 0;
 }
 
@@ -131,11 +132,11 @@ int full_screen_line(machine::Machine& m) {
 // What the machine looks like to a program: the driver, drive and directory, arguments.
 int machine(machine::Machine& m, int argc, char** argv) {
     machine::FarPtr driver = m.interrupts.get_vector(0x65);
-    m.console.print("driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
+    machine::console_print(m, "driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
     char dir[64];
     m.dos.current_directory(0, dir);
-    m.console.print("cwd=%c:\\%s\n", 'A' + m.dos.default_drive(), dir);
-    for (int i = 2; i < argc; ++i) m.console.print("arg=[%s]\n", argv[i]);
+    machine::console_print(m, "cwd=%c:\\%s\n", 'A' + m.dos.default_drive(), dir);
+    for (int i = 2; i < argc; ++i) machine::console_print(m, "arg=[%s]\n", argv[i]);
     return 0;
 }
 
@@ -164,7 +165,7 @@ int play(machine::Machine& m) {
     driver_call(m, k_fn_start_voice, 0, k_repeat_once, 0);
     while (status.playing() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    m.console.print("played in %d ms\n", int(took.count()));
+    machine::console_print(m, "played in %d ms\n", int(took.count()));
     // So that the output has carried the last block away before it is stopped.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return 0;

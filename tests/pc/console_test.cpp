@@ -163,7 +163,7 @@ TEST_F(ConsoleTest, EndOfInputActsAsCtrlC) {
 }
 
 TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
-    con.print("%s %3d\n", "vol", 7);
+    machine::console_print(t.machine, "%s %3d\n", "vol", 7);
     EXPECT_EQ(t.frontend.output, "vol   7\n");
     EXPECT_EQ(t.machine.screen.text_at(1, 1, 7), "vol   7");
     EXPECT_EQ(t.machine.screen.cursor_col(), 1);

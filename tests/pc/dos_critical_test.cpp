@@ -222,7 +222,7 @@ TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
         [&] { return dos.make_directory("A:\\DIR") == 1; },
         [&] { return dos.delete_file("A:FILE.TXT") == 1; },
         [&] { return dos.rename_file("A:FILE.TXT", "A:OTHER.TXT") == 1; },
-        [&] { return t.machine.stdio.fopen("A:FILE.TXT", "a") != nullptr; },
+        [&] { return machine::fopen(t.machine, "A:FILE.TXT", "a") != nullptr; },
     };
     for (size_t i = 0; i < std::size(writes); ++i) {
         calls = 0;

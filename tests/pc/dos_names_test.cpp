@@ -83,15 +83,15 @@ TEST(Names, LookUpsTakeTheHostNameTheShownNameOrAnyCase) {
     c.write_file("My Sounds/bell.qv1", "bell");
     c.write_file("MiXeD.Qv1", "mixed");
     std::string alias = pc::alias_for("My Sounds", 0);
-    pc::Stdio& io = t.machine.stdio;
+    machine::Machine& m = t.machine;
     for (const std::string& path : std::vector<std::string>{"My Sounds\\bell.qv1", "my sounds\\BELL.QV1", alias + "\\bell.QV1",
                              "C:/My Sounds/Bell.qv1"}) {
-        machine::Stream* s = io.fopen(path.c_str(), "rb");
+        machine::Stream* s = machine::fopen(m, path.c_str(), "rb");
         EXPECT_NE(s, nullptr) << path;
-        if (s) io.fclose(s);
+        if (s) machine::fclose(m, s);
     }
-    EXPECT_NE(io.fopen("mixed.qv1", "rb"), nullptr);
-    EXPECT_NE(io.fopen("MIXED.QV1", "rb"), nullptr);
+    EXPECT_NE(machine::fopen(m, "mixed.qv1", "rb"), nullptr);
+    EXPECT_NE(machine::fopen(m, "MIXED.QV1", "rb"), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <cstdio>
 
 #include "support/test_machine.h"
 
@@ -113,15 +114,15 @@ TEST(FullDisk, StreamsReportTheShortWrite) {
     TestMachine t;
     t.mount_temp(0, limited(10));
     t.machine.dos.select_drive(0);
-    pc::Stdio& io = t.machine.stdio;
-    machine::Stream* s = io.fopen("OUT.TXT", "w");
-    EXPECT_EQ(io.fwrite("123456\n", 1, 7, s), 7u);  // 8 bytes on the disk
-    EXPECT_EQ(io.fwrite("abc\n", 1, 4, s), 2u);
-    EXPECT_EQ(io.fclose(s), pc::k_eof);
+    machine::Machine& m = t.machine;
+    machine::Stream* s = machine::fopen(m, "OUT.TXT", "w");
+    EXPECT_EQ(machine::fwrite(m, "123456\n", 1, 7, s), 7u);  // 8 bytes on the disk
+    EXPECT_EQ(machine::fwrite(m, "abc\n", 1, 4, s), 2u);
+    EXPECT_EQ(machine::fclose(m, s), EOF);
 
-    s = io.fopen("OUT2.TXT", "wb");
-    EXPECT_EQ(io.fwrite("more", 1, 4, s), 0u);  // the disk is already full
-    EXPECT_EQ(io.fclose(s), pc::k_eof);
+    s = machine::fopen(m, "OUT2.TXT", "wb");
+    EXPECT_EQ(machine::fwrite(m, "more", 1, 4, s), 0u);  // the disk is already full
+    EXPECT_EQ(machine::fclose(m, s), EOF);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
     screen.set_cell(2, 1, 'S', 0x07);
     screen.set_window(10, 10, 20, 12);
     screen.goto_xy(1, 1);
-    t.machine.console.write_text("x\n");  // text mode: CR LF on the screen
+    machine::console_write(t.machine, "x\n");  // text mode: CR LF on the screen
     EXPECT_EQ(screen.cursor_row(), 11);
     EXPECT_EQ(screen.cursor_col(), 1);
     screen.goto_xy(1, 3);
