@@ -14,6 +14,9 @@ int console_key_waiting(Machine& machine);    // function 0Bh: 1 or 0
 void console_read_line(Machine& machine, char* buffer, int bytes);
 void console_write_char(Machine& machine, char c);          // function 02h: the byte as it is
 void console_write(Machine& machine, const char* text);     // stdout in text mode: LF as CR LF
+// Formatted as printf does, then as console_write. A text of any length
+// comes out whole: past 511 bytes it is formatted in a block of the
+// program's heap, and only when the heap has no room is it cut there.
 void console_print(Machine& machine, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 constexpr int k_screen_cols = 80;

@@ -5,7 +5,8 @@
 // the open modes, text mode (Ctrl-Z ends a read, CR LF reads as LF, LF
 // writes as CR LF), reads through a buffer, writes straight to the file so
 // that a short write (a full disk) shows in the very call that made it and
-// again at close. Each machine supplies only where the bytes go, as a struct
+// again at close. The seam's C library (clib/streams.cpp) supplies where
+// the bytes go, the seam's DOS handles, as a struct
 // with read(handle, data, bytes) and write(handle, data, bytes) giving the
 // count moved (negative: failed), seek_by(handle, delta) from the current
 // place and seek_to_end(handle); to open, open(path, for_read, for_write)

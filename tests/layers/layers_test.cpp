@@ -53,6 +53,10 @@ const IncludeCase k_cases[] = {
      ""},
     {"TerminalIncludesTheProfile", "host/terminal/screen.cpp", "#include \"host/profile.h\"", false, "host/profile.h"},
     {"HostUsesItsTerminal", "host/run.cpp", "#include \"host/terminal/terminal.h\"", true, ""},
+    {"ProgramIncludesTheMachinesPartsOfTheCLibrary", "install/copy.cpp", "#include \"clib/machine_parts.h\"", false,
+     "clib/machine_parts.h"},
+    {"CLibraryIncludesAMachine", "clib/streams.cpp", "#include \"pc/machine.h\"", false, "pc/machine.h"},
+    {"BothMachinesGiveTheCLibraryItsParts", "realpc/stdio.cpp", "#include \"clib/machine_parts.h\"", true, ""},
     {"FolderOutsideTheGraph", "tests/listen/keys_test.cpp", "#include \"host/terminal.h\"", true, ""},
 };
 
