@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? 0 : exit_code(tools::ExitCode::bad_options);
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        // One line that names us, as every other error does.
+        std::fprintf(stderr, "qvconvert: %s (see qvconvert --help)\n", e.what());
+        return exit_code(tools::ExitCode::bad_options);
     }
     if (*info_opt) {
         if (!input.empty() || *rate_opt || *bits_opt || *mono_opt || *stereo_opt) {

@@ -92,6 +92,9 @@ TEST_F(Qvconvert, FailuresLeaveNoOutput) {
         RunResult r = run_qvconvert(dir_, c.args);
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        // One line, and it says whose it is.
+        EXPECT_EQ(r.err.rfind("qvconvert: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(names(), before);
         EXPECT_TRUE(fs::is_empty(path("TAKEN.QV1")));
         EXPECT_EQ(read_bytes(path("KEEP.QV1")), kept) << "an existing OUTPUT must survive a failure";
