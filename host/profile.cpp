@@ -51,12 +51,19 @@ const char* value_of(const Environment& env, const char* name) {
 // A diskette takes tenths of a second; longer would only look like a hang.
 constexpr int64_t k_longest_drive_delay_ms = 10000;
 
-bool parse_bytes(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
+// The largest free= a drive takes: half of what its count holds, so that
+// the bytes of deleted files given back to it can never overflow it.
+constexpr int64_t k_largest_free_bytes = INT64_MAX / 2;
+
+// Decimal digits only, leading zeros and all, up to `largest`.
+bool parse_count(const std::string& text, int64_t largest, int64_t& out) {
+    if (text.empty()) return false;
     int64_t v = 0;
     for (char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        v = v * 10 + (c - '0');
+        int digit = c - '0';
+        if (v > (largest - digit) / 10) return false;
+        v = v * 10 + digit;
     }
     out = v;
     return true;
@@ -101,13 +108,13 @@ bool parse_drive(const std::string& value, const std::string& working_dir, pc::D
             if (option == "ro") {
                 out.read_only = true;
             } else if (option.rfind("free=", 0) == 0) {
-                if (!parse_bytes(option.substr(5), out.free_bytes)) {
-                    why = "free= wants a number of bytes";
+                if (!parse_count(option.substr(5), k_largest_free_bytes, out.free_bytes)) {
+                    why = "free= wants a number of bytes, at most " + std::to_string(k_largest_free_bytes);
                     return false;
                 }
             } else if (option.rfind("delay=", 0) == 0) {
                 int64_t ms = 0;
-                if (!parse_bytes(option.substr(6), ms) || ms > k_longest_drive_delay_ms) {
+                if (!parse_count(option.substr(6), k_longest_drive_delay_ms, ms)) {
                     why = "delay= wants milliseconds, at most " + std::to_string(k_longest_drive_delay_ms);
                     return false;
                 }

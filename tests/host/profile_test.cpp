@@ -162,6 +162,45 @@ TEST(Profile, SmallerChoices) {
     }
 }
 
+// A drive's counts are taken up to the largest each holds, however they are
+// written; one past it is refused with a line that says what the largest is.
+TEST(Profile, DriveCountsUpToTheLargestTheyHold) {
+    const std::string largest = std::to_string(INT64_MAX / 2);
+    struct Case {
+        std::string option;
+        int64_t free_bytes;  // -1: no limit set
+        int delay_ms;
+        const char* says;  // when refused
+    } cases[] = {
+        {"free=0", 0, 0, ""},
+        {"free=1000000000000000000", 1000000000000000000, 0, ""},  // 19 digits
+        {"free=" + largest, INT64_MAX / 2, 0, ""},
+        {"free=000000000000000000000000042", 42, 0, ""},
+        {"free=" + std::to_string(INT64_MAX / 2 + 1), -1, 0, "free= wants a number of bytes, at most 4611686018427387903"},
+        {"free=99999999999999999999999", -1, 0, "at most 4611686018427387903"},
+        {"delay=10000", -1, 10000, ""},
+        {"delay=0010000", -1, 10000, ""},
+        {"delay=10001", -1, 0, "delay= wants milliseconds, at most 10000"},
+        {"delay=99999999999999999999", -1, 0, "at most 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Env env{{{"QUAVOX_DRIVE_A", c.option + ":/tmp"}}};
+        host::Profile p;
+        std::string error;
+        bool read_it = read(env, p, error);
+        if (*c.says) {
+            EXPECT_FALSE(read_it);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(read_it) << error;
+        ASSERT_TRUE(p.drives[0]);
+        EXPECT_EQ(p.drives[0]->free_bytes, c.free_bytes);
+        EXPECT_EQ(p.drives[0]->delay_ms, c.delay_ms);
+    }
+}
+
 TEST(Profile, BadValuesNameTheVariable) {
     struct Case {
         const char* name;
