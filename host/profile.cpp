@@ -25,18 +25,6 @@ std::string absolute(const std::string& path, const std::string& working_dir) {
     return (std::filesystem::path(working_dir) / path).lexically_normal().string();
 }
 
-}  // namespace
-
-std::string quoted_value(const std::string& text) {
-    if (text.size() <= k_quoted_value_chars) return text;
-    size_t cut = k_quoted_value_chars;
-    // Not inside a UTF-8 character: back to where one begins.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.substr(0, cut) + "...";
-}
-
-namespace {
-
 std::string bad(const std::string& name, const std::string& value, const std::string& why) {
     return name + "=" + quoted_value(value) + ": " + why;
 }

@@ -53,10 +53,6 @@ Environment process_environment();
 // names the variable.
 bool read_profile(const Environment& env, const std::string& working_dir, Profile& out, std::string& error);
 
-// The most of a value a message quotes: a longer one is cut there, with "...".
-constexpr size_t k_quoted_value_chars = 60;
-std::string quoted_value(const std::string& text);
-
 // The base address the BIOS lists for printer port 1 to 3.
 uint16_t printer_port_base(int number);
 

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "host/audio_sdl.h"
+#include "host/command_line.h"
 #include "host/diskettes.h"
 #include "host/machine_setup.h"
 #include "host/profile.h"
@@ -115,8 +116,11 @@ bool state_folder_ready(const Profile& profile, std::string& error) {
 
 }  // namespace
 
-int run(const char* program_name, machine::ProgramMain entry, int argc, char** argv) {
+int run(const char* program, machine::ProgramMain entry, int argc, char** argv) {
     open_missing_standard_files();  // before anything here opens a file
+    std::string command = command_name(argc > 0 ? argv[0] : nullptr, program);
+    const char* program_name = command.c_str();
+    if (int code = 0; linux_option(program, command, argc, argv, code)) return code;
     std::string cwd = working_directory();
     Profile profile;
     std::string error;

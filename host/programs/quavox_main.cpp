@@ -1,6 +1,6 @@
-// quavox: the front command. The three programs keep their DOS command lines
-// untouched, so help, version and the demo runs live here; each subcommand
-// runs the program installed beside this one with its arguments as given.
+// quavox: the front command, with the demo runs; each subcommand runs the
+// program installed beside this one with its arguments as given, named as
+// the user typed it ("quavox volume"), so that its lines say so.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/programs/install_layout.h"
+#include "host/terminal/printable.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ std::string find_program(const host::InstallLayout& layout, const char* program)
     return path;
 }
 
-std::vector<std::string> with_rest(const std::string& path, int argc, char** argv, int first) {
-    std::vector<std::string> args{path};
+std::vector<std::string> with_rest(const std::string& name, int argc, char** argv, int first) {
+    std::vector<std::string> args{name};
     for (int i = first; i < argc; ++i) args.emplace_back(argv[i]);
     return args;
 }
@@ -75,7 +76,7 @@ int run_demo(const host::InstallLayout& layout, int argc) {
     }
     std::string listen = find_program(layout, "listen");
     if (listen.empty()) return k_exit_cannot_run;
-    exec_or_die(listen, {listen, sounds});
+    exec_or_die(listen, {"quavox demo", sounds});
 }
 
 int wait_child(pid_t child) {
@@ -118,7 +119,7 @@ int run_try_install(const host::InstallLayout& layout, int argc) {
     }
     if (child == 0) {
         host::set_try_install_profile(distribution, drive_c);
-        exec_or_die(install, {install});
+        exec_or_die(install, {"quavox try-install"});
     }
     int status = wait_child(child);
     std::printf("\ninstall ended with exit code %d. What it wrote to drive C: is in\n  %s\n"
@@ -157,10 +158,13 @@ int main(int argc, char** argv) {
     if (command == "listen" || command == "volume" || command == "install") program = argv[1];
     if (command == "convert") program = "qvconvert";
     if (!program) {
-        std::fprintf(stderr, "quavox: unknown command '%s'; 'quavox --help' lists them\n", command.c_str());
+        std::fprintf(stderr, "quavox: unknown command '%s'; 'quavox --help' lists them\n",
+                     host::printable(host::quoted_value(command)).c_str());
         return k_exit_usage;
     }
     std::string path = find_program(layout, program);
     if (path.empty()) return k_exit_cannot_run;
-    exec_or_die(path, with_rest(path, argc, argv, 2));
+    // qvconvert keeps its own name, which its help and errors give.
+    std::string name = command == "convert" ? path : "quavox " + command;
+    exec_or_die(path, with_rest(name, argc, argv, 2));
 }

@@ -23,4 +23,12 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+std::string quoted_value(const std::string& text) {
+    if (text.size() <= k_quoted_value_chars) return text;
+    size_t cut = k_quoted_value_chars;
+    // Not inside a UTF-8 character: back to where one begins.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 }  // namespace host
