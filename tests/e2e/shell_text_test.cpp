@@ -41,7 +41,7 @@ struct Case {
 TEST(ShellText, GoneWhereTheProgramsScreenIsBlank) {
     ASSERT_TRUE(fs::is_regular_file(k_demo / "BEEP.QV1")) << "the build generates " << k_demo;
     const char* title = "QUAVOX AUDIO FILE LISTEN UTILITY";
-    const char* too_small = "Please make the terminal at least 80x25";
+    const char* too_small = "Please make the terminal at least 80x24";
     const Case cases[] = {
         {"listen", {}, "ansi+cup", 25, 80, title},
         {"listen", {}, "ansi+cup", 30, 100, title},

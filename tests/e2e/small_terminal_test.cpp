@@ -154,12 +154,12 @@ TEST(SmallTerminal, TooSmallAsksForRoomAndKeysWait) {
         SCOPED_TRACE(testing::Message() << c.program << " " << c.cols << "x" << c.rows);
         harness::Options options = demo_drive_options(c.rows, c.cols);
         Program p(c.program, options);
-        ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x25")) << p.screen_text();
+        ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x24")) << p.screen_text();
         p.send(Key::down);
         p.send(Key::esc);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         EXPECT_TRUE(p.running());
-        EXPECT_NE(p.screen_text().find("Please make the terminal at least 80x25"), std::string::npos);
+        EXPECT_NE(p.screen_text().find("Please make the terminal at least 80x24"), std::string::npos);
 
         // Given room, the screen comes whole and the keys then act: Down, then Esc.
         p.resize(25, 80);
@@ -167,6 +167,33 @@ TEST(SmallTerminal, TooSmallAsksForRoomAndKeysWait) {
         EXPECT_EQ(p.exit_code(), 0);
         EXPECT_EQ(p.unrestored(), "");
         EXPECT_NE(p.output().find(c.shown), std::string::npos);
+    }
+}
+
+// Ctrl-C and Ctrl-Break need no screen: while the request for room stands
+// they still end the program through its own way out, the keys typed before
+// them still waiting.
+TEST(SmallTerminal, TooSmallStillBreaks) {
+    struct Case {
+        const char* program;
+        int rows, cols;
+        Key key;
+    } cases[] = {
+        {"listen", 23, 80, Key::ctrl_c},
+        {"listen", 10, 40, Key::ctrl_break},
+        {"volume", 23, 80, Key::ctrl_c},
+        {"volume", 24, 79, Key::ctrl_break},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.program << " " << c.cols << "x" << c.rows << " "
+                                        << (c.key == Key::ctrl_c ? "Ctrl-C" : "Ctrl-Break"));
+        Program p(c.program, demo_drive_options(c.rows, c.cols));
+        ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x24")) << p.screen_text();
+        p.send(Key::down);
+        p.send(c.key);
+        ASSERT_TRUE(p.wait_exit(5)) << p.screen_text();
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_EQ(p.unrestored(), "");
     }
 }
 
@@ -194,7 +221,7 @@ TEST(SmallTerminal, ShrunkAfterDrawingAsksForRoomOnAPlainTerminal) {
     p.send(Key::down);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     p.resize(20, 60);
-    ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x25")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text("Please make the terminal at least 80x24")) << p.screen_text();
     for (int row = 1; row <= 20; ++row)
         for (int col = 1; col <= 60; ++col) {
             SCOPED_TRACE(testing::Message() << "row " << row << " column " << col);
