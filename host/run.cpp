@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "host/audio_sdl.h"
 #include "host/command_line.h"
@@ -32,15 +34,21 @@ std::string working_directory() {
     return ec ? std::string("/") : p.string();
 }
 
-// Lines for standard error that come while the program runs: said at once
-// unless the full screen is up, which they would tear; then held until the
-// terminal is put back.
+// Words for the user that come while the program runs: on standard error
+// at once unless the full screen is up, which a line would tear; then on
+// its notice row at once, and on standard error once the terminal is put
+// back, where they stay to be read.
 class Notices {
 public:
-    explicit Notices(const Terminal& terminal) : terminal_(terminal) {}
-    void tell(const std::string& line) {
-        if (terminal_.full_screen()) held_ += line;
-        else std::fputs(line.c_str(), stderr);
+    Notices(Terminal& terminal, std::string command) : terminal_(terminal), command_(std::move(command)) {}
+    void tell(const std::string& text) {
+        std::string line = command_ + ": " + text + "\n";
+        if (!terminal_.full_screen()) {
+            std::fputs(line.c_str(), stderr);
+            return;
+        }
+        terminal_.notice(text);
+        held_ += line;
     }
     void flush() {
         std::fputs(held_.c_str(), stderr);
@@ -48,7 +56,8 @@ public:
     }
 
 private:
-    const Terminal& terminal_;
+    Terminal& terminal_;
+    std::string command_;
     std::string held_;
 };
 
@@ -67,9 +76,9 @@ std::unique_ptr<soundunit::AudioOutput> start_audio(const char* program, const P
         return nullptr;
     }
     if (profile.audio == AudioMode::automatic) {
-        std::string name = program;
-        auto device = make_device_output([name, &notices](const std::string& why) {
-            notices.tell(name + ": no audio device (" + why + "); carrying on without sound\n");
+        auto device = make_device_output([&notices](const std::string& why) {
+            // What matters first, as the notice row cuts it at 80 columns.
+            notices.tell("no audio device; carrying on without sound (" + printable(why) + ")");
         });
         device->start(unit);
         return device;
@@ -137,7 +146,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
     Mounts mounts = mount_drives(machine.dos, profile, cwd);
     DisketteDrives diskettes(machine.dos, profile);
     if (diskettes.any()) terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
-    Notices notices(terminal);
+    Notices notices(terminal, command);
 
     std::optional<soundunit::SoundUnit> unit;
     std::unique_ptr<soundunit::AudioOutput> audio;

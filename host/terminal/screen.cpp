@@ -55,11 +55,12 @@ bool TerminalScreen::load_description() {
     // A carriage return, so that the terminal counts tab stops from the
     // line's start again. The cursor keys are never put in application
     // mode; rmkx only undoes what a program before may have left.
-    std::string rmkx = terminal_string("rmkx");
+    rmkx_ = terminal_string("rmkx");
     rmcup_ = terminal_string("rmcup");
+    el_ = terminal_string("el");
+    cnorm_ = terminal_string("cnorm");
     leave_.assign(1, '\r');
-    leave_ += rmkx;
-    signal_leave_ = sgr0 + terminal_string("cnorm") + rmkx + rmcup_;
+    leave_ += rmkx_;
     depth_ = colour_depth();
     loaded_ = true;
     return true;
@@ -86,7 +87,6 @@ bool TerminalScreen::enter() {
     set_program_modes();
     active_ = true;
     needs_init_ = true;
-    signals::set_leave_bytes(signal_leave_);
     resized();
     return true;
 }
@@ -97,7 +97,7 @@ void TerminalScreen::leave() {
     if (!needs_init_) {
         // Plain attributes, the cursor on the bottom row for the shell.
         cells_.end_in_plain();
-        prefix_ = cells_.frame() + format(cup_, lines_ - 1, 0) + rmcup_ + leave_;
+        prefix_ = cells_.frame() + shell_position() + rmcup_ + leave_;
         cells_.begin_frame();
     }
     write_frame();
@@ -108,6 +108,18 @@ void TerminalScreen::leave() {
     active_ = false;
     signals::clear_leave_bytes();
     signals::set_modes_changed(false);
+}
+
+// Where the shell's prompt goes: the bottom row. Without an alternate screen
+// the program's last screen stays, as after less, and the prompt must not
+// be written over its bottom row: that row is cleaned (by blanks where the
+// terminal cannot erase, else the terminal is cleared).
+std::string TerminalScreen::shell_position() const {
+    std::string to_bottom = format(cup_, lines_ - 1, 0);
+    if (!rmcup_.empty()) return to_bottom;
+    if (!el_.empty()) return to_bottom + el_;
+    if (!clear_.empty()) return clear_;
+    return to_bottom + std::string(size_t(std::max(columns_ - 1, 0)), ' ') + "\r";
 }
 
 // The stop put the terminal back for the shell, which may have changed its
@@ -196,8 +208,14 @@ void TerminalScreen::resized() {
     left_ = fits() || fits_but_a_row() ? (columns_ - machine::k_screen_cols) / 2 : 0;
     left_out_ = 0;
     message_shown_ = false;
+    notice_up_ = false;
     cells_.set_up(depth_, lines_, columns_);
     needs_clear_ = true;
+    // A handler that must end the process leaves as leave() does, at this size.
+    // (Blanks by the row are too long for the handler's bytes: the bottom row then.)
+    std::string at_shell = shell_position();
+    if (at_shell.size() > 64) at_shell = format(cup_, lines_ - 1, 0);
+    if (active_) signals::set_leave_bytes(plain_ + at_shell + cnorm_ + rmkx_ + rmcup_);
 }
 
 // The whole terminal blank in plain colours, written with the next frame;
@@ -214,6 +232,7 @@ void TerminalScreen::clear_terminal() {
         prefix_ += clear_;
     }
     needs_init_ = false;
+    notice_up_ = false;
     cells_.forget();
     forget_rows();
 }
@@ -234,7 +253,9 @@ void TerminalScreen::show_size_message() {
     if (message_shown_) return;
     clear_terminal();
     char text[96];
-    int n = std::snprintf(text, sizeof text, "Please make the terminal at least 80x25 (it is %dx%d).", columns_, lines_);
+    // 80x24 is what the screen needs (less one blank row), so that is what is asked for.
+    int n = std::snprintf(text, sizeof text, "Please make the terminal at least %dx%d (it is %dx%d).",
+                          machine::k_screen_cols, machine::k_screen_rows - 1, columns_, lines_);
     int row = lines_ / 2;
     // Not into the last cell of the bottom row, where the terminal may scroll.
     int room = columns_ - (row == lines_ - 1 ? 1 : 0);
@@ -265,8 +286,44 @@ void TerminalScreen::show_notice(const std::string& text) {
         cells_.put(terminal_row(machine::k_screen_rows), left_ + c - 1, uint8_t(i < line.size() ? line[i] : ' '),
                    k_black_on_grey);
     }
-    row_drawn_[machine::k_screen_rows - 1] = false;
     write_frame();
+    notice_up_ = true;
+    notice_until_ = std::chrono::steady_clock::now() + k_notice_lasts;
+}
+
+// The screen row that the terminal's bottom row shows, which a notice covers.
+int TerminalScreen::notice_row() const {
+    return left_out_ == machine::k_screen_rows ? machine::k_screen_rows - 1 : machine::k_screen_rows;
+}
+
+bool TerminalScreen::notice_over() const {
+    return notice_up_ && std::chrono::steady_clock::now() >= notice_until_;
+}
+
+int TerminalScreen::notice_ms_left() const {
+    if (!notice_up_) return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(notice_until_ - std::chrono::steady_clock::now());
+    return int(std::max<int64_t>(left.count(), 0));
+}
+
+// While a notice stands, the row under it is drawn only once the program
+// changes it (the program's word wins) or the notice's time is over.
+bool TerminalScreen::keep_notice(int row, const uint8_t* now) {
+    if (!notice_up_ || row != notice_row()) return false;
+    auto& drawn = drawn_rows_[size_t(row - 1)];
+    bool& known = row_drawn_[size_t(row - 1)];
+    if (!notice_over()) {
+        if (!known) {
+            // Not drawn before the notice came: what it covers is this.
+            std::copy(now, now + drawn.size(), drawn.begin());
+            known = true;
+            return true;
+        }
+        if (std::equal(drawn.begin(), drawn.end(), now)) return true;
+    }
+    notice_up_ = false;
+    known = false;  // the terminal shows the notice there, not the row
+    return false;
 }
 
 void TerminalScreen::draw(const pc::Screen& screen) {
@@ -277,7 +334,10 @@ void TerminalScreen::draw(const pc::Screen& screen) {
     }
     clear_if_needed();
     int left_out = fits() ? 0 : row_to_leave_out(screen);
-    if (left_out != left_out_) forget_rows();  // rows move to other terminal rows
+    if (left_out != left_out_) {
+        forget_rows();  // rows move to other terminal rows, over the notice too
+        notice_up_ = false;
+    }
     left_out_ = left_out;
     cells_.begin_frame();
     for (int r = 1; r <= machine::k_screen_rows; ++r) {
@@ -285,6 +345,7 @@ void TerminalScreen::draw(const pc::Screen& screen) {
         auto& drawn = drawn_rows_[size_t(r - 1)];
         std::array<uint8_t, machine::k_screen_cols * 2> now;
         screen.read_row(r, now.data());
+        if (keep_notice(r, now.data())) continue;
         bool known = row_drawn_[size_t(r - 1)];
         if (known && now == drawn) continue;
         cells_.put_row(terminal_row(r), left_, now.data(), known ? drawn.data() : nullptr, machine::k_screen_cols);

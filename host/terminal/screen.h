@@ -2,6 +2,7 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,9 @@
 // alternate screen, clearing and the cells (terminal_cells.h) in the
 // description's own strings, each batch of bytes in one write.
 namespace host {
+
+// Long enough to be read, short enough not to hide the row for good.
+constexpr std::chrono::seconds k_notice_lasts{4};
 
 class TerminalScreen {
 public:
@@ -35,8 +39,12 @@ public:
     // After the terminal changed size or came back from a stop: everything again.
     void resized();
     // A line of the host's own over the bottom row, reversed, until the
-    // program draws there or everything is drawn again.
+    // program draws there, everything is drawn again, or k_notice_lasts has
+    // passed (then the next draw puts the row back).
     void show_notice(const std::string& text);
+    bool notice_over() const;
+    // How long the notice has yet to stand; -1 when there is none.
+    int notice_ms_left() const;
     // Continued after a stop, during which the shell had the terminal: its
     // screen and modes are the program's again at the next draw.
     void resume();
@@ -55,6 +63,9 @@ private:
     int row_to_leave_out(const pc::Screen& screen) const;
     int terminal_row(int row) const;
     void show_size_message();
+    std::string shell_position() const;
+    int notice_row() const;
+    bool keep_notice(int row, const uint8_t* now);
 
     bool loaded_ = false;  // the description, read once
     bool active_ = false;
@@ -63,13 +74,15 @@ private:
     int lines_ = 0, columns_ = 0;
     // The description's strings for the screen's own moves, padding dropped.
     // clear_ is empty when the description has no way to clear but by blanks.
-    std::string init_, modes_, clear_, plain_, cup_, csr_, rmcup_, leave_, signal_leave_;
+    std::string init_, modes_, clear_, plain_, cup_, csr_, rmcup_, el_, cnorm_, rmkx_, leave_;
     std::string prefix_;  // bytes of the screen's own, written with the next frame
     ColourDepth depth_ = ColourDepth::none;
     bool needs_clear_ = true;
     int top_ = 0, left_ = 0;
     int left_out_ = 0;  // the screen row not shown on a terminal one row short; 0: none
     bool message_shown_ = false;
+    bool notice_up_ = false;
+    std::chrono::steady_clock::time_point notice_until_{};
     TerminalCells cells_;
     // The rows as last drawn, so that a frame looks only into rows that
     // changed; false where the terminal may show something else.

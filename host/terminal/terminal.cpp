@@ -23,6 +23,8 @@ namespace {
 constexpr size_t k_output_flush_bytes = 4096;
 constexpr int k_ctrl_z = 0x1A;
 constexpr int k_scan_ctrl_f4 = 97;
+constexpr char k_ctrl_c_byte = '\x03';
+constexpr const char* k_break_bytes = "\x03\x1c";  // Ctrl-C and Ctrl-\, the terminal's Ctrl-Break
 
 bool terminal_understands_escapes() {
     const char* term = std::getenv("TERM");
@@ -142,7 +144,7 @@ void Terminal::before_wait() {
     flush_output();
     if (!display_.active() || !screen_) return;
     ahead_ = false;
-    if (!screen_ahead()) return;
+    if (!screen_ahead() && !display_.notice_over()) return;
     display_.draw(*screen_);
     drawn_changes_ = screen_->change_count();
     drawn_row_ = screen_->cursor_row();
@@ -168,7 +170,12 @@ bool Terminal::screen_ahead() const {
 // tell of, such as a cursor move, from the first call that finds it), so
 // that a program quick to its first key wait sends that screen alone.
 void Terminal::dos_call() {
-    if (!display_.active() || !screen_ || !screen_ahead()) return;
+    if (!display_.active() || !screen_) return;
+    if (display_.notice_over()) {
+        before_wait();
+        return;
+    }
+    if (!screen_ahead()) return;
     if (!ahead_) {
         note_change();
         return;
@@ -179,6 +186,20 @@ void Terminal::dos_call() {
 // A terminal too small for the screen shows a request for room instead:
 // keys wait until the user can see what they act on.
 bool Terminal::screen_hidden() const { return display_.active() && !display_.shows_screen(); }
+
+// All but Ctrl-C and Ctrl-Break, which need no screen to be understood: the
+// program still takes its own way out while it cannot be seen. The keys
+// typed before them wait for the screen as the others do.
+int Terminal::typed_break() {
+    if (!input_.is_tty()) return 0;
+    input_.read_available();
+    std::string& bytes = input_.bytes();
+    size_t at = bytes.find_first_of(k_break_bytes);
+    if (at == std::string::npos) return 0;
+    char byte = bytes[at];
+    bytes.erase(at, 1);
+    return key_found(byte == k_ctrl_c_byte ? machine::k_key_ctrl_c : pc::k_key_ctrl_break);
+}
 
 void Terminal::handle_wake_ups() {
     bool resized = signals::take_resize();
@@ -207,13 +228,23 @@ void Terminal::skip_line_feed_after_return() {
     after_return_ = false;
 }
 
-// A word from the host, not the program: over the full screen until the
-// program draws there, else a line on standard error.
+// The longest a key test sleeps: a notice that ends meanwhile gives its
+// row back on time.
+int Terminal::idle_wait_ms() const {
+    int notice = display_.notice_ms_left();
+    return notice >= 0 && notice < k_idle_wait_ms ? notice : k_idle_wait_ms;
+}
+
+bool Terminal::notice(const std::string& text) {
+    if (!display_.shows_screen()) return false;
+    display_.show_notice(text);
+    return true;
+}
+
+// A word from the host, not the program: on the full screen's notice row,
+// else a line on standard error.
 void Terminal::tell(const std::string& text) {
-    if (display_.shows_screen()) {
-        display_.show_notice(text);
-        return;
-    }
+    if (notice(text)) return;
     flush_output();
     // After a prompt, on the same terminal, the line starts a line of its own.
     bool new_line = stdout_tty_ && stdout_line_open_ && isatty(STDERR_FILENO);
@@ -278,10 +309,12 @@ int Terminal::poll_key() {
     }
     if (!input_.is_tty()) return poll_piped_key();
     if (screen_hidden()) {
+        if (int b = typed_break()) return b;
         if (++polls_in_a_row_ < 2) return pc::k_key_none;  // as below: only a polling loop sleeps
-        input_.wait_for_wake_up(k_idle_wait_ms);
+        input_.wait(k_idle_wait_ms);
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
+        if (int b = typed_break()) return b;
         return pc::k_key_none;
     }
     if (!display_.active()) input_.key_mode();
@@ -291,7 +324,7 @@ int Terminal::poll_key() {
     // A test on its own (a flush of the keyboard) answers at once; only a
     // program that tests again and again, polling in a loop, sleeps here.
     if (++polls_in_a_row_ < 2) return pc::k_key_none;
-    input_.wait(k_idle_wait_ms);
+    input_.wait(idle_wait_ms());
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
     if (next_decoded_key(key)) return key_found(key);
@@ -318,7 +351,7 @@ int Terminal::end_of_input() {
 // in a row finds the next key; once the input has ended, that is the answer.
 int Terminal::poll_piped_key() {
     if (input_.bytes().empty() && !input_.ended()) {
-        input_.wait(k_idle_wait_ms);  // more is read only when all before it is taken
+        input_.wait(idle_wait_ms());  // more is read only when all before it is taken
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
     }
@@ -338,13 +371,14 @@ int Terminal::wait_key() {
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
         if (screen_hidden()) {
-            input_.wait_for_wake_up(-1);
+            if (int b = typed_break()) return b;
+            input_.wait(-1);
             continue;
         }
         int key;
         if (next_decoded_key(key)) return key;
         if (input_.at_end()) return end_of_input();
-        input_.wait(-1);
+        input_.wait(display_.notice_ms_left());  // the screen's row back when a notice ends
     }
 }
 

@@ -52,6 +52,9 @@ public:
     void dos_call() override;
 
     bool full_screen() const { return display_.active(); }
+    // A word of the host's own on the full screen's notice row, for a few
+    // seconds; false when no screen is shown to put it on.
+    bool notice(const std::string& text);
 
 private:
     void before_wait();
@@ -60,6 +63,8 @@ private:
     void flush_output();
     void handle_wake_ups();
     bool screen_hidden() const;
+    int typed_break();
+    int idle_wait_ms() const;
     bool next_decoded_key(int& key);
     int poll_piped_key();
     int key_found(int key);

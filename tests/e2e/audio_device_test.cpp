@@ -5,9 +5,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,6 +136,42 @@ TEST(AudioDevice, OpenedOnlyWhenAProgramPlaysSomething) {
             }
         }
     }
+}
+
+// No device at the first sound: said at once on the notice row, which
+// stays through the program's changes elsewhere for a few seconds and then
+// gives the row back; said once more when the terminal is put back.
+TEST(AudioDevice, NoDeviceIsToldAtOnceOnTheScreen) {
+    using clock = std::chrono::steady_clock;
+    support::TempFolder state;
+    Env env = disk_device(state.at("device.raw").string());
+    env[1].second = "no-such-driver";
+    env.push_back({"QUAVOX_STATE", state.str()});
+    Program p("volume", {.env = env});
+    ASSERT_TRUE(p.wait_for_text("MASTER  VOLUME")) << p.screen_text();
+    auto noticed = [&] {
+        return p.row_text(25).find(" no audio device; carrying on without sound (") == 0 && p.cell(25, 2).bg == 7;
+    };
+    EXPECT_FALSE(noticed());
+    p.send(Key::enter);  // the tone
+    ASSERT_TRUE(p.wait_until(noticed, 5)) << p.screen_text();
+    auto shown_at = clock::now();
+
+    const std::string slider = p.screen_text();
+    p.send(Key::down);  // the slider moves under the notice
+    ASSERT_TRUE(p.wait_until([&] { return p.screen_text() != slider; })) << p.screen_text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(noticed()) << p.screen_text();
+
+    ASSERT_TRUE(p.wait_until([&] { return p.row_text(25).find("Quavox") != std::string::npos; }, 10))
+        << p.screen_text();
+    EXPECT_GE(clock::now() - shown_at, std::chrono::seconds(2));
+    EXPECT_EQ(p.cell(25, 1).fg, 14);  // the program's own row, in its colours
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+    EXPECT_EQ(acceptance::count_of(p.errors(), "volume: no audio device; carrying on without sound ("), 1) << p.errors();
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ TEST(ShellText, GoneWhereTheProgramsScreenIsBlank) {
         ASSERT_TRUE(p.wait_exit());
         EXPECT_EQ(p.exit_code(), 0);
         EXPECT_EQ(p.unrestored(), "");
+        // The prompt comes on a clean line of its own, by blanks where the
+        // terminal cannot erase one.
+        auto [row, col] = p.cursor();
+        EXPECT_EQ(col, 1);
+        EXPECT_EQ(p.row_text(row).find_first_not_of(' '), std::string::npos) << "row " << row << " of\n"
+                                                                             << p.screen_text();
     }
 }
 

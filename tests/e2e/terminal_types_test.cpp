@@ -1,6 +1,8 @@
 // listen in the terminals people use, each named by its TERM: the first
 // screen at its cells, colours where the terminal has them, a key that moves
-// the highlight, and the terminal as it was after Esc.
+// the highlight, and the terminal as it was after Esc, with the shell's
+// prompt to come on a clean line of its own (where the terminal has no
+// alternate screen, the program's last screen stays above it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +71,9 @@ TEST(TerminalTypes, ListenDrawsItsFirstScreenAndTakesKeys) {
         ASSERT_TRUE(p.wait_exit());
         EXPECT_EQ(p.exit_code(), 0);
         EXPECT_EQ(p.unrestored(), "");
+        auto [row, col] = p.cursor();
+        EXPECT_EQ(col, 1);
+        EXPECT_EQ(p.row_text(row), std::string(80, ' ')) << "row " << row << " of\n" << p.screen_text();
     }
 }
 

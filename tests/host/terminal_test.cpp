@@ -482,7 +482,7 @@ TEST(HostAudio, DeviceOrOneLineAndSilence) {
         const char* error;  // what standard error holds; "" for nothing
     } cases[] = {
         {"play", "auto", "dummy", 0, ""},
-        {"play", "auto", "no-such-driver", 0, "harness_probe: no audio device ("},
+        {"play", "auto", "no-such-driver", 0, "harness_probe: no audio device; carrying on without sound ("},
         {"machine", "auto", "no-such-driver", 0, ""},
         {"play", "none", "no-such-driver", 0, ""},
         {"machine", "wav:/no/such/folder/out.wav", "dummy", 2,
