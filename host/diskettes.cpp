@@ -1,6 +1,8 @@
 #include "host/diskettes.h"
 #include "host/terminal/printable.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace host {
@@ -29,6 +31,31 @@ std::string DisketteDrives::change() {
                 printable(name) + ") is in drive " + char('A' + d.letter) + ":";
     }
     return said;
+}
+
+namespace {
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+}  // namespace
+
+// A prompt that names a diskette and the drive ("Please insert in drive A:
+// diskette with label DISK2"): where a user who has never heard of Ctrl-F4
+// needs to.
+std::string DisketteDrives::prompt_hint(const std::string& output) const {
+    std::string text = upper(output);
+    if (text.find("DISKETTE") == std::string::npos) return "";
+    for (const Drive& d : drives_) {
+        if (d.in + 1 >= d.folders.size()) continue;  // the last is in: nothing more to put in
+        std::string drive = std::string("DRIVE ") + char('A' + d.letter) + ":";
+        if (text.find(drive) == std::string::npos) continue;
+        return "Ctrl-F4 puts diskette " + std::to_string(d.in + 2) + " of " + std::to_string(d.folders.size()) +
+               " in drive " + char('A' + d.letter) + ":";
+    }
+    return "";
 }
 
 }  // namespace host

@@ -19,6 +19,10 @@ public:
     // Puts the next diskette (after the last, the first again) into each
     // such drive; gives the line that says what is in each now.
     std::string change();
+    // For what a program wrote before it waited for a key: when it asks for
+    // a diskette in a drive that has more of them, the line that says how
+    // to put the next one in; else "".
+    std::string prompt_hint(const std::string& output) const;
 
 private:
     struct Drive {

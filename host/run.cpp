@@ -145,7 +145,10 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
     terminal.attach(machine.screen);
     Mounts mounts = mount_drives(machine.dos, profile, cwd);
     DisketteDrives diskettes(machine.dos, profile);
-    if (diskettes.any()) terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
+    if (diskettes.any()) {
+        terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
+        terminal.set_prompt_hint([&diskettes](const std::string& output) { return diskettes.prompt_hint(output); });
+    }
     Notices notices(terminal, command);
 
     std::optional<soundunit::SoundUnit> unit;

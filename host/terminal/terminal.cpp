@@ -21,6 +21,7 @@ namespace host {
 namespace {
 
 constexpr size_t k_output_flush_bytes = 4096;
+constexpr size_t k_prompt_chars = 256;  // of the output before a wait, what a hint looks at
 constexpr int k_ctrl_z = 0x1A;
 constexpr int k_scan_ctrl_f4 = 97;
 constexpr char k_ctrl_c_byte = '\x03';
@@ -71,6 +72,10 @@ void Terminal::console_output(char c) {
     // with no screen to draw on, what nobody sees: never a stream of it.
     if (full_screen_) return;
     output_ += c;
+    if (prompt_hint_) {
+        since_wait_ += c;
+        if (since_wait_.size() > 2 * k_prompt_chars) since_wait_.erase(0, since_wait_.size() - k_prompt_chars);
+    }
     if (c == '\n' || output_.size() >= k_output_flush_bytes) flush_output();
 }
 
@@ -142,6 +147,7 @@ void Terminal::clear_stream_terminal() {
 
 void Terminal::before_wait() {
     flush_output();
+    offer_hint();
     if (!display_.active() || !screen_) return;
     ahead_ = false;
     if (!screen_ahead() && !display_.notice_over()) return;
@@ -226,6 +232,13 @@ void Terminal::skip_line_feed_after_return() {
     if (!after_return_ || bytes.empty()) return;
     if (bytes[0] == '\n') bytes.erase(0, 1);
     after_return_ = false;
+}
+
+void Terminal::offer_hint() {
+    if (!prompt_hint_ || since_wait_.empty()) return;
+    std::string hint = prompt_hint_(since_wait_);
+    since_wait_.clear();
+    if (!hint.empty()) tell(hint);
 }
 
 // The longest a key test sleeps: a notice that ends meanwhile gives its

@@ -39,6 +39,10 @@ public:
     // which, shown on standard error or over the full screen's bottom row.
     // Without it, Ctrl-F4 is a key like the others.
     void set_diskette_change(std::function<std::string()> change) { change_diskette_ = std::move(change); }
+    // A word of the host's at a prompt: given what the program wrote since
+    // it last waited for a key, a line to tell, or "". Said the way the
+    // diskette change is, at the wait.
+    void set_prompt_hint(std::function<std::string(const std::string& output)> hint) { prompt_hint_ = std::move(hint); }
     // Wakes a key wait from any thread (the sound unit's status changed).
     void wake();
     // Leaves full-screen mode and puts the terminal's modes back; flushes output.
@@ -65,6 +69,7 @@ private:
     bool screen_hidden() const;
     int typed_break();
     int idle_wait_ms() const;
+    void offer_hint();
     bool next_decoded_key(int& key);
     int poll_piped_key();
     int key_found(int key);
@@ -95,6 +100,8 @@ private:
     std::chrono::steady_clock::time_point ahead_since_{};
     bool told_cannot_draw_ = false;
     std::function<std::string()> change_diskette_;
+    std::function<std::string(const std::string&)> prompt_hint_;
+    std::string since_wait_;  // the stream's output since the last key wait, its end only
     bool full_screen_ = false;  // the program is on the full screen, drawn or not
 };
 

@@ -204,6 +204,48 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// quavox try-install: the installer's first clear wipes what the front
+// command said, so the way to change diskettes is said again at each
+// diskette prompt, while drive A: has another to put in.
+TEST(TerminalKeys, TryInstallSaysCtrlF4AtEachDiskettePrompt) {
+    support::TempFolder tmp;
+    Program p("quavox", {.args = {"try-install"}, .env = {{"TMPDIR", tmp.str()}}, .stderr_on_terminal = true});
+    const std::string hint = "quavox try-install: Ctrl-F4 puts diskette 2 of 2 in drive A:";
+    auto answer = [&](const char* prompt, const char* reply) {
+        if (!p.wait_until([&] { return acceptance::count_of(p.output(), prompt) >= 1; }, 20)) return false;
+        p.send(reply);
+        return true;
+    };
+    ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
+    ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
+    EXPECT_EQ(acceptance::count_of(p.output(), "Ctrl-F4 puts diskette"), 0) << "said before any diskette prompt";
+    ASSERT_TRUE(answer("Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
+    for (const char* label : {"DISK1", "DISK2"}) {
+        SCOPED_TRACE(label);
+        std::string prompt = std::string("diskette with label ") + label + " ";
+        ASSERT_TRUE(p.wait_until([&] { return acceptance::count_of(p.output(), prompt) == 1; }, 20)) << p.screen_text();
+        // On the screen, on a line of its own below the prompt.
+        ASSERT_TRUE(p.wait_until([&] {
+            auto [row, col] = p.cursor();
+            return row > 1 && p.row_text(row - 1).rfind(hint, 0) == 0;
+        })) << p.screen_text();
+        EXPECT_NE(p.screen_text().find(prompt), std::string::npos) << p.screen_text();
+        if (std::string(label) == "DISK2") {
+            p.send("\x1b[1;5S");
+            ASSERT_TRUE(p.wait_for_text("quavox try-install: diskette 2 of 2 (DISK2) is in drive A:")) << p.screen_text();
+        }
+        p.send("\r");
+    }
+    ASSERT_TRUE(p.wait_exit(60)) << p.screen_text();
+    EXPECT_EQ(p.exit_code(), 0) << p.screen_text();
+    EXPECT_NE(p.output().find("Installation complete."), std::string::npos) << p.screen_text();
+    EXPECT_EQ(acceptance::count_of(p.output(), "Ctrl-F4 puts diskette"), 2) << p.screen_text();
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 // On the full screen the word of the change covers the bottom row until
 // the program draws there.
 TEST(TerminalKeys, CtrlF4OnTheFullScreenSaysWhichDisketteIsIn) {

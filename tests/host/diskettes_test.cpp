@@ -74,3 +74,24 @@ TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
 }
 
 }  // namespace
+
+// The word on Ctrl-F4 comes with a prompt that asks for a diskette in a drive
+// that has another to put in, and with nothing else.
+TEST_F(Diskettes, HintAtADiskettePromptWhileTheDriveHasMore) {
+    host::DisketteDrives drives(machine.dos, profile);
+    const char* const prompt = "\n\nPlease insert in drive A: diskette with label DISK2 \n . . . press <ENTER> when ready";
+    struct Case {
+        const char* output;
+        const char* hint;
+    } cases[] = {
+        {prompt, "Ctrl-F4 puts diskette 2 of 2 in drive A:"},
+        {"insert the DISKETTE into drive a: now", "Ctrl-F4 puts diskette 2 of 2 in drive A:"},
+        {"\n\nPlease insert in drive B: diskette with label DISK2 ", ""},  // B: has one folder only
+        {"Destination path [ C:\\QUAVOX ]: ", ""},
+        {"Copying files from drive A: . . . please wait", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drives.prompt_hint(c.output), c.hint) << c.output;
+    drives.change();  // the last diskette is in: nothing more to say
+    EXPECT_EQ(drives.prompt_hint(prompt), "");
+}
