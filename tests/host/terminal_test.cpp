@@ -287,7 +287,7 @@ TEST(Harness, RunInTheBackgroundItEndsWithoutBeingStopped) {
 
 TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
     Program p("harness_probe", {.args = {"colours"}, .rows = 20, .cols = 70});
-    ASSERT_TRUE(p.wait_for_text("80x25"));
+    ASSERT_TRUE(p.wait_for_text("at least 80x24"));
     p.resize(30, 100);
     ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
     // Centred: 30 rows give 2 blank rows above, 100 columns 10 blank columns to the left.
