@@ -34,9 +34,11 @@ public:
 
     // DOS's own Ctrl-C handler, which the machine points vector 23h at.
     void install_default_break_handler();
+    // Interrupt 23h (1Bh first for Ctrl-Break), as for a key typed; also
+    // what a DOS call does when the front end has a stop waiting.
+    void raise_break(int key);
 
 private:
-    void raise_break(int key);
     int line_key();
     void echo(const char* text);
     void erase_last(std::string& typed);

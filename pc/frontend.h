@@ -40,6 +40,13 @@ public:
     // A program made a DOS call: it works without waiting for a key, and a
     // face that draws the screen may bring the terminal up to date.
     virtual void dos_call() {}
+    // Asked from outside to end (a signal): the key it stands for, Ctrl-C
+    // or k_key_ctrl_break, given once; 0 when nothing was asked. DOS with
+    // BREAK ON looks for it at every call.
+    virtual int take_stop() { return 0; }
+    // Once asked to end, a slow drive is slow no longer: the program's way
+    // out must not wait on it.
+    virtual bool stopping() const { return false; }
 };
 
 }  // namespace pc

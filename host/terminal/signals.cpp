@@ -216,6 +216,8 @@ void suspend() { raise(SIGTSTP); }  // the handler does the rest; ignored, nothi
 
 int take_break() { return g_break_pending.exchange(0); }
 
+bool stop_signalled() { return g_stop_count > 0; }
+
 bool take_resize() { return g_resize.exchange(0) != 0; }
 
 bool take_continue() { return g_continue.exchange(0) != 0; }

@@ -23,6 +23,8 @@ void drain();
 // A stop signal (SIGINT, SIGTERM, SIGHUP) or Ctrl-\ (SIGQUIT) not yet seen
 // by the program: gives the DOS key it stands for (Ctrl-C or Ctrl-Break), or 0.
 int take_break();
+// Whether SIGINT, SIGTERM or SIGHUP has come (Ctrl-C typed is only a key).
+bool stop_signalled();
 // Stops the process as Ctrl-Z does elsewhere: the terminal is put back for
 // the shell, and taken again once continued (take_continue then says so).
 void suspend();

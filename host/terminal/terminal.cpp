@@ -189,6 +189,12 @@ void Terminal::dos_call() {
     if (std::chrono::steady_clock::now() - ahead_since_ >= k_follow_screen) before_wait();
 }
 
+// A signal is taken at the next DOS call too, not only at a key wait, so
+// that a program busy on a slow copy hears it at once.
+int Terminal::take_stop() { return signals::take_break(); }
+
+bool Terminal::stopping() const { return signals::stop_signalled(); }
+
 // A terminal too small for the screen shows a request for room instead:
 // keys wait until the user can see what they act on.
 bool Terminal::screen_hidden() const { return display_.active() && !display_.shows_screen(); }

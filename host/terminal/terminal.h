@@ -54,6 +54,8 @@ public:
     void line_echo(char c) override;
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
     void dos_call() override;
+    int take_stop() override;
+    bool stopping() const override;
 
     bool full_screen() const { return display_.active(); }
     // A word of the host's own on the full screen's notice row, for a few

@@ -18,6 +18,8 @@ constexpr int k_answer_fail = 3;
 constexpr uint16_t k_code_write_protect = 0;
 constexpr uint16_t k_code_not_ready = 2;
 
+constexpr int k_delay_step_ms = 20;
+
 // AH: bit 0 a write, bits 1-2 the area (directory), bits 3-5 fail, retry
 // and ignore allowed; bit 7 clear: an error on a disk.
 uint8_t error_type(bool write) { return uint8_t((write ? 0x01 : 0x00) | (2 << 1) | 0x38); }
@@ -41,9 +43,16 @@ bool disk_present(const Drive& d) {
 
 void drive_call(Dos::State& s, int drive) {
     s.machine.frontend.dos_call();
-    if (drive < 0 || drive >= k_drive_count) return;
-    const Drive& d = s.drives[size_t(drive)];
-    if (d.mounted && d.config.delay_ms > 0) s.machine.time.pass_ms(uint64_t(d.config.delay_ms));
+    if (drive >= 0 && drive < k_drive_count) {
+        const Drive& d = s.drives[size_t(drive)];
+        // In short steps, so that a stop asked for meanwhile is not kept waiting.
+        for (int left = d.mounted ? d.config.delay_ms : 0; left > 0 && !s.machine.frontend.stopping();) {
+            int step = left < k_delay_step_ms ? left : k_delay_step_ms;
+            s.machine.time.pass_ms(uint64_t(step));
+            left -= step;
+        }
+    }
+    if (int key = s.machine.frontend.take_stop()) s.machine.console.raise_break(key);
 }
 
 int check_disk(Dos::State& s, int drive, bool write) {

@@ -103,7 +103,7 @@ int Dos::make_directory(const char* path) {
 }
 
 void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
-    machine_.frontend.dos_call();
+    drive_call(*state_, -1);
     uint64_t ms = machine_.time.now_ms();
     machine_.time.idle();
     hours = int(ms / 3600000 % 24);

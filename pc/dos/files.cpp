@@ -27,6 +27,15 @@ void give_back_space(Drive& d, int64_t bytes) {
     if (d.free_left >= 0 && bytes > 0) d.free_left += bytes;
 }
 
+// The open file behind a handle, looked up again after the call has begun:
+// a Ctrl-C handler that ran there may have closed it.
+std::map<int, OpenFile>::iterator begin_file_call(Dos::State& s, int handle) {
+    auto it = s.files.find(handle);
+    if (it == s.files.end()) return it;
+    drive_call(s, it->second.drive);
+    return s.files.find(handle);
+}
+
 }  // namespace
 
 uint8_t entry_attributes(const EntryInfo& e, const std::string& host_name) {
@@ -83,17 +92,15 @@ int Dos::open(const char* path, int mode) {
 }
 
 int Dos::close(int handle) {
-    auto it = state_->files.find(handle);
+    auto it = begin_file_call(*state_, handle);
     if (it == state_->files.end()) return failed(machine::k_err_invalid_handle);
-    drive_call(*state_, it->second.drive);
     state_->files.erase(it);
     return 1;
 }
 
 long Dos::read(int handle, void* buffer, long bytes) {
-    auto it = state_->files.find(handle);
+    auto it = begin_file_call(*state_, handle);
     if (it == state_->files.end()) return long_failed(machine::k_err_invalid_handle);
-    drive_call(*state_, it->second.drive);
     if (it->second.mode == machine::k_open_write) return long_failed(machine::k_err_access_denied);
     if (bytes <= 0) return 0;
     long total = it->second.file->read(buffer, bytes);
@@ -106,9 +113,8 @@ long Dos::write(int handle, const void* buffer, long bytes) {
         for (long i = 0; i < bytes; ++i) machine_.console.write_char(in[i]);
         return bytes;
     }
-    auto it = state_->files.find(handle);
+    auto it = begin_file_call(*state_, handle);
     if (it == state_->files.end()) return long_failed(machine::k_err_invalid_handle);
-    drive_call(*state_, it->second.drive);
     if (it->second.mode == machine::k_open_read) return long_failed(machine::k_err_access_denied);
     StoredFile& file = *it->second.file;
     Drive& d = state_->drives[size_t(it->second.drive)];
@@ -139,9 +145,8 @@ long Dos::write(int handle, const void* buffer, long bytes) {
 }
 
 long Dos::seek(int handle, long offset, int origin) {
-    auto it = state_->files.find(handle);
+    auto it = begin_file_call(*state_, handle);
     if (it == state_->files.end()) return long_failed(machine::k_err_invalid_handle);
-    drive_call(*state_, it->second.drive);
     int whence = origin == machine::k_seek_set ? SEEK_SET : origin == machine::k_seek_cur ? SEEK_CUR : origin == machine::k_seek_end ? SEEK_END : -1;
     if (whence < 0) return long_failed(machine::k_err_invalid_function);
     int64_t pos = it->second.file->seek(int64_t(offset), whence);

@@ -158,8 +158,9 @@ void forget_listings(Dos::State& s);
 // It also makes the call's time on a slow drive (drive_call).
 int check_disk(Dos::State& s, int drive, bool write);
 
-// Each DOS call: the face may bring the screen up to date, and a call on a
-// slow drive (a diskette) takes its time. `drive` < 0: a call on no drive.
+// Each DOS call: the face may bring the screen up to date, a call on a
+// slow drive (a diskette) takes its time, and a stop asked for from outside
+// raises Ctrl-C, as DOS with BREAK ON does. `drive` < 0: a call on no drive.
 void drive_call(Dos::State& s, int drive);
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "support/scripted_frontend.h"
 
 #include "machine/keys.h"
+#include "machine/program.h"
 
 namespace support {
 
@@ -8,6 +9,7 @@ namespace {
 // A program that polls for ever with nothing left to type would hang a test;
 // after this many empty polls in a row the script counts as ended.
 constexpr long k_idle_polls_before_end = 1000000;
+constexpr int k_killed_exit_code = 137;  // what a shell reports for SIGKILL
 }  // namespace
 
 void ScriptedFrontend::type_ahead(std::string_view bytes) {
@@ -55,6 +57,21 @@ int ScriptedFrontend::wait_key() {
     return key;
 }
 
+void ScriptedFrontend::dos_call() {
+    ++dos_calls;
+    if (kill_after_dos_calls >= 0 && dos_calls > kill_after_dos_calls) {
+        kill_after_dos_calls = -1;  // what the machine does after the end is not the program's
+        machine::exit_program(k_killed_exit_code);
+    }
+    if (stop_after_dos_calls >= 0 && dos_calls >= stop_after_dos_calls) stop_asked_ = true;
+}
+
+int ScriptedFrontend::take_stop() {
+    if (!stop_asked_ || stop_taken_) return 0;
+    stop_taken_ = true;
+    return machine::k_key_ctrl_c;
+}
+
 void ScriptedFrontend::start_afresh() {
     ahead_.clear();
     on_wait_.clear();
@@ -62,6 +79,9 @@ void ScriptedFrontend::start_afresh() {
     output.clear();
     echoed.clear();
     events.clear();
+    stop_after_dos_calls = -1;
+    stop_asked_ = false;
+    stop_taken_ = false;
 }
 
 }  // namespace support

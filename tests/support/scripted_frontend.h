@@ -30,11 +30,19 @@ public:
     void console_output(char c) override { output += c; }
     void line_echo(char c) override { echoed += c; }
     void screen_event(pc::ScreenEvent event, const pc::Screen&) override { events.push_back(event); }
-    void dos_call() override { ++dos_calls; }
+    void dos_call() override;
+    int take_stop() override;
+    bool stopping() const override { return stop_asked_; }
 
     // Runs when the key-waiting test finds nothing typed ahead: tests move
     // clocks or the sound unit here, or type more.
     std::function<void()> on_idle_poll;
+    // After this many DOS calls the program is killed, as by SIGKILL or a
+    // power cut: it ends at once, its own handlers never run. Negative: never.
+    long kill_after_dos_calls = -1;
+    // After this many DOS calls a signal asks the program to end (as SIGTERM
+    // does): the next calls see Ctrl-C. Negative: never.
+    long stop_after_dos_calls = -1;
 
     std::string output;
     std::string echoed;  // what typing a line echoed
@@ -46,6 +54,8 @@ private:
     std::deque<int> ahead_;
     std::deque<int> on_wait_;
     long idle_in_a_row_ = 0;
+    bool stop_asked_ = false;
+    bool stop_taken_ = false;
 };
 
 }  // namespace support
