@@ -22,9 +22,25 @@ void destination_path(const char* dest_dir, const char* name, char* out) {
     std::strcat(out, name);
 }
 
+// While the copy runs, a Ctrl-C removes what it has written so far.
+void begin_copy(Install& in, int source, int dest, const char* dest_path) {
+    CopyUnderWay& c = in.copying;
+    c.source = source;
+    c.dest = dest;
+    std::strcpy(c.dest_path, dest_path);
+    c.active = 1;
+    guard_break(in);
+}
+
+void end_copy(Install& in) {
+    in.copying.active = 0;
+    guard_break(in);
+}
+
 // A short write leaves a file that looks installed but is not: it goes,
 // before the installer ends.
 [[noreturn]] void out_of_space(Install& in, int source, int dest, const char* dest_path) {
+    end_copy(in);
     machine::dos_close(in.machine, dest);
     machine::dos_close(in.machine, source);
     machine::dos_delete_file(in.machine, dest_path);
@@ -87,12 +103,14 @@ int copy_file(Install& in, const char* name, const char* dest_dir) {
         machine::dos_close(in.machine, source);
         return 0;
     }
+    begin_copy(in, source, dest, dest_path);
     char* buffer = in.state.copy_buffer;
     long total = 0;
     for (;;) {
         long got = machine::dos_read(in.machine, source, buffer, k_copy_buffer_bytes);
         if (got < 0 || (got == 0 && total < size)) {
             // A source that fails or shrinks half way is not installed as if it were whole.
+            end_copy(in);
             machine::dos_close(in.machine, dest);
             machine::dos_close(in.machine, source);
             machine::dos_delete_file(in.machine, dest_path);
@@ -103,6 +121,7 @@ int copy_file(Install& in, const char* name, const char* dest_dir) {
         total += got;
         if (machine::dos_write(in.machine, dest, buffer, got) < got) out_of_space(in, source, dest, dest_path);
     }
+    end_copy(in);  // every byte is there: a Ctrl-C from here on leaves a whole file
     machine::dos_close(in.machine, source);
     machine::dos_close(in.machine, dest);
     return 1;

@@ -1,7 +1,9 @@
 // A start-up file is never left half written, nor changed by a run that
 // fails: the new content goes into a temporary file beside the old one, and
 // only once the whole run has succeeded does it take the old file's name.
-// Until then, and after any failure, the old file is there as it was.
+// Until then, and after any failure, the old file is there as it was; a run
+// cut short between the renames leaves it beside its name, and the next run
+// puts it back before anything else.
 #include <cstring>
 
 #include "install/install.h"
@@ -9,8 +11,6 @@
 namespace install {
 
 namespace {
-
-constexpr int k_ctrl_c_vector = 0x23;
 
 // path with its extension replaced: "C:\CONFIG.SYS" gives "C:\CONFIG.QV$".
 void beside(const char* path, const char* extension, char* out) {
@@ -39,7 +39,9 @@ int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* 
 // rename onto an existing name, so the old file steps aside first and comes
 // back if the new one cannot take its place.
 int take_old_name(Install& in, const char* path, const char* temp, const char* old) {
-    machine::dos_delete_file(in.machine, old);  // left by an installation that was cut short
+    // Left beside a whole file by a run cut short after the renames: a copy
+    // of nothing the user still needs.
+    machine::dos_delete_file(in.machine, old);
     if (!machine::dos_rename_file(in.machine, path, old)) return 0;
     if (!machine::dos_rename_file(in.machine, temp, path)) {
         machine::dos_rename_file(in.machine, old, path);
@@ -48,29 +50,6 @@ int take_old_name(Install& in, const char* path, const char* temp, const char* o
     machine::dos_delete_file(in.machine, old);
     return 1;
 }
-
-void swap_break_vector(Install& in, machine::FarPtr handler) {
-    machine::disable_interrupts(in.machine);
-    machine::set_vector(in.machine, k_ctrl_c_vector, handler);
-    machine::enable_interrupts(in.machine);
-}
-
-// Ctrl-C ends the installer as it always has, but the staged file goes first.
-void on_break(void* context, machine::Regs& regs) {
-    Install& in = *static_cast<Install*>(context);
-    machine::FarPtr chained = in.staged.saved_break;
-    drop_staged_file(in);
-    machine::call_handler(in.machine, chained, regs);
-}
-
-void hook_break(Install& in) {
-    StagedFile& s = in.staged;
-    s.saved_break = machine::get_vector(in.machine, k_ctrl_c_vector);
-    s.break_handler = machine::add_handler(in.machine, on_break, &in);
-    swap_break_vector(in, s.break_handler);
-}
-
-void unhook_break(Install& in) { swap_break_vector(in, in.staged.saved_break); }
 
 }  // namespace
 
@@ -84,6 +63,7 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
     if (!machine::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= size_t(k_install_path_bytes))
         return k_replace_cannot_open;
 
+    if (!put_back_set_aside_file(in, path)) return k_replace_cannot_open;
     int attrib = 0;
     bool exists = machine::dos_get_attributes(in.machine, target, attrib);
     // A name DOS cannot reach (a link leading out of the drive) is not a new file.
@@ -102,8 +82,9 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
     std::strcpy(s.path, path);
     std::strcpy(s.target, target);
     std::strcpy(s.temp, temp);
+    s.existed = exists;
     s.active = 1;
-    hook_break(in);
+    guard_break(in);
     return k_replace_done;
 }
 
@@ -117,8 +98,7 @@ int place_staged_file(Install& in) {
                                                        : machine::dos_rename_file(in.machine, s.temp, s.target);
     if (!placed) machine::dos_delete_file(in.machine, s.temp);
     s.active = 0;
-    unhook_break(in);
-    machine::remove_handler(in.machine, s.break_handler);
+    guard_break(in);
     return placed;
 }
 
@@ -127,9 +107,34 @@ void drop_staged_file(Install& in) {
     if (!s.active) return;
     machine::dos_delete_file(in.machine, s.temp);
     s.active = 0;
-    // The handler may be the one running: it stays until the program ends.
-    unhook_break(in);
-    machine::console_print(in.machine, "\n File %s was left as it was\n", s.path);
+    guard_break(in);
+    if (s.existed) machine::console_print(in.machine, "\n File %s was left as it was\n", s.path);
+}
+
+int put_back_set_aside_file(Install& in, const char* path) {
+    char target[k_install_path_bytes];
+    if (!machine::dos_true_name(in.machine, path, target, sizeof target) || std::strlen(target) + 4 >= sizeof target)
+        return 1;  // a name DOS cannot reach has nothing beside it either
+    int attrib = 0;
+    if (machine::dos_get_attributes(in.machine, target, attrib)) return 1;
+    char aside[k_install_path_bytes];
+    beside(target, ".QV~", aside);
+    if (!machine::dos_get_attributes(in.machine, aside, attrib)) return 1;
+    if (!machine::dos_rename_file(in.machine, aside, target)) return 0;
+    // The new content of the run that was cut short: it never took its place.
+    char temp[k_install_path_bytes];
+    beside(target, ".QV$", temp);
+    machine::dos_delete_file(in.machine, temp);
+    machine::console_print(in.machine, "\n File %s was put back from %s\n", path, aside);
+    return 1;
+}
+
+// A C: with no disk in it is not asked about here: the run may never need it.
+void put_back_set_aside_startup_files(Install& in) {
+    QuietDiskErrors q = quiet_disk_errors(in);
+    put_back_set_aside_file(in, "C:\\CONFIG.SYS");
+    if (!in.drive_error) put_back_set_aside_file(in, "C:\\AUTOEXEC.BAT");
+    end_quiet_disk_errors(in, q);
 }
 
 }  // namespace install

@@ -14,6 +14,7 @@ void write(Install& in, const char* text) { machine::console_write(in.machine, t
 }  // namespace
 
 int run_install(Install& in) {
+    put_back_set_aside_startup_files(in);
     in.state.copy_buffer = static_cast<char*>(machine::malloc(in.machine, k_copy_buffer_bytes));
     if (!in.state.copy_buffer) {
         write(in, "\nERROR: not enough memory to run install\n");

@@ -72,12 +72,28 @@ struct InstallState {
 // so that a run that fails leaves the old file as it was.
 struct StagedFile {
     int16_t active = 0;
+    int16_t existed = 0;  // the file was there before the run: only then is it "left as it was"
     char path[k_install_path_bytes] = {};    // as the user is told it ("C:\CONFIG.SYS")
     char target[k_install_path_bytes] = {};  // the file it names (a link's target)
     char temp[k_install_path_bytes] = {};
-    // Ctrl-C while a file is staged drops it first: the vector it replaced.
+};
+
+// The copy under way, so that a Ctrl-C in the middle of it removes the part
+// that was written rather than leave a file that looks installed.
+struct CopyUnderWay {
+    int16_t active = 0;
+    int source = -1;
+    int dest = -1;
+    char dest_path[k_install_path_bytes] = {};
+};
+
+// While a file is staged or a copy is under way, Ctrl-C puts things right
+// first, then goes on to the handler it replaced.
+struct BreakGuard {
+    int16_t hooked = 0;
+    int16_t handler_made = 0;  // once, at the first hook
     machine::FarPtr saved_break{};
-    machine::FarPtr break_handler{};
+    machine::FarPtr handler{};
 };
 
 struct Install {
@@ -95,6 +111,8 @@ struct Install {
     // file: the run then cannot be called complete.
     int16_t setup_failed = 0;
     StagedFile staged;
+    CopyUnderWay copying;
+    BreakGuard guard;
     // What the temporary critical-error handler of test_drive stores: the
     // error type and drive with bit 15 set, so that it is never 0 once set.
     uint16_t drive_error = 0;
@@ -145,6 +163,14 @@ void pause_seconds(Install& in, long seconds);
 // test_drive.cpp: 0 when the drive (0 = A:) is usable, which makes it the
 // default drive; non-zero when it is not.
 int test_drive(Install& in, int drive);
+// The same handler for a look at a disk that must not ask the user: a disk
+// error makes the call fail, and drive_error tells of it.
+struct QuietDiskErrors {
+    machine::FarPtr saved{};
+    machine::FarPtr handler{};
+};
+QuietDiskErrors quiet_disk_errors(Install& in);
+void end_quiet_disk_errors(Install& in, const QuietDiskErrors& q);
 
 // ---------------------------------------------------------------------------
 // options_text.cpp
@@ -225,7 +251,19 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
 // 1 when the staged file took its place (or none was staged); 0 when it could
 // not, which leaves the old file as it was.
 int place_staged_file(Install& in);
-// Removes the staged file and says in one line that the old one stays.
+// Removes the staged file and says in one line that the old one stays
+// (nothing when there was no old one).
 void drop_staged_file(Install& in);
+// A run cut short between the two renames of a replacement (a kill, a power
+// cut) leaves the old file set aside as NAME.QV~ and no NAME: it is put back,
+// saying so in one line. 1 when path's place is clear of such a file; 0 when
+// one waits there and could not be put back.
+int put_back_set_aside_file(Install& in, const char* path);
+// The start-up files on C:, before the run does anything else.
+void put_back_set_aside_startup_files(Install& in);
+
+// break_guard.cpp: Ctrl-C hooked while a staged file or a copy needs
+// putting right; call after either changes.
+void guard_break(Install& in);
 
 }  // namespace install

@@ -39,13 +39,24 @@ void note_drive_error(void* context, machine::Regs& regs) {
 
 }  // namespace
 
+QuietDiskErrors quiet_disk_errors(Install& in) {
+    QuietDiskErrors q;
+    q.saved = machine::get_vector(in.machine, k_critical_error_vector);
+    q.handler = machine::add_handler(in.machine, note_drive_error, &in);
+    swap_vector(in, q.handler);
+    in.drive_error = 0;
+    return q;
+}
+
+void end_quiet_disk_errors(Install& in, const QuietDiskErrors& q) {
+    swap_vector(in, q.saved);
+    machine::remove_handler(in.machine, q.handler);
+}
+
 int test_drive(Install& in, int drive) {
-    machine::FarPtr saved = machine::get_vector(in.machine, k_critical_error_vector);
-    machine::FarPtr handler = machine::add_handler(in.machine, note_drive_error, &in);
-    swap_vector(in, handler);
+    QuietDiskErrors q = quiet_disk_errors(in);
     int result = drive_usable(in, drive);
-    swap_vector(in, saved);
-    machine::remove_handler(in.machine, handler);
+    end_quiet_disk_errors(in, q);
     return result;
 }
 
