@@ -1,6 +1,8 @@
 #include "soundunit/trace.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +23,26 @@ std::string hex_call(const machine::Regs& r) {
     char text[32];
     std::snprintf(text, sizeof text, "call %02X %02X %02X %02X", r.ah(), r.al(), r.bl(), r.bh());
     return text;
+}
+
+// A pipe whose reader has gone would end the process with SIGPIPE before
+// the failed write could be reported: the signal is held back for the write
+// and, when the write raised it, taken before it is let through again.
+ssize_t write_without_sigpipe(int fd, const std::string& text) {
+    sigset_t pipe_only, before;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
+    ssize_t n = ::write(fd, text.data(), text.size());
+    int saved_errno = errno;
+    if (n < 0 && errno == EPIPE && !sigismember(&before, SIGPIPE)) {
+        timespec now{0, 0};
+        while (sigtimedwait(&pipe_only, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = saved_errno;
+    return n;
 }
 
 }  // namespace
@@ -61,7 +83,7 @@ std::string Trace::write_line(const std::string& line) {
     if (fd_ < 0) return "";
     std::string text = line + "\n";
     for (;;) {
-        ssize_t n = ::write(fd_, text.data(), text.size());
+        ssize_t n = write_without_sigpipe(fd_, text);
         if (n == ssize_t(text.size())) return "";
         if (n < 0 && errno == EINTR) continue;
         std::string why = std::string("cannot write the trace file: ") + (n < 0 ? std::strerror(errno) : "short write");
