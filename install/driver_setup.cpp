@@ -120,14 +120,18 @@ void edit_startup_file(Install& in, int config) {
     finish(in, result, file_name);
 }
 
+void batch_file_name(const Install& in, char* out, size_t out_bytes) {
+    if (is_hard_disk_destination(in)) {
+        std::snprintf(out, out_bytes, "%s\\QVOX.BAT", in.state.dest_path);
+    } else {
+        std::snprintf(out, out_bytes, "%c:\\QVOX.BAT", char('A' + in.state.start_drive));
+    }
+}
+
 void write_batch_file(Install& in) {
     option_dialogue(in);
-    char name[k_install_path_bytes + 16];
-    if (is_hard_disk_destination(in)) {
-        std::snprintf(name, sizeof name, "%s\\QVOX.BAT", in.state.dest_path);
-    } else {
-        std::snprintf(name, sizeof name, "%c:\\QVOX.BAT", char('A' + in.state.start_drive));
-    }
+    char name[k_batch_name_bytes];
+    batch_file_name(in, name, sizeof name);
     // Text mode: the option text's own CR LF comes out as CR CR LF, as the
     // batch file has always been written.
     char text[k_driver_options_chars + 16];

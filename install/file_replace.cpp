@@ -22,14 +22,19 @@ void beside(const char* path, const char* extension, char* out) {
     std::strcat(out, extension);
 }
 
+// The stream is kept in the staged record while it is written, so that a
+// Ctrl-C meanwhile closes it before the file goes.
 int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count) {
-    machine::Stream* out = machine::fopen(in.machine, path, text_mode ? "wt" : "wb");
-    if (!out) return k_replace_cannot_open;
+    StagedFile& s = in.staged;
+    s.writing = machine::fopen(in.machine, path, text_mode ? "wt" : "wb");
+    if (!s.writing) return k_replace_cannot_open;
     int whole = 1;
     for (int i = 0; i < count && whole; ++i) {
-        if (pieces[i].size > 0 && machine::fwrite(in.machine, pieces[i].bytes, 1, size_t(pieces[i].size), out) != size_t(pieces[i].size))
+        if (pieces[i].size > 0 && machine::fwrite(in.machine, pieces[i].bytes, 1, size_t(pieces[i].size), s.writing) != size_t(pieces[i].size))
             whole = 0;
     }
+    machine::Stream* out = s.writing;
+    s.writing = nullptr;
     // fclose fails too when an earlier write fell short.
     if (machine::fclose(in.machine, out) != 0) whole = 0;
     return whole ? k_replace_done : k_replace_cannot_write;
@@ -49,6 +54,24 @@ int take_old_name(Install& in, const char* path, const char* temp, const char* o
     }
     machine::dos_delete_file(in.machine, old);
     return 1;
+}
+
+// A Ctrl-C among the calls that put the new file in place: before its
+// rename the old file goes back to its name (1: it is left as it was);
+// after it the new file is in place and only the old one's copy goes (0).
+int undo_placing(Install& in) {
+    StagedFile& s = in.staged;
+    s.placing = 0;
+    char old[k_install_path_bytes];
+    beside(s.target, ".QV~", old);
+    int attrib = 0;
+    if (!machine::dos_get_attributes(in.machine, s.target, attrib)) {
+        machine::dos_rename_file(in.machine, old, s.target);
+        return 1;
+    }
+    if (machine::dos_get_attributes(in.machine, s.temp, attrib)) return 1;
+    machine::dos_delete_file(in.machine, old);
+    return 0;
 }
 
 }  // namespace
@@ -71,21 +94,20 @@ int stage_file(Install& in, const char* path, int text_mode, const FilePiece* pi
     // What could not be opened for writing in place is not replaced either.
     if (exists && (attrib & (machine::k_attr_read_only | machine::k_attr_directory))) return k_replace_cannot_open;
 
-    char temp[k_install_path_bytes];
-    beside(target, ".QV$", temp);
-    int result = write_pieces(in, temp, text_mode, pieces, count);
-    if (result == k_replace_cannot_open) return result;
-    if (result != k_replace_done) {
-        machine::dos_delete_file(in.machine, temp);
-        return result;
-    }
+    // Staged from the first byte: a Ctrl-C while it is written takes it away too.
     std::strcpy(s.path, path);
     std::strcpy(s.target, target);
-    std::strcpy(s.temp, temp);
+    beside(target, ".QV$", s.temp);
     s.existed = exists;
     s.active = 1;
     guard_break(in);
-    return k_replace_done;
+    int result = write_pieces(in, s.temp, text_mode, pieces, count);
+    if (result != k_replace_done) {
+        if (result == k_replace_cannot_write) machine::dos_delete_file(in.machine, s.temp);
+        s.active = 0;
+        guard_break(in);
+    }
+    return result;
 }
 
 int place_staged_file(Install& in) {
@@ -93,10 +115,12 @@ int place_staged_file(Install& in) {
     if (!s.active) return 1;
     char old[k_install_path_bytes];
     beside(s.target, ".QV~", old);
+    s.placing = 1;
     int attrib = 0;
     bool placed = machine::dos_get_attributes(in.machine, s.target, attrib) ? take_old_name(in, s.target, s.temp, old)
                                                        : machine::dos_rename_file(in.machine, s.temp, s.target);
     if (!placed) machine::dos_delete_file(in.machine, s.temp);
+    s.placing = 0;
     s.active = 0;
     guard_break(in);
     return placed;
@@ -105,8 +129,17 @@ int place_staged_file(Install& in) {
 void drop_staged_file(Install& in) {
     StagedFile& s = in.staged;
     if (!s.active) return;
-    machine::dos_delete_file(in.machine, s.temp);
     s.active = 0;
+    if (s.writing) {
+        machine::Stream* out = s.writing;
+        s.writing = nullptr;
+        machine::fclose(in.machine, out);
+    }
+    if (s.placing && !undo_placing(in)) {
+        guard_break(in);
+        return;
+    }
+    machine::dos_delete_file(in.machine, s.temp);
     guard_break(in);
     if (s.existed) machine::console_print(in.machine, "\n File %s was left as it was\n", s.path);
 }

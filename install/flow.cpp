@@ -24,6 +24,10 @@ int run_install(Install& in) {
     recommend_options(in);
     show_introduction(in);
     choose_destination(in);
+    // QVOX.BAT's place is known from here on.
+    char batch[k_batch_name_bytes];
+    batch_file_name(in, batch, sizeof batch);
+    put_back_set_aside_file(in, batch);
     explain_driver(in);
     choose_method(in);
     clear_screen(in);

@@ -76,6 +76,8 @@ struct StagedFile {
     char path[k_install_path_bytes] = {};    // as the user is told it ("C:\CONFIG.SYS")
     char target[k_install_path_bytes] = {};  // the file it names (a link's target)
     char temp[k_install_path_bytes] = {};
+    machine::Stream* writing = nullptr;  // while the temporary file is written
+    int16_t placing = 0;  // while it takes the old file's place
 };
 
 // The copy under way, so that a Ctrl-C in the middle of it removes the part
@@ -229,6 +231,9 @@ int name_stays_inside(const char* name);
 // config 1: C:\CONFIG.SYS and QUAVOX.SYS; config 0: C:\AUTOEXEC.BAT and QUAVOX.COM.
 void edit_startup_file(Install& in, int config);
 void write_batch_file(Install& in);
+// Where write_batch_file puts QVOX.BAT for the destination chosen.
+constexpr int k_batch_name_bytes = k_install_path_bytes + 16;
+void batch_file_name(const Install& in, char* out, size_t out_bytes);
 
 // startup_edit.cpp: the line of an earlier installation that the new load
 // line replaces. 1 with its span [*start, *end) (the line and the line ends
