@@ -111,6 +111,33 @@ TEST_P(FailedInstall, LeavesTheStartupFilesAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedInstall, ::testing::ValuesIn(failed_cases()),
                          install_test::CaseName());
 
+// A file the run would have made is not there after a failed run, and
+// nothing is said of leaving it: there was nothing to leave.
+TEST(FailedInstall, AFileThatDidNotExistIsNotSaidToBeLeftAsItWas) {
+    struct NewFile {
+        const char* name;
+        std::string typed;
+        const char* host_path;
+    } cases[] = {
+        {"config_sys_created", "\rx1\r1\ry", "CONFIG.SYS"},
+        {"autoexec_bat_created", "\rx2\r1\ry", "AUTOEXEC.BAT"},
+        {"qvox_bat", "\rx3\r1\r", "QUAVOX/QVOX.BAT"},
+    };
+    for (const NewFile& c : cases) {
+        InstallMachine m;
+        write_diskette_and_config(m);
+        std::filesystem::remove(m.c.at("CONFIG.SYS"));
+        limit_c(m, 200);
+
+        EXPECT_EQ(m.run(c.typed), 1) << c.name;
+        EXPECT_NE(m.output().find(k_no_room), std::string::npos) << c.name << "\n" << m.output();
+        EXPECT_EQ(m.output().find("left as it was"), std::string::npos) << c.name << "\n" << m.output();
+        EXPECT_FALSE(m.c.exists(c.host_path)) << c.name;
+        for (const std::string& name : m.c.names("QUAVOX")) EXPECT_EQ(name.find(".QV"), std::string::npos) << name;
+        EXPECT_EQ(m.c.names(), std::vector<std::string>{"QUAVOX"}) << c.name;
+    }
+}
+
 // The same machine with nothing failing: the set-up's file changes only now,
 // and the messages come in their usual order.
 TEST(FailedInstall, SucceedingRunReplacesTheFileAtItsEnd) {
