@@ -1,8 +1,10 @@
 // What a person meets with damaged material: listen in a terminal on a
 // folder of broken sound files, a folder and a FIFO named like sounds; and a
 // machine profile with a bad value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdint>
@@ -140,6 +142,28 @@ TEST(BadInputAcceptance, ADriveThatComesAndGoesWhileListenRuns) {
     EXPECT_EQ(p.unrestored(), "");
     fs::rename(away, c);
     EXPECT_EQ(work.read_file("c/SOUNDS/BEEP.QV1"), file_bytes(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / "BEEP.QV1"));
+}
+
+// A trace into a pipe whose reader has gone fails as any trace file that
+// cannot be written: one line and exit code 2, not an end by SIGPIPE.
+TEST(BadInputAcceptance, ATracePipeWithoutItsReaderStopsListenWithOneLine) {
+    support::TempFolder work;
+    work.make_folder("c");
+    fs::copy_file(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / "BEEP.QV1", work.at("c/BEEP.QV1"));
+    const fs::path pipe = work.at("trace.pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // there while listen opens its end
+    ASSERT_GE(reader, 0);
+    Program p("listen", {.args = {"C:\\"},
+                         .env = {{"QUAVOX_DRIVE_C", work.at("c").string()}, {"QUAVOX_TRACE", pipe.string()}}});
+    ASSERT_TRUE(p.wait_for_text(">BEEP.QV1")) << p.screen_text();
+    close(reader);
+    p.send(Key::enter);  // playing makes driver calls, each a trace line
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_signal(), 0);
+    EXPECT_EQ(p.exit_code(), 2);
+    EXPECT_EQ(p.errors(), "listen: QUAVOX_TRACE=" + pipe.string() + ": cannot write the trace file: Broken pipe\n");
+    EXPECT_EQ(p.unrestored(), "");
 }
 
 // A line end or an escape sequence in a bad value must not reach the
