@@ -37,6 +37,21 @@ TEST(SlowDrive, PleaseWaitIsOnScreenWhileHeadersAreRead) {
     EXPECT_EQ(p.unrestored(), "");
 }
 
+// A signal while listen reads headers from a slow drive ends it through its
+// own shutdown at once, not by the kill that follows the grace.
+TEST(SlowDrive, ASignalDuringTheHeaderScanEndsListenThroughItsShutdown) {
+    // Fifteen headers of three calls each, at 100 ms a call: seconds more than the grace.
+    Program p("listen", {.env = {{"QUAVOX_DRIVE_C", "ro,delay=100:" + k_demo.string()}}});
+    ASSERT_TRUE(p.wait_for_text("A-B.QV1", 20)) << p.screen_text();
+    p.send(Key::f2);
+    ASSERT_TRUE(p.wait_for_text(k_wait, 5)) << p.screen_text();
+    p.signal(SIGTERM);
+    ASSERT_TRUE(p.wait_exit(10));
+    EXPECT_EQ(p.exit_signal(), 0);
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 // A signal in the middle of a copy from a slow diskette ends the installer
 // at once through its Ctrl-C path: the staged CONFIG.SYS dropped with its
 // line, the file being copied removed; not a kill once the grace is over.
