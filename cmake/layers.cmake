@@ -5,7 +5,7 @@
 # libraries. A layer is a folder; one inside another (host/terminal) is a room
 # of its own, and its files are not the outer layer's. A new folder is one
 # line here.
-set(QUAVOX_LAYERS machine dosrt textrules clib pc realpc driver soundunit listen volume install host/terminal host dos tools)
+set(QUAVOX_LAYERS machine dosrt textrules clib pc realpc driver soundunit/core soundunit listen volume install host/terminal host dos tools)
 # The layers that see only the seam, and so build unchanged for both
 # machines: the DOS build compiles each of them over realpc.
 set(QUAVOX_PROGRAM_LAYERS driver listen volume install)
@@ -20,15 +20,18 @@ set(QUAVOX_USES_clib machine textrules)
 set(QUAVOX_USES_pc clib machine textrules)
 set(QUAVOX_USES_realpc clib machine dosrt textrules)
 set(QUAVOX_USES_driver machine)
-set(QUAVOX_USES_soundunit pc machine textrules)
+# The unit's rules, which both machines compile: plain C++ that allocates
+# nothing and sees memory only through the view each machine gives.
+set(QUAVOX_USES_soundunit/core machine)
+set(QUAVOX_USES_soundunit soundunit/core pc machine textrules)
 set(QUAVOX_USES_listen driver machine)
 set(QUAVOX_USES_volume driver machine)
 set(QUAVOX_USES_install machine)
 # The terminal: terminfo screen, keys, signals; it knows the PC's screen and
 # keys, nothing of the profile or the programs.
 set(QUAVOX_USES_host/terminal pc machine ncurses)
-set(QUAVOX_USES_host host/terminal listen volume install driver soundunit pc machine textrules ncurses sdl)
-set(QUAVOX_USES_dos listen volume install realpc machine)
+set(QUAVOX_USES_host host/terminal listen volume install driver soundunit soundunit/core pc machine textrules ncurses sdl)
+set(QUAVOX_USES_dos listen volume install soundunit/core realpc dosrt machine)
 set(QUAVOX_USES_tools driver sndfile samplerate cli11)
 
 # Outside libraries, by the beginnings of the include names they are reached by.

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "pc/dos/boot_files.h"
-#include "soundunit/load_options.h"
+#include "soundunit/core/load_options.h"
 
 namespace host {
 
@@ -93,7 +93,7 @@ bool driver_to_load(pc::Dos& dos, const Profile& profile, soundunit::UnitOptions
     pc::BootLoad boot = pc::find_boot_load(dos);
     if (boot.driver == pc::BootDriver::not_loaded) return false;
     if (boot.driver == pc::BootDriver::loaded) {
-        std::string ignored;
+        soundunit::WordFault ignored;
         soundunit::parse_driver_options(boot.options, soundunit::DriverWords::load_line, out, ignored);
     }
     return true;

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "host/terminal/printable.h"
-#include "soundunit/load_options.h"
+#include "soundunit/core/load_options.h"
 #include "textrules/words.h"
 
 namespace host {
@@ -222,16 +222,11 @@ bool read_driver(const Environment& env, Profile& out, std::string& error) {
         out.driver_mode = DriverMode::off;
         return true;
     }
-    std::string word;
-    std::string repeated;
-    if (!soundunit::parse_driver_options(v, soundunit::DriverWords::profile, out.unit, word, &repeated)) {
-        if (!repeated.empty()) {
-            error = bad("QUAVOX_DRIVER", v, "'" + quoted_value(word) + "' sets the " + repeated + " a second time");
-            return false;
-        }
-        error = bad("QUAVOX_DRIVER", v,
-                    "'" + quoted_value(word) + "' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N "
-                    "ENGAGED PLAYING FACTOR=N, or off)");
+    soundunit::WordFault fault;
+    if (!soundunit::parse_driver_options(v, soundunit::DriverWords::profile, out.unit, fault)) {
+        char why[256];
+        soundunit::fault_text(fault, quoted_value(std::string(fault.word)), "off", why, sizeof why);
+        error = bad("QUAVOX_DRIVER", v, why);
         return false;
     }
     out.driver_mode = DriverMode::options;

@@ -4,33 +4,25 @@
 #include <cstring>
 #include <vector>
 
-#include "soundunit/layout.h"
-#include "soundunit/timer.h"
+#include "soundunit/core/layout.h"
 #include "soundunit/unit_impl.h"
 
 namespace soundunit {
 
 namespace {
 
-constexpr uint8_t k_jump_short = 0xEB;
 constexpr uint8_t k_iret = 0xCF;
 // Where the unit sits when DOS has no block for it: the low memory below
 // the arena, where a driver loaded at boot would lie.
 constexpr uint16_t k_fallback_segment = 0x0700;
-constexpr uint32_t k_start_rate_hz = 8000;
-constexpr int k_default_level = k_max_level;
-
-int start_level(const UnitOptions& o, int kept) {
-    if (o.level >= 0) return std::min(o.level, 255);
-    return kept >= 0 ? kept : k_default_level;
-}
 
 }  // namespace
 
 SoundUnit::Impl::Impl(machine::Machine& m, const UnitOptions& o)
     : machine(m),
       options(o),
-      mixer(m.memory, o.voices),
+      memory(m.memory),
+      core(memory, o.voices),
       lock(o.holds_host_output ? o.state_dir : std::string()),
       keeper(o.state_dir) {
     install();
@@ -40,7 +32,7 @@ SoundUnit::Impl::~Impl() {
     lock.stop_trying();  // its thread writes into the block that goes below
     // A level written in place since is kept too; one that only came from
     // the load options is not.
-    int level = status8(k_status_level);
+    int level = unit_status8(core, k_status_level);
     if (level != level_given) keeper.keep(level);
     machine.interrupts.remove_handler(entry);
     if (machine::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
@@ -57,33 +49,14 @@ void SoundUnit::Impl::install() {
     block_segment = machine.blocks.allocate(k_block_paragraphs);
     machine.blocks.set_owner(owner);
     entry = machine::FarPtr{block_segment != 0 ? block_segment : k_fallback_segment, 0};
-    status = machine::far_add(entry, k_entry_status);
 
-    pc::Memory& mem = machine.memory;
-    mem.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
-    mem.write8(entry, k_jump_short);
-    mem.write8(machine::far_add(entry, 1), uint8_t(k_entry_code - 2));
-    mem.write_block(machine::linear(machine::far_add(entry, k_entry_signature)), k_unit_signature, k_signature_bytes);
-    // The load options as the driver's command line gave them, then the
-    // interrupt it answers on and the highest level it takes.
-    const int values[6] = {options.port, options.irq, mixer.voice_count(), options.pitch ? 1 : 0,
-                           k_unit_interrupt, k_max_level};
-    for (uint16_t i = 0; i < 6; ++i)
-        mem.write16(machine::far_add(entry, uint16_t(k_entry_values + 2 * i)), uint16_t(values[i]));
-    mem.write8(machine::far_add(entry, k_entry_code), k_iret);
-
-    int kept_level = keeper.load();
-    auto factor = uint8_t(std::clamp(options.rate_factor, 0, 255));
-    level_given = start_level(options, kept_level);
-    set_status8(k_status_level, uint8_t(level_given));
-    set_status8(k_status_rate_factor, factor);
-    set_status16(k_status_rate, uint16_t(k_start_rate_hz));
-    set_status8(k_status_timer_value, timer_for_rate(k_start_rate_hz, factor));
-    timer_rate_hz = k_start_rate_hz;
+    machine.memory.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
+    level_given = start_level(options, keeper.load());
+    unit_load(core, entry, options, level_given);
+    // The code at E + 46 is the machine's own: the handler is reached there.
+    machine.memory.write8(machine::far_add(entry, k_entry_code), k_iret);
     bool held = lock.try_acquire();
     refresh_engaged();
-    if (options.playing) mixer.start_placeholder();
-    publish_playing();
 
     note_error(trace.open(options.trace_file));
     previous_vector = machine.interrupts.get_vector(k_unit_interrupt);
@@ -92,28 +65,10 @@ void SoundUnit::Impl::install() {
     if (!held) lock.acquire_when_free([this] { output_freed(); });
 }
 
-uint8_t SoundUnit::Impl::status8(uint16_t offset) const {
-    return machine.memory.read8(machine::far_add(status, offset));
-}
-
-void SoundUnit::Impl::set_status8(uint16_t offset, uint8_t value) {
-    machine.memory.write8(machine::far_add(status, offset), value);
-}
-
-uint16_t SoundUnit::Impl::status16(uint16_t offset) const {
-    return machine.memory.read16(machine::far_add(status, offset));
-}
-
-void SoundUnit::Impl::set_status16(uint16_t offset, uint16_t value) {
-    machine.memory.write16(machine::far_add(status, offset), value);
-}
-
-void SoundUnit::Impl::publish_playing() { set_status8(k_status_playing, mixer.playing_mask()); }
-
 bool SoundUnit::Impl::refresh_engaged() {
     bool engaged = options.engaged || !lock.held();
-    bool changed = (status8(k_status_engaged) != 0) != engaged;
-    set_status8(k_status_engaged, engaged ? 1 : 0);
+    bool changed = (unit_status8(core, k_status_engaged) != 0) != engaged;
+    unit_set_engaged(core, engaged);
     return changed;
 }
 
@@ -148,11 +103,8 @@ void SoundUnit::Impl::render(int16_t* out, int frames) {
     std::function<void()> notify;
     {
         std::lock_guard<std::mutex> guard(mutex);
-        uint8_t before = mixer.playing_mask();
-        mixer.render(out, frames, status8(k_status_level));
-        uint8_t after = mixer.playing_mask();
-        if (after != before) publish_playing();
-        if (before != 0 && after == 0) notify = listener;
+        uint8_t before = unit_render(core, out, frames);
+        if (before != 0 && core.mixer.playing_mask() == 0) notify = listener;
     }
     // Outside the lock: the listener may well call back into the unit.
     if (notify) notify();
@@ -182,7 +134,7 @@ void SoundUnit::set_status_listener(std::function<void()> listener) {
 
 bool SoundUnit::idle() const {
     std::lock_guard<std::mutex> guard(impl_->mutex);
-    return impl_->mixer.playing_mask() == 0;
+    return impl_->core.mixer.playing_mask() == 0;
 }
 
 void SoundUnit::set_sound_listener(std::function<void()> listener) {

@@ -5,21 +5,17 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "soundunit/core/layout.h"
+#include "soundunit/core/load_options.h"
 
 // The emulated sound unit: it takes the place of the resident driver. It
 // installs itself in the emulated PC's memory behind interrupt 65h and mixes
 // its voices into an audio stream that an AudioOutput carries away.
 namespace soundunit {
 
-struct UnitOptions {
-    int port = 1;       // LPT1..LPT3
-    int irq = 7;        // 5 or 7
-    int voices = 4;     // 1..4
-    bool pitch = true;  // pitch shifting
-    int level = -1;     // driver level at load, 0..127; -1: as kept in the state folder (else 127)
-    bool engaged = false;  // the output is in use by another program
-    bool playing = false;  // a sound is playing at load
-    int rate_factor = 1;
+// The load options (a level of -1 is the one kept in the state folder),
+// and what only the host has.
+struct UnitOptions : LoadOptions {
     std::string state_dir;   // where the master level is kept between runs; empty: not kept
     // Whether the unit plays through the host's one audio output, which it
     // then holds (a lock in the state folder) and finds engaged while another
@@ -29,7 +25,6 @@ struct UnitOptions {
     std::string trace_file;  // one line appended per driver call; empty: no trace
 };
 
-constexpr int k_output_rate_hz = 44100;  // interleaved stereo, 16-bit signed
 constexpr int k_exit_trace_failed = 2;   // as for any bad value of the machine profile
 
 class SoundUnit {

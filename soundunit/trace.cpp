@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "soundunit/layout.h"
+#include "soundunit/core/layout.h"
 
 namespace soundunit {
 

@@ -6,7 +6,8 @@
 
 #include "pc/machine.h"
 #include "soundunit/level_keeper.h"
-#include "soundunit/mixer.h"
+#include "soundunit/core/unit.h"
+#include "soundunit/pc_memory.h"
 #include "soundunit/output_lock.h"
 #include "soundunit/sound_unit.h"
 #include "soundunit/trace.h"
@@ -27,25 +28,9 @@ struct SoundUnit::Impl {
     // The interrupt 65h handler.
     void handle(machine::Regs& regs);
 
-    void set_level(uint8_t level);
-    void enable_output(bool on);
-    void stop_all();
-    void set_timer(uint8_t timer);
-    void start_voice(int voice, int repeat);
-    void stop_voice(int voice);
-    void voice_control(int voice, int value);
-    void set_sound(machine::FarPtr header);
-    void set_repeat(int voice, int repeat);
-
     void render(int16_t* out, int frames);
 
-    uint8_t status8(uint16_t offset) const;
-    void set_status8(uint16_t offset, uint8_t value);
-    uint16_t status16(uint16_t offset) const;
-    void set_status16(uint16_t offset, uint16_t value);
-
     void install();
-    void publish_playing();  // with `mutex` held
     bool refresh_engaged();  // with `mutex` held; true when it changed
     void output_freed();     // on the output lock's thread
     void sound_needed();     // on the program's thread, before a call that needs sound
@@ -53,16 +38,13 @@ struct SoundUnit::Impl {
 
     machine::Machine& machine;
     const UnitOptions options;
+    PcUnitMemory memory;
     machine::FarPtr entry;
-    machine::FarPtr status;
     uint16_t block_segment = 0;  // 0: not in a DOS block
     machine::FarPtr previous_vector;
 
     mutable std::mutex mutex;
-    Mixer mixer;
-    bool output_enabled = true;
-    machine::FarPtr sound;           // the header given last with set_sound
-    uint32_t timer_rate_hz = 0;  // what the timer was last set for
+    UnitCore core;  // the unit's rules, guarded by `mutex`
     OutputLock lock;
     std::function<void()> listener;
     std::function<void()> call_listener;

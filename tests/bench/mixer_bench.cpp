@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "bench_machine.h"
-#include "soundunit/mixer.h"
+#include "soundunit/core/mixer.h"
+#include "soundunit/pc_memory.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ private:
 void mix_voices(benchmark::State& state, uint16_t rate_hz, uint8_t flags) {
     int voices = int(state.range(0));
     auto memory = std::make_unique<pc::Memory>();
-    soundunit::Mixer mixer(*memory, 4);
+    soundunit::PcUnitMemory view(*memory);
+    soundunit::Mixer mixer(view, 4);
     for (int v = 0; v < voices; ++v) {
         machine::FarPtr s = place_sound(*memory, uint16_t(0x2000 + v * 0x1000), rate_hz, 60000, flags);
         mixer.start(v, s, soundunit::k_repeat_forever, rate_hz);

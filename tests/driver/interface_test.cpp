@@ -1,6 +1,6 @@
 // The driver's interface is written twice on purpose: once for its clients
 // (driver/driver.h) and once for the unit that answers them
-// (soundunit/layout.h), as two programs on a PC would each carry it. Here
+// (soundunit/core/layout.h), as two programs on a PC would each carry it. Here
 // every number the two share is checked against the other side.
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "driver/driver.h"
 #include "pc/machine.h"
 #include "support/test_machine.h"
-#include "soundunit/layout.h"
+#include "soundunit/core/layout.h"
 #include "soundunit/sound_unit.h"
-#include "soundunit/timer.h"
+#include "soundunit/core/timer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "soundunit/timer.h"
+#include "soundunit/core/timer.h"
 
 namespace {
 

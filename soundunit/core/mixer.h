@@ -1,14 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "machine/far_ptr.h"
-#include "pc/memory.h"
-#include "soundunit/layout.h"
-#include "soundunit/sound_view.h"
+#include "soundunit/core/layout.h"
+#include "soundunit/core/sound_view.h"
+#include "soundunit/core/unit_memory.h"
 
 // The voices and the mixer: a plain function from the voices' state and the
 // master level to a block of output. Not thread-safe; the unit guards it.
+// Nothing here allocates: the voices and the mixing room are fixed.
 namespace soundunit {
 
 // Which samples of a sound's frames a voice plays.
@@ -31,12 +31,15 @@ struct Voice {
     uint64_t position = 0;   // in source frames, 32.32 fixed point
 };
 
+// Source frames per output frame for a sample rate, 32.32 fixed point.
+uint64_t step_for_rate(uint32_t rate_hz);
+
 class Mixer {
 public:
-    Mixer(const pc::Memory& memory, int voices);
+    Mixer(const UnitMemory& memory, int voices);
 
-    int voice_count() const { return int(voices_.size()); }
-    const Voice& voice(int v) const { return voices_[size_t(v)]; }
+    int voice_count() const { return voice_count_; }
+    const Voice& voice(int v) const { return voices_[v]; }
 
     // Plays the sound whose header lies at `header` from its start. The
     // header is read now, on the caller's thread, and kept: only its samples
@@ -57,14 +60,30 @@ public:
     // level 0..127 scales them (above 127 counts as 127).
     void render(int16_t* out, int frames, int level);
 
-private:
-    bool has(int voice) const { return voice >= 0 && voice < voice_count(); }
-    void mix_voice(Voice& voice, int frames);
-    float frame_value(const Voice& voice, uint32_t data, uint32_t index) const;
+    // Lets `frames` output frames pass as render() would, reading no
+    // samples: the voices end and repeat exactly as they would be heard.
+    // For a unit that keeps time with no output; the work is bounded by
+    // the voices and passes, not by the frames.
+    void advance(uint32_t frames);
 
-    const pc::Memory& memory_;
-    std::vector<Voice> voices_;
-    std::vector<float> mix_;  // interleaved, kept between blocks so the audio thread seldom allocates
+private:
+    static constexpr int k_block_frames = 128;  // mixed at a time
+    static constexpr uint32_t k_chunk_bytes = 256;  // samples read at a time
+
+    bool has(int voice) const { return voice >= 0 && voice < voice_count(); }
+    void render_block(int16_t* out, int frames, float scale);
+    void mix_voice(Voice& voice, int frames);
+    float frame_value(const Voice& voice, uint32_t index);
+    void advance_voice(Voice& voice, uint32_t frames);
+
+    const UnitMemory& memory_;
+    Voice voices_[k_max_voices];
+    int voice_count_;
+    float mix_[k_block_frames * 2];  // interleaved
+    // The frames of the voice being mixed last read from memory.
+    uint8_t chunk_[k_chunk_bytes];
+    uint32_t chunk_first_ = 0;
+    uint32_t chunk_frames_ = 0;
 };
 
 // The per-channel gains of a pan position: full on both sides at the centre.

@@ -7,7 +7,7 @@
 namespace soundunit {
 
 constexpr int k_unit_interrupt = 0x65;
-constexpr const char* k_unit_signature = "QUAVOX VER 1.100";
+constexpr const char k_unit_signature[] = "QUAVOX VER 1.100";
 constexpr int k_signature_bytes = 16;
 
 // From the entry point E.
@@ -57,5 +57,8 @@ constexpr int k_pan_left = 0;
 constexpr int k_pan_centre = 64;
 constexpr int k_pan_right = 127;
 constexpr int k_max_voices = 4;
+
+// What the mixer gives: interleaved stereo, 16-bit signed.
+constexpr int k_output_rate_hz = 44100;
 
 }  // namespace soundunit

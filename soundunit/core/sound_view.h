@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "machine/far_ptr.h"
-#include "pc/memory.h"
+#include "soundunit/core/unit_memory.h"
 
 // A sound block read in place: the header lies in the program's memory. It
 // is read when a voice starts, on the program's thread, as the real unit
@@ -25,13 +25,13 @@ struct SoundExtent {
     uint32_t frames = 0;
 };
 
-SoundFormat read_format(const pc::Memory& memory, machine::FarPtr header);
-SoundExtent read_extent(const pc::Memory& memory, machine::FarPtr header, SoundFormat format);
+SoundFormat read_format(const UnitMemory& memory, machine::FarPtr header);
+SoundExtent read_extent(const UnitMemory& memory, machine::FarPtr header, SoundFormat format);
 
-// One sample at a linear address, scaled to 16 bits signed.
-inline int32_t read_sample(const pc::Memory& memory, uint32_t addr, bool sixteen_bit) {
-    if (!sixteen_bit) return (int32_t(memory.read8(addr)) - 128) * 256;
-    return int32_t(int16_t(memory.read16(addr)));
+// One sample from bytes already read, scaled to 16 bits signed.
+inline int32_t sample_at(const uint8_t* bytes, bool sixteen_bit) {
+    if (!sixteen_bit) return (int32_t(bytes[0]) - 128) * 256;
+    return int32_t(int16_t(uint16_t(bytes[0] | (bytes[1] << 8))));
 }
 
 }  // namespace soundunit
