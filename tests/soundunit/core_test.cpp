@@ -1,0 +1,145 @@
+// The unit's core as the resident driver uses it: time kept with no output
+// (advance) ends and repeats sounds exactly where mixing them would, and
+// the load-line words give their messages in fixed room.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "driver/driver.h"
+#include "pc/memory.h"
+#include "soundunit/core/load_options.h"
+#include "soundunit/core/mixer.h"
+#include "soundunit/pc_memory.h"
+
+namespace {
+
+using namespace driver;
+
+struct TimeCase {
+    const char* name;
+    uint16_t rate_hz;
+    int32_t frames;
+    uint8_t flags;
+    int repeat;
+    int voices;
+    uint32_t tick_frames;  // output frames between two looks
+    int repeat_later;      // set_repeat to this after the third look; 0: never
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+
+const TimeCase k_cases[] = {
+    // A timer tick of the PC is 2422.2 output frames.
+    {"once_at_8000_hz_by_ticks", 8000, 4000, 0, 1, 4, 2422, 0},
+    {"once_by_single_frames", 11025, 300, 0, 1, 4, 1, 0},
+    {"three_passes", 22050, 5000, 0, 3, 4, 2422, 0},
+    {"stereo_16_bit_on_two_voices", 44100, 3000, k_flag_stereo | k_flag_16bit, 2, 4, 1000, 0},
+    {"stereo_on_one_voice", 8000, 2000, k_flag_stereo, 1, 1, 777, 0},
+    {"a_loop_ended_by_a_repeat_of_one", 8000, 1500, 0, 255, 4, 2422, 1},
+    {"a_frame_shorter_than_a_step", 65535, 1, 0, 5, 4, 3, 0},
+    {"looks_longer_than_the_sound", 8000, 100, 0, 4, 4, 10000, 0},
+};
+
+class AdvanceAgainstRender : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(AdvanceAgainstRender, VoicesEndAndRepeatOnTheSameFrame) {
+    const TimeCase& c = GetParam();
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::PcUnitMemory view(*memory);
+    const machine::FarPtr header{0x3000, 0};
+    uint8_t bytes[k_sound_header_bytes];
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.flags = c.flags;
+    h.rate = c.rate_hz;
+    h.frames = c.frames;
+    h.length = c.frames * ((c.flags & k_flag_stereo) ? 2 : 1) * ((c.flags & k_flag_16bit) ? 2 : 1);
+    h.data = machine::far_add(header, k_sound_header_bytes);
+    sound_header_to_bytes(h, bytes);
+    memory->write_block(machine::linear(header), bytes, sizeof bytes);
+
+    soundunit::Mixer heard(view, c.voices);
+    soundunit::Mixer timed(view, c.voices);
+    ASSERT_EQ(heard.start(0, header, c.repeat, c.rate_hz), 1);
+    ASSERT_EQ(timed.start(0, header, c.repeat, c.rate_hz), 1);
+    std::vector<int16_t> out(size_t(c.tick_frames) * 2);
+    int looks = 0;
+    for (; looks < 100000 && heard.playing_mask() != 0; ++looks) {
+        if (looks == 3 && c.repeat_later != 0) {
+            heard.set_repeat(0, c.repeat_later);
+            timed.set_repeat(0, c.repeat_later);
+        }
+        heard.render(out.data(), int(c.tick_frames), 127);
+        timed.advance(c.tick_frames);
+        ASSERT_EQ(timed.playing_mask(), heard.playing_mask()) << "at look " << looks;
+        for (int v = 0; v < c.voices; ++v) {
+            EXPECT_EQ(timed.voice(v).position, heard.voice(v).position) << "voice " << v << " at look " << looks;
+            EXPECT_EQ(timed.voice(v).passes_left, heard.voice(v).passes_left) << "voice " << v;
+        }
+    }
+    EXPECT_EQ(heard.playing_mask(), 0) << "the sound never ended";
+    EXPECT_GT(looks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AdvanceAgainstRender, ::testing::ValuesIn(k_cases),
+                         [](const ::testing::TestParamInfo<TimeCase>& p) { return std::string(p.param.name); });
+
+TEST(AdvanceAgainstRender, TheSoundFoundPlayingAtLoadLastsUntilGivenACount) {
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::PcUnitMemory view(*memory);
+    soundunit::Mixer timed(view, 4);
+    timed.start_placeholder();
+    timed.advance(1000000);
+    EXPECT_EQ(timed.playing_mask(), 1);
+    timed.set_repeat(0, 1);
+    timed.advance(1);
+    EXPECT_EQ(timed.playing_mask(), 0);
+}
+
+TEST(StepForRate, IsTheRateOverTheOutputRateIn32Point32) {
+    const uint32_t rates[] = {1, 8000, 11025, 22050, 44100, 65535, 100000, 0xFFFFFFFF};
+    for (uint32_t rate : rates)
+        EXPECT_EQ(soundunit::step_for_rate(rate), (uint64_t(rate) << 32) / 44100) << rate;
+    EXPECT_EQ(soundunit::step_for_rate(0), soundunit::step_for_rate(1));
+}
+
+TEST(LoadWords, TheDriversOwnLineSkipsWhatItDoesNotKnowTheProfileRefusesIt) {
+    soundunit::LoadOptions o;
+    soundunit::WordFault fault;
+    EXPECT_TRUE(parse_driver_options("lpt2  IRQ5\tvoices2 NoPitch LPT9 TRACE=X", soundunit::DriverWords::load_line, o,
+                                     fault));
+    EXPECT_EQ(o.port, 2);
+    EXPECT_EQ(o.irq, 5);
+    EXPECT_EQ(o.voices, 2);
+    EXPECT_FALSE(o.pitch);
+
+    soundunit::LoadOptions p;
+    EXPECT_FALSE(parse_driver_options("LPT1 IRQ6", soundunit::DriverWords::profile, p, fault));
+    EXPECT_EQ(fault.word, "IRQ6");
+    EXPECT_EQ(fault.repeated, nullptr);
+    EXPECT_FALSE(parse_driver_options("pitch LEVEL=3 nopitch", soundunit::DriverWords::profile, p, fault));
+    EXPECT_EQ(fault.word, "nopitch");
+    EXPECT_STREQ(fault.repeated, "pitch shifting");
+}
+
+TEST(LoadWords, AFaultsMessageIsCutToItsRoomAndAlwaysEnded) {
+    soundunit::WordFault fault;
+    fault.word = "LPT9";
+    char text[200];
+    soundunit::fault_text(fault, fault.word, "/U", text, sizeof text);
+    EXPECT_STREQ(text,
+                 "'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING FACTOR=N, "
+                 "or /U)");
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    soundunit::fault_text(fault, fault.word, "/U", small, sizeof small);
+    EXPECT_STREQ(small, "'LPT9' ");
+    fault.repeated = "port";
+    soundunit::fault_text(fault, "LPT2", "off", text, sizeof text);
+    EXPECT_STREQ(text, "'LPT2' sets the port a second time");
+}
+
+}  // namespace
