@@ -8,6 +8,10 @@ find_program(QUAVOX_DOS_CXX NAMES clang++ clang++-14 REQUIRED)
 find_program(QUAVOX_DOS_CC NAMES clang clang-14 REQUIRED)
 find_program(QUAVOX_DOS_LINKER NAMES ld.lld ld.lld-14 REQUIRED)
 find_program(QUAVOX_DOS_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 objcopy REQUIRED)
+# The resident driver's size and its check that nothing resident reaches
+# what 31h gives back.
+find_program(QUAVOX_DOS_NM NAMES llvm-nm llvm-nm-14 REQUIRED)
+find_program(QUAVOX_DOS_READELF NAMES llvm-readelf llvm-readelf-14 REQUIRED)
 set(CMAKE_CXX_COMPILER ${QUAVOX_DOS_CXX})
 set(CMAKE_C_COMPILER ${QUAVOX_DOS_CC})
 set(CMAKE_ASM_COMPILER ${QUAVOX_DOS_CC})

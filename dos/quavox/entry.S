@@ -1,0 +1,97 @@
+// The resident driver's entry point E and its two interrupt stubs: only
+// registers, segments and stacks here; the C++ in resident.cpp decides.
+// QUAVOX.COM is one segment: CS is the segment of its data too.
+    .code16
+    .section .text.quavox_resident, "ax"
+
+// E, behind vector 65h. A client finds the signature, the six values and
+// the status block after the first two bytes; the core lays them out at
+// load. The short jump lands on the handler at E + 46.
+    .globl quavox_entry
+quavox_entry:
+    .byte 0xEB, 0x2C
+    .skip 44
+call_stub:
+    // Entered by INT 65h from a program: interrupts are off and stay off,
+    // so the timer's stub never runs inside this one.
+    pushal
+    push %ds
+    push %es
+    push %fs
+    push %gs
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %ss, call_saved_ss
+    movl %esp, call_saved_esp
+    movw %ax, %ss
+    movl $call_stack_top, %esp      // right after the SS load: no interrupt between
+    cld
+    movw call_saved_ss, %fs         // the caller's registers, from its stack
+    movl call_saved_esp, %ebx
+    movzwl %fs:28(%bx), %eax        // dx (gs 0, fs 2, es 4, ds 6, edi 8 .. ebx 24, edx 28, ecx 32, eax 36)
+    pushl %eax
+    movzwl %fs:24(%bx), %eax        // bx
+    pushl %eax
+    movzwl %fs:36(%bx), %eax        // ax
+    pushl %eax
+    calll quavox_on_call
+    addl $12, %esp
+    movw call_saved_ss, %ss
+    movl call_saved_esp, %esp
+    pop %gs
+    pop %fs
+    pop %es
+    pop %ds
+    popal
+    iret
+
+// Interrupt 1Ch, the BIOS's call at every timer tick (18.2 a second):
+// time passes for the voices, then the handler that was there before runs.
+    .globl quavox_tick
+quavox_tick:
+    pushal
+    push %ds
+    push %es
+    push %fs
+    push %gs
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %ss, tick_saved_ss
+    movl %esp, tick_saved_esp
+    movw %ax, %ss
+    movl $tick_stack_top, %esp
+    cld
+    calll quavox_on_tick
+    movw tick_saved_ss, %ss
+    movl tick_saved_esp, %esp
+    pop %gs
+    pop %fs
+    pop %es
+    pop %ds
+    popal
+    ljmp *%cs:quavox_previous_tick
+
+    .p2align 2
+    .globl quavox_previous_tick
+quavox_previous_tick:
+    .long 0                         // offset word, then segment word
+    .globl quavox_previous_call
+quavox_previous_call:
+    .long 0
+call_saved_esp:
+    .long 0
+call_saved_ss:
+    .word 0
+tick_saved_ss:
+    .word 0
+tick_saved_esp:
+    .long 0
+
+// Two short stacks of the driver's own, one per handler.
+    .p2align 2
+    .skip 512
+call_stack_top:
+    .skip 512
+tick_stack_top:

@@ -1,0 +1,69 @@
+/* QUAVOX.COM: a .COM file that stays resident. DOS loads a .COM right
+   after its 256-byte program segment prefix (PSP), in one segment with
+   CS = DS = ES = SS = the PSP, and starts it at 100h: so the image is
+   linked at 100h and every offset is one from the PSP. What stays in
+   memory comes first, from the PSP up to __resident_end; DOS function 31h
+   keeps those paragraphs and gives the rest back: the start-up, the
+   option parsing, the messages, the heap and the start-up stack. */
+ENTRY(_start)
+
+__stack_bytes = 4096;
+__segment_bytes = 0x10000;
+
+SECTIONS
+{
+  /* Resident. The start-up stub must be at 100h, where DOS jumps; it is a
+     few bytes, kept rather than moved. Then the entry point E with the
+     interrupt stubs and their stacks, the unit's core and the handlers'
+     C++, and the runtime's memory functions the compiler may call from
+     them. Their zeroed data is stored in the file (as zeros), so that it
+     lies inside what 31h keeps. */
+  .resident 0x100 : AT(0)
+  {
+    KEEP(*(.startup))
+    __startup_end = .;
+    KEEP(*(.text.quavox_resident))
+    *libdos_quavox_resident.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
+    *libdos_unit_core.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
+    *libdosrt.a:libc.cpp.obj(.text.memcpy .text.memmove .text.memset)
+    *libdosrt.a:string.cpp.obj(.text._ZN5dosrt8mem_copy* .text._ZN5dosrt8mem_move* .text._ZN5dosrt7mem_set*)
+    . = ALIGN(16);
+  }
+  __resident_end = .;
+  __resident_paragraphs = __resident_end / 16;
+
+  /* Transient: left behind when the driver stays resident. */
+  .transient : AT(ADDR(.transient) - 0x100)
+  {
+    *(.text .text.*)
+    *(.rodata .rodata.*)
+    . = ALIGN(4);
+    __init_array_start = .;
+    KEEP(*(SORT_BY_INIT_PRIORITY(.init_array.*)))
+    KEEP(*(.init_array .ctors))
+    __init_array_end = .;
+    *(.data .data.*)
+    . = ALIGN(16);
+  }
+
+  /* Zeroed by start-up; not in the file. */
+  .bss (NOLOAD) : ALIGN(16)
+  {
+    __bss_start = .;
+    *(.bss .bss.*)
+    *(COMMON)
+    . = ALIGN(16);
+    __bss_end = .;
+  }
+
+  /* Start-up takes the data segment as the code's (one segment), the
+     heap up to the stack, the stack at the top of the 64 KB. */
+  __code_paragraphs = 0;
+  __heap_start = __bss_end;
+  __heap_end = __segment_bytes - __stack_bytes;
+  __stack_top = __segment_bytes - 4;
+
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.fini_array*) *(.dtors) }
+}
+
+ASSERT(__bss_end + __stack_bytes + 1024 <= __segment_bytes, "QUAVOX.COM does not fit one 64 KB segment")

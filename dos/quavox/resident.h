@@ -1,0 +1,26 @@
+#pragma once
+#include <stdint.h>
+
+#include "soundunit/core/unit.h"
+
+// What stays in memory of QUAVOX.COM: the entry point and the stubs
+// (entry.S), the unit's core and the handlers below. The rest of the
+// program (quavox_main.cpp, the load-line words) is left behind by 31h.
+extern "C" {
+extern uint8_t quavox_entry[];          // E: the layout the clients find
+void quavox_tick();                     // the interrupt 1Ch stub
+extern uint32_t quavox_previous_tick;   // the vectors found at load
+extern uint32_t quavox_previous_call;
+void quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx);
+void quavox_on_tick();
+// From the linker script: the bytes from the program segment prefix to
+// the end of the resident part, in paragraphs.
+extern uint8_t __resident_paragraphs[];
+}
+
+namespace quavox {
+
+// The unit, made at load with the number of voices the options give.
+soundunit::UnitCore& make_unit(int voices);
+
+}  // namespace quavox
