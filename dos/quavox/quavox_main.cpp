@@ -12,6 +12,7 @@ namespace {
 constexpr int k_tick_interrupt = 0x1C;
 constexpr uint16_t k_environment_word = 0x2C;  // in the program segment prefix
 constexpr int k_tail_room = 128;
+constexpr int k_standard_handles = 5;  // input, output, error, auxiliary, printer
 constexpr char k_unload_word[] = "/U";
 
 // DOS function 49h: a memory block back to DOS.
@@ -115,6 +116,10 @@ bool is_unload(int argc, char** argv) {
 
     auto paragraphs = uint16_t(reinterpret_cast<uintptr_t>(__resident_paragraphs));
     machine::console_print(m, "Quavox Stereo driver loaded: %u bytes resident\n", unsigned(paragraphs) * 16u);
+    // The standard handles stay open in a resident program's table: closed,
+    // so that a file its output went to is not held open (nor its place in
+    // it kept) while the driver stays.
+    for (int handle = 0; handle < k_standard_handles; ++handle) machine::dos_close(m, handle);
     dos_keep_resident(paragraphs, 0);
 }
 

@@ -38,6 +38,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
 // on an IF that is false, so no IF line may redirect.
 std::string run_batch(const DosBoxRun& run) {
     std::string b = "@echo off\r\n";
+    for (const std::string& line : run.before) b += "D:\\" + line + " >> D:\\BEFORE.TXT\r\n";
     if (!run.keys.empty()) b += "D:\\TYPIST.EXE D:\\KEYS.TXT\r\n";
     b += std::string(1, run.start_drive) + ":\r\n";
     b += "D:\\PROGRAM.EXE";
@@ -153,6 +154,7 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     fs::create_directories(home);
     fs::copy_file(run.program, io / "PROGRAM.EXE");
     write_bytes(io / "INPUT.TXT", run.input);
+    for (const std::string& file : run.files) fs::copy_file(file, io / fs::path(file).filename());
     if (!run.keys.empty()) {
         fs::copy_file(dos_bin_dir() / "TYPIST.EXE", io / "TYPIST.EXE");
         write_bytes(io / "KEYS.TXT", run.keys);
@@ -161,6 +163,7 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     write_bytes(temp.at("dosbox.conf"), config(run, io));
     result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.timeout_seconds, result.problem);
     result.output = read_bytes(io / "OUTPUT.TXT");
+    result.before_output = read_bytes(io / "BEFORE.TXT");
     if (fs::exists(io / "DONE.TXT")) {
         std::string code = read_bytes(io / "EXIT.TXT");
         result.exit_code = code.empty() ? -1 : std::stoi(code);

@@ -17,6 +17,10 @@ struct DosBoxRun {
     // program's console input as a person would, prompt by prompt; empty:
     // no typist. When they run out, console input comes from `input`.
     std::string keys;
+    // Commands run first, from D: (where `files` are put), their output
+    // collected in `before_output`: "QUAVOX.COM LPT2" before a client.
+    std::vector<std::string> before;
+    std::vector<std::string> files;  // host paths copied into D: under their own names
     std::string c_folder;       // mounted as C:; empty for none
     std::string a_folder;       // mounted as A: (a diskette); empty for none
     int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
@@ -27,6 +31,7 @@ struct DosBoxRun {
 struct DosBoxResult {
     bool finished = false;  // DOSBox ended by itself before the time-out
     std::string output;     // standard output, byte for byte
+    std::string before_output;  // what the commands run before it printed
     int exit_code = -1;     // from IF ERRORLEVEL; -1 when the program never ended
     std::string problem;    // why the run could not be made, for the test's message
 };

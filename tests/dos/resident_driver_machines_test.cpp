@@ -1,0 +1,150 @@
+// QUAVOX.COM, the resident driver on DOS, against the emulated unit: the
+// same values and status block after every driver call, for the same load
+// options; the level that VOLUME sets; LISTEN finding it; time kept by the
+// timer tick; a second load, /U and a bad word; its resident size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "dosbox.h"
+#include "programs/driver_script.h"
+#include "soundunit/core/load_options.h"
+#include "soundunit/sound_unit.h"
+#include "pc/machine.h"
+#include "support/test_machine.h"
+
+namespace {
+
+std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+
+dostest::DosBoxRun over_driver(const std::string& load_words, const char* program, const std::string& arguments = "") {
+    dostest::DosBoxRun run;
+    run.program = bin(program);
+    run.arguments = arguments;
+    run.files = {bin("QUAVOX.COM"), bin("VOLUME.EXE")};
+    run.before = {"QUAVOX.COM" + (load_words.empty() ? "" : " " + load_words)};
+    return run;
+}
+
+struct LoadCase {
+    const char* name;
+    const char* words;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+const LoadCase k_loads[] = {
+    {"defaults", ""},
+    {"as_install_writes_them", "LPT2 IRQ5 VOICES2 NOPITCH"},
+    {"one_voice_level_factor_engaged", "lpt3 voices1 LEVEL=40 FACTOR=3 ENGAGED"},
+    {"a_sound_playing_at_load", "VOICES4 PLAYING"},
+};
+
+class DriverOnBothMachines : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(DriverOnBothMachines, SameValuesAndStatusAfterEveryCall) {
+    const LoadCase& c = GetParam();
+    support::TestMachine t;
+    soundunit::UnitOptions options;
+    options.holds_host_output = false;
+    soundunit::WordFault fault;
+    ASSERT_TRUE(soundunit::parse_driver_options(c.words, soundunit::DriverWords::profile, options, fault));
+    std::string emulated;
+    {
+        soundunit::SoundUnit unit(t.machine, options);
+        int code = pc::run_program(
+            t.machine, [](machine::Machine& m, int, char**) { return driver_script::run_calls(m); }, {"DRVCHECK"});
+        EXPECT_EQ(code, 0);
+        emulated = t.frontend.output;
+    }
+
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, "DRVCHECK.EXE"));
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_NE(emulated.find("set_level 200: "), std::string::npos) << emulated;
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
+    EXPECT_EQ(on_dos.exit_code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, DriverOnBothMachines, ::testing::ValuesIn(k_loads),
+                         [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
+
+TEST(ResidentDriver, VolumeSetsTheLevelThatStaysWhileResident) {
+    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    run.before.push_back("VOLUME.EXE 12");
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    // VolumeTable[12] is 71.
+    EXPECT_NE(on_dos.output.find("load: playing 0 level 71 "), std::string::npos) << on_dos.output;
+    EXPECT_EQ(on_dos.before_output.find("not loaded"), std::string::npos) << on_dos.before_output;
+}
+
+TEST(ResidentDriver, ListenFindsIt) {
+    dostest::DosBoxRun run = over_driver("LPT1 IRQ7 VOICES4 PITCH", "LISTEN.EXE");
+    run.input = "\x1b";  // Esc ends it
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(on_dos.output.find("is not loaded"), std::string::npos) << on_dos.output;
+    EXPECT_EQ(on_dos.exit_code, 0);
+}
+
+struct TimeCase {
+    const char* name;
+    const char* arguments;  // frames, rate, repeat count
+    int ticks;              // what the frames at their rate take, in 18.2 Hz ticks
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
+
+const TimeCase k_times[] = {
+    {"one_second_once", "TIME 8000 8000 1", 18},
+    {"half_a_second_three_times", "TIME 11025 22050 3", 27},
+};
+
+class DriverKeepsTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(DriverKeepsTime, PlayingFallsWhenTheFramesHavePassed) {
+    const TimeCase& c = GetParam();
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", "DRVCHECK.EXE", c.arguments));
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    int ticks = -1;
+    unsigned playing = 1;
+    ASSERT_EQ(std::sscanf(on_dos.output.c_str(), "ticks %d playing %u", &ticks, &playing), 2) << on_dos.output;
+    EXPECT_EQ(playing, 0u);
+    EXPECT_GE(ticks, c.ticks - 1);
+    EXPECT_LE(ticks, c.ticks + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, DriverKeepsTime, ::testing::ValuesIn(k_times),
+                         [](const ::testing::TestParamInfo<TimeCase>& p) { return std::string(p.param.name); });
+
+TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
+    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    run.before = {"QUAVOX.COM", "QUAVOX.COM LPT2", "QUAVOX.COM /U", "QUAVOX.COM /u",
+                  "QUAVOX.COM LPT9", "QUAVOX.COM VOICES2 LPT1 LPT2"};
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    std::string size;
+    std::ifstream(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt") >> size;
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.before_output),
+              "Quavox Stereo driver loaded: " + size + " bytes resident\n"
+              "Quavox Stereo driver is already loaded\n"
+              "Quavox Stereo driver unloaded\n"
+              "Quavox Stereo driver is not loaded\n"
+              "QUAVOX: 'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING "
+              "FACTOR=N, or /U)\n"
+              "QUAVOX: 'LPT2' sets the port a second time\n");
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), "no driver\n");
+    EXPECT_EQ(on_dos.exit_code, 1);
+}
+
+TEST(ResidentDriver, TheBuildReportsAResidentSizeOfAFewKilobytes) {
+    std::ifstream report(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt");
+    long bytes = 0;
+    ASSERT_TRUE(report >> bytes) << "make dos writes it";
+    EXPECT_GT(bytes, 256);  // more than the program segment prefix
+    EXPECT_LE(bytes, 8 * 1024);
+}
+
+}  // namespace
