@@ -12,8 +12,11 @@ quavox_entry:
     .byte 0xEB, 0x2C
     .skip 44
 call_stub:
-    // Entered by INT 65h from a program: interrupts are off and stay off,
-    // so the timer's stub never runs inside this one.
+    // Interrupts off for the whole call, so that the timer's stub never
+    // runs inside this one: INT 65h turns them off, but a client may reach
+    // the vector by PUSHF and a far call, as a chained handler does. IRET
+    // gives the caller its own flags back.
+    cli
     pushal
     push %ds
     push %es
