@@ -1,5 +1,8 @@
 #include "pc/console.h"
 
+#include <cstring>
+#include <utility>
+
 #include "machine/keys.h"
 #include "pc/machine.h"
 
@@ -23,68 +26,83 @@ void Console::raise_break(int key) {
     interrupts_.raise(0x23);
 }
 
-int Console::read_key() {
+bool Console::is_break(int key) {
+    return key == k_key_ctrl_break || (key >= 0 && key_char(key) == machine::k_key_ctrl_c);
+}
+
+// No more input will come: as Ctrl-C, so that whatever the program waits for ends.
+void Console::end_input() {
+    input_ended_ = true;
+    raise_break(machine::k_key_ctrl_c);
+}
+
+// The next key for a read: what a read after 08h's 0 has still to take (as
+// the character the scan code reads as), else the first key typed ahead,
+// else the front end's next (or the end of input).
+int Console::take_key() {
+    if (scan_to_give_ >= 0) return std::exchange(scan_to_give_, -1);
+    if (!type_ahead_.empty()) {
+        int key = type_ahead_.front();
+        type_ahead_.pop_front();
+        return key;
+    }
+    return frontend_.wait_key();
+}
+
+// A whole key as functions 01h, 07h and 08h give it: its character, or 0
+// now and its scan code on the next read.
+int Console::dos_byte(int key) {
+    if (key_char(key) != 0) return key_char(key);
+    scan_to_give_ = key_scan(key);
+    return machine::k_key_extended;
+}
+
+}  // namespace pc
+
+namespace machine {
+
+int console_read_key(Machine& m) {
+    pc::Console& con = m.console;
+    // The second half of an extended key is a byte as it is, whatever its value.
+    if (con.scan_to_give_ >= 0) return std::exchange(con.scan_to_give_, -1);
     for (;;) {
-        int key;
-        if (!pending_.empty()) {
-            // Already sorted out by the key-waiting test.
-            key = pending_.front();
-            pending_.pop_front();
-            return key;
+        int key = con.take_key();
+        if (key == pc::k_key_end_of_input) {
+            // A program whose handler returns gets Esc.
+            con.end_input();
+            return k_key_esc;
         }
-        key = frontend_.wait_key();
-        if (is_scan_code(key)) return key;
-        if (key == k_key_end_of_input) {
-            input_ended_ = true;
-            // No more input will come: as Ctrl-C; a program whose handler
-            // returns gets Esc, so that whatever it waits for ends.
-            raise_break(machine::k_key_ctrl_c);
-            return machine::k_key_esc;
-        }
-        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
-            raise_break(key);
+        if (pc::Console::is_break(key)) {
+            con.raise_break(key);
             continue;
         }
         if (key < 0) continue;
-        if (key == machine::k_key_extended) scan_next_ = true;
-        return key & 0xFF;
+        return con.dos_byte(key);
     }
 }
 
-bool Console::is_scan_code(int key) {
-    // The byte after an extended key's 0 is its scan code: Ctrl-@ is 0, 3,
-    // and that 3 is not a Ctrl-C.
-    if (!scan_next_ || key < 0 || key > 0xFF) return false;
-    scan_next_ = false;
-    return true;
-}
-
-int Console::read_key_echo() {
-    int key = read_key();
-    if (key != machine::k_key_extended) write_char(char(key));
+int console_read_key_echo(Machine& m) {
+    int key = console_read_key(m);
+    if (key != k_key_extended) console_write_char(m, char(key));
     return key;
 }
 
-bool Console::key_waiting() {
+int console_key_waiting(Machine& m) {
+    pc::Console& con = m.console;
+    if (con.scan_to_give_ >= 0 || !con.type_ahead_.empty()) return 1;
     for (;;) {
-        if (!pending_.empty()) return true;
-        int key = frontend_.poll_key();
-        if (key == k_key_none) return false;
-        if (is_scan_code(key)) {
-            pending_.push_back(key);
+        int key = con.frontend_.poll_key();
+        if (key == pc::k_key_none) return 0;
+        if (key == pc::k_key_end_of_input) {
+            con.end_input();
+            return 0;
+        }
+        if (pc::Console::is_break(key)) {
+            con.raise_break(key);
             continue;
         }
-        if (key == k_key_end_of_input) {
-            input_ended_ = true;
-            raise_break(machine::k_key_ctrl_c);
-            return false;
-        }
-        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
-            raise_break(key);
-            continue;
-        }
-        if (key == machine::k_key_extended) scan_next_ = true;
-        pending_.push_back(key & 0xFF);
+        con.type_ahead_.push_back(key);
+        return 1;
     }
 }
 
@@ -92,62 +110,59 @@ namespace {
 constexpr size_t k_line_most = 255;  // a typed line holds this many characters; more are not taken
 }  // namespace
 
-// The next key of a line: first those the key-waiting test has seen.
-int Console::line_key() {
-    if (!pending_.empty()) {
-        int key = pending_.front();
-        pending_.pop_front();
-        return key;
-    }
-    int key = frontend_.wait_key();
-    is_scan_code(key);  // read here as what follows its 0, whatever it is
-    return key;
-}
-
-std::string Console::read_line() {
+// DOS's editing: Backspace (Ctrl-H) and Left take back the last character,
+// Esc starts the line again, other extended keys are ignored. At end of
+// input the program gets what was typed, or an empty line after Ctrl-C
+// handling.
+void console_read_line(Machine& m, char* buffer, int bytes) {
+    if (bytes <= 0) return;
+    pc::Console& con = m.console;
     std::string typed;
     for (;;) {
-        int key = line_key();
-        if (key == machine::k_key_extended) {
-            int scan = line_key();
-            if (scan == machine::k_scan_left) erase_last(typed);
-            if (scan != k_key_end_of_input) continue;  // the other extended keys do nothing here
-            key = scan;
+        int key = con.take_key();
+        if (key == pc::k_key_end_of_input) {
+            if (typed.empty()) con.end_input();
+            else con.echo("\n");  // a last line without its end
+            break;
         }
-        if (key == k_key_end_of_input) {
-            if (!typed.empty()) {  // a last line without its end
-                echo("\n");
-                return typed;
-            }
-            input_ended_ = true;
-            raise_break(machine::k_key_ctrl_c);
-            return std::string();
-        }
-        if (key == machine::k_key_ctrl_c || key == k_key_ctrl_break) {
-            raise_break(key);
+        if (pc::Console::is_break(key)) {
+            con.raise_break(key);
             typed.clear();  // a handler that returns: DOS takes the line again from the start
             continue;
         }
-        if (key == machine::k_key_enter) {
-            echo("\n");
-            return typed;
+        if (key < 0) continue;
+        int c = pc::key_char(key);
+        if (c == k_key_extended) {
+            if (pc::key_scan(key) == k_scan_left) con.erase_last(typed);
+            continue;  // the other extended keys do nothing here
         }
-        if (key == machine::k_key_backspace) {
-            erase_last(typed);
+        if (c == k_key_enter) {
+            con.echo("\n");
+            break;
+        }
+        if (c == k_key_backspace) {
+            con.erase_last(typed);
             continue;
         }
-        if (key == machine::k_key_esc) {
-            echo("\\\n");
+        if (c == k_key_esc) {
+            con.echo("\\\n");
             typed.clear();
             continue;
         }
         // Other control keys are not typed; a full line takes only its end.
-        if (key < 32 || key > 0xFF || typed.size() >= k_line_most) continue;
-        typed += char(key);
-        char text[2] = {char(key), 0};
-        echo(text);
+        if (c < 32 || typed.size() >= k_line_most) continue;
+        typed += char(c);
+        char text[2] = {char(c), 0};
+        con.echo(text);
     }
+    size_t n = typed.size() < size_t(bytes - 1) ? typed.size() : size_t(bytes - 1);
+    std::memcpy(buffer, typed.data(), n);
+    buffer[n] = 0;
 }
+
+}  // namespace machine
+
+namespace pc {
 
 void Console::erase_last(std::string& typed) {
     if (typed.empty()) return;

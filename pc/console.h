@@ -2,27 +2,21 @@
 #include <deque>
 #include <string>
 
+#include "machine/console.h"
 #include "pc/frontend.h"
 #include "pc/interrupts.h"
 #include "pc/screen.h"
 
 namespace pc {
 
-// DOS console services. Ctrl-C seen while reading or testing for a key
-// raises interrupt 23h (Ctrl-Break raises 1Bh first); when the handler
-// returns, DOS carries on with the call, as the real one does.
+// DOS console services. The keyboard's are the seam's own console_read_key,
+// console_read_key_echo, console_key_waiting and console_read_line
+// (console.cpp), over the state kept here. Ctrl-C seen while reading or
+// testing for a key raises interrupt 23h (Ctrl-Break raises 1Bh first); when
+// the handler returns, DOS carries on with the call, as the real one does.
 class Console {
 public:
     Console(Frontend& frontend, Interrupts& interrupts, Screen& screen);
-
-    int read_key();        // function 08h: no echo, checks Ctrl-C
-    int read_key_echo();   // function 01h
-    bool key_waiting();    // function 0Bh
-    // A line with echo and DOS's editing: Backspace (Ctrl-H) and Left take
-    // back the last character, Esc starts the line again, other extended
-    // keys are ignored. The line end is not kept. At end of input the
-    // program gets what was typed, or an empty line after Ctrl-C handling.
-    std::string read_line();
 
     void write_char(char c);  // functions 02h and 06h: the byte as it is
     // Standard output's bytes in text mode, CR LF already in: the screen
@@ -39,17 +33,23 @@ public:
     void raise_break(int key);
 
 private:
-    int line_key();
+    friend int machine::console_read_key(machine::Machine&);
+    friend int machine::console_key_waiting(machine::Machine&);
+    friend void machine::console_read_line(machine::Machine&, char*, int);
+
+    static bool is_break(int key);
+    void end_input();
+    int take_key();
+    int dos_byte(int key);
     void echo(const char* text);
     void erase_last(std::string& typed);
-    bool is_scan_code(int key);
 
     Frontend& frontend_;
     Interrupts& interrupts_;
     Screen& screen_;
 
-    std::deque<int> pending_;  // keys that the key-waiting test has already seen
-    bool scan_next_ = false;  // the next key byte is an extended key's scan code
+    std::deque<int> type_ahead_;  // whole keys that the key-waiting test has taken from the front end
+    int scan_to_give_ = -1;       // an extended key's scan code, which DOS gives on the read after its 0
     bool input_ended_ = false;
 };
 

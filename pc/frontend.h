@@ -6,10 +6,18 @@ namespace pc {
 
 class Screen;
 
-// Not bytes: what a front end hands the console besides key bytes.
+// A key is whole, as the BIOS keeps it in its type-ahead buffer: the scan
+// code in the high byte, the character in the low one, 0 for a key that
+// types none (an extended key). The front ends know the scan codes of the
+// extended keys only: a key that types a character is that byte.
+constexpr int extended_key(int scan) { return (scan & 0xFF) << 8; }
+constexpr int key_char(int key) { return key & 0xFF; }
+constexpr int key_scan(int key) { return (key >> 8) & 0xFF; }
+
+// Not keys: what a front end hands the console besides them.
 constexpr int k_key_none = -1;          // nothing typed
 constexpr int k_key_end_of_input = -2;  // nothing will ever be typed again
-constexpr int k_key_ctrl_break = 0x100; // raises interrupt 1Bh, then 23h
+constexpr int k_key_ctrl_break = -3;    // raises interrupt 1Bh, then 23h
 
 enum class ScreenEvent {
     video_mode_set,   // a program set a video mode
@@ -19,13 +27,14 @@ enum class ScreenEvent {
 };
 
 // What the machine needs from whatever shows it and types into it: the host's
-// terminal, or a script in the tests. Keys are DOS key bytes (see keys.h).
+// terminal, or a script in the tests. Keys come whole (above); the console
+// splits an extended one into 0 and its scan code where DOS does.
 class Frontend {
 public:
     virtual ~Frontend() = default;
 
     // A key typed ahead, or k_key_none. May wait a bounded time first, so that
-    // a program polling in a loop idles. Extended keys come as two calls.
+    // a program polling in a loop idles.
     virtual int poll_key() = 0;
     // Blocks until a key is typed; k_key_end_of_input when none will come.
     virtual int wait_key() = 0;

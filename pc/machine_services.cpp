@@ -67,16 +67,6 @@ int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks.release(segm
 
 // ---- console and screen ----
 
-int console_read_key(Machine& m) { return m.console.read_key(); }
-int console_read_key_echo(Machine& m) { return m.console.read_key_echo(); }
-int console_key_waiting(Machine& m) { return m.console.key_waiting() ? 1 : 0; }
-void console_read_line(Machine& m, char* buffer, int bytes) {
-    if (bytes <= 0) return;
-    std::string line = m.console.read_line();
-    size_t n = line.size() < size_t(bytes - 1) ? line.size() : size_t(bytes - 1);
-    std::memcpy(buffer, line.data(), n);
-    buffer[n] = 0;
-}
 void console_write_char(Machine& m, char c) { m.console.write_char(c); }
 
 int screen_video_mode(Machine& m) { return m.screen.video_mode(); }

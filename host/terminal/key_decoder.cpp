@@ -19,19 +19,11 @@ constexpr int k_scan_f12 = 134;
 DecodedKey one(size_t used, int key) {
     DecodedKey d;
     d.used = used;
-    d.keys[0] = key;
-    d.count = 1;
+    d.key = key;
     return d;
 }
 
-DecodedKey extended(size_t used, int scan) {
-    DecodedKey d;
-    d.used = used;
-    d.keys[0] = machine::k_key_extended;
-    d.keys[1] = scan;
-    d.count = 2;
-    return d;
-}
+DecodedKey extended(size_t used, int scan) { return one(used, pc::extended_key(scan)); }
 
 DecodedKey nothing(size_t used) {
     DecodedKey d;
@@ -118,8 +110,8 @@ int modified_scan(int scan, Modifier m) {
     return scan;
 }
 
-// What the PC gives for Alt and a key that a terminal sends as Esc and the
-// key's own byte: 0 and the key's scan code; 0 when Alt does not change it.
+// The scan code of the extended key the PC gives for Alt and a key that a
+// terminal sends as Esc and the key's own byte; 0 when Alt does not change it.
 int alt_scan(uint8_t byte) {
     static const char top[] = "qwertyuiop";  // scan codes 16..25
     static const char middle[] = "asdfghjkl";  // 30..38

@@ -2,16 +2,19 @@
 #include <cstddef>
 #include <string_view>
 
-// What a terminal sends for a key press, turned into the DOS key codes a
-// program reads (pc/keys.h).
+#include "pc/frontend.h"
+
+// What a terminal sends for a key press, turned into the whole key the PC's
+// keyboard gives for it (pc/frontend.h).
 namespace host {
 
 constexpr int k_esc_delay_ms = 25;  // how long an Esc waits for the rest of a sequence
 
 struct DecodedKey {
     size_t used = 0;     // bytes taken; 0: the bytes may be the start of a longer sequence
-    int keys[2] = {0, 0};
-    int count = 0;       // 0: the bytes meant nothing for a DOS program (an unknown sequence)
+    // A whole key or k_key_ctrl_break; k_key_none: the bytes meant nothing
+    // for a DOS program (an unknown sequence).
+    int key = pc::k_key_none;
 };
 
 // Decodes the key at the front of `bytes`. With `final` false, a prefix

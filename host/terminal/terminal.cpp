@@ -271,7 +271,7 @@ void Terminal::tell(const std::string& text) {
     write_whole(STDERR_FILENO, (new_line ? "\n" : "") + program_name_ + ": " + text + "\n");
 }
 
-bool Terminal::decode_one(bool final) {
+bool Terminal::decode_one(bool final, int& key) {
     std::string& bytes = input_.bytes();
     for (;;) {
         skip_line_feed_after_return();
@@ -282,37 +282,32 @@ bool Terminal::decode_one(bool final) {
         bytes.erase(0, d.used);
         // Ctrl-Z at a terminal suspends, as terminal programs do; DOS
         // programs have no use for it in their key loops.
-        if (input_.is_tty() && d.count == 1 && d.keys[0] == k_ctrl_z) {
+        if (input_.is_tty() && d.key == k_ctrl_z) {
             signals::suspend();
             continue;
         }
-        if (change_diskette_ && d.count == 2 && d.keys[0] == machine::k_key_extended && d.keys[1] == k_scan_ctrl_f4) {
+        if (change_diskette_ && d.key == pc::extended_key(k_scan_ctrl_f4)) {
             tell(change_diskette_());
             continue;
         }
-        for (int i = 0; i < d.count; ++i) queue_.push_back(d.keys[i]);
-        if (d.count > 0) return true;
+        if (d.key == pc::k_key_none) continue;
+        key = d.key;
+        return true;
     }
     return false;
 }
 
 bool Terminal::next_decoded_key(int& key) {
-    if (queue_.empty() && !decode_one(false) && !input_.bytes().empty()) {
-        // A lone Esc, or the start of a sequence: the rest comes at once or never.
-        using clock = std::chrono::steady_clock;
-        auto deadline = clock::now() + std::chrono::milliseconds(k_esc_delay_ms);
-        while (queue_.empty() && !decode_one(false)) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-            if (left <= 0 || input_.ended()) {
-                decode_one(true);
-                break;
-            }
-            input_.wait(int(left));
-        }
+    if (decode_one(false, key)) return true;
+    if (input_.bytes().empty()) return false;
+    // A lone Esc, or the start of a sequence: the rest comes at once or never.
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::milliseconds(k_esc_delay_ms);
+    while (!decode_one(false, key)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0 || input_.ended()) return decode_one(true, key);
+        input_.wait(int(left));
     }
-    if (queue_.empty()) return false;
-    key = queue_.front();
-    queue_.pop_front();
     return true;
 }
 
@@ -320,12 +315,6 @@ int Terminal::poll_key() {
     before_wait();
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
-    int key;
-    if (!queue_.empty()) {
-        key = queue_.front();
-        queue_.pop_front();
-        return key;
-    }
     if (!input_.is_tty()) return poll_piped_key();
     if (screen_hidden()) {
         if (int b = typed_break()) return b;
@@ -338,6 +327,7 @@ int Terminal::poll_key() {
     }
     if (!display_.active()) input_.key_mode();
     input_.read_available();
+    int key;
     if (next_decoded_key(key)) return key_found(key);
     if (input_.at_end()) return end_of_input();
     // A test on its own (a flush of the keyboard) answers at once; only a

@@ -1,7 +1,6 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -76,7 +75,7 @@ private:
     int poll_piped_key();
     int key_found(int key);
     int end_of_input();
-    bool decode_one(bool final);
+    bool decode_one(bool final, int& key);
     void skip_line_feed_after_return();
     void tell(const std::string& text);
     void enter_full_screen();
@@ -92,7 +91,6 @@ private:
     std::string output_;  // code page 437 bytes not yet written
     bool clear_pending_ = false;    // a clear of the stream terminal, written with the next output
     bool stdout_line_open_ = false;  // the last byte written to standard output was not a line end
-    std::deque<int> queue_;  // the rest of a key already decoded (an extended key's scan code)
     bool after_return_ = false;  // the last byte taken was a carriage return
     int polls_in_a_row_ = 0;     // key-waiting tests in a row that found no key
     bool told_end_ = false;      // a key-waiting test has answered that input has ended

@@ -3,6 +3,7 @@
 // interrupt 24h what to do, as the real one does.
 #include <string>
 
+#include "machine/console.h"
 #include "pc/dos/state.h"
 #include "pc/machine.h"
 
@@ -88,7 +89,7 @@ void Dos::install_default_critical_error_handler() {
         for (char c : text) m.console.write_char(c);
         for (;;) {
             for (char c : std::string("Abort, Retry, Fail?")) m.console.write_char(c);
-            int key = m.console.read_key();
+            int key = machine::console_read_key(m);
             if (m.console.input_ended()) {
                 // Nobody is left to answer: failing the call is the only way on.
                 regs.set_al(uint8_t(k_answer_fail));

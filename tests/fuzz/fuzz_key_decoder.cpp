@@ -28,14 +28,14 @@ void drain(Reader& r, bool final) {
         r.after_return = false;
         if (buffer.empty()) return;
         host::DecodedKey d = host::decode_key(buffer, final);
-        if (d.used > buffer.size() || d.count < 0 || d.count > 2) __builtin_trap();
+        if (d.used > buffer.size()) __builtin_trap();
         if (d.used == 0) {
             if (final) __builtin_trap();  // a terminal that pauses would hang here
             return;
         }
-        for (int i = 0; i < d.count; ++i) {
-            if (d.keys[i] < 0 || d.keys[i] > 0xFFFF) __builtin_trap();
-            r.keys.push_back(d.keys[i]);
+        if (d.key != pc::k_key_none) {
+            if ((d.key < 0 || d.key > 0xFFFF) && d.key != pc::k_key_ctrl_break) __builtin_trap();  // a whole key
+            r.keys.push_back(d.key);
         }
         r.after_return = d.used == 1 && buffer[0] == '\r';
         buffer.erase(0, d.used);

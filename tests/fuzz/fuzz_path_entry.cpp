@@ -79,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!t.machine.dos.change_directory("E:\\")) __builtin_trap();
     t.machine.dos.select_drive(2);
     if (!t.machine.dos.change_directory("C:\\")) __builtin_trap();
-    // 0 is an extended key's first code, as the keyboard gives it.
-    for (size_t i = 0; i < size; ++i) t.frontend.type_on_wait_key(data[i]);
+    // A 0 and the byte after it are an extended key and its scan code.
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0 && i + 1 < size) t.frontend.type_on_wait_extended(data[++i]);
+        else t.frontend.type_on_wait_key(data[i]);
+    }
     t.frontend.type_on_wait_key(13);
     t.frontend.type_on_wait_key(27);
     if (pc::run_program(t.machine, path_entry_main, {}) != 0) __builtin_trap();

@@ -19,6 +19,12 @@ using namespace driver;
 
 volatile int g_break_seen = 0;
 
+std::string read_line(machine::Machine& m) {
+    char line[256];
+    machine::console_read_line(m, line, sizeof line);
+    return line;
+}
+
 void put(machine::Machine& m, int col, int row, int fg, int bg, const char* text) {
     m.screen.set_text_color(fg);
     m.screen.set_text_background(bg);
@@ -49,7 +55,7 @@ void draw_colours(machine::Machine& m) {
 int colours(machine::Machine& m) {
     draw_colours(m);
     for (;;) {
-        int key = m.console.read_key();
+        int key = machine::console_read_key(m);
         std::string text = "key " + std::to_string(key) + "    ";
         put(m, 1, 12, 7, 0, text.c_str());
         if (key == machine::k_key_esc) break;
@@ -65,7 +71,7 @@ int quit_on_break(machine::Machine& m, bool react) {
     draw_colours(m);
     bool shown = false;
     while (!(react && g_break_seen)) {
-        if (m.console.key_waiting()) m.console.read_key();
+        if (machine::console_key_waiting(m)) machine::console_read_key(m);
         if (g_break_seen && !shown) put(m, 1, 11, 7, 0, "break seen");
         shown = g_break_seen;
     }
@@ -89,11 +95,11 @@ int overflow_stack(int depth, volatile char* caller) {
 // Stream face: text, a line, then keys until Esc.
 int stream(machine::Machine& m) {
     machine::console_write(m, "caf\x82 \xC4\xC4 ok\n");
-    machine::console_print(m, "waiting=%d\n", m.console.key_waiting() ? 1 : 0);
-    std::string line = m.console.read_line();
+    machine::console_print(m, "waiting=%d\n", machine::console_key_waiting(m));
+    std::string line = read_line(m);
     machine::console_print(m, "line=[%s]\n", line.c_str());
     for (;;) {
-        int key = m.console.read_key();
+        int key = machine::console_read_key(m);
         machine::console_print(m, "key=%d\n", key);
         if (key == machine::k_key_esc) break;
     }
@@ -103,8 +109,8 @@ int stream(machine::Machine& m) {
 // Stream face: polls in a loop as listen does, and prints each key found.
 int poll_keys(machine::Machine& m) {
     for (;;) {
-        if (!m.console.key_waiting()) continue;
-        int key = m.console.read_key();
+        if (!machine::console_key_waiting(m)) continue;
+        int key = machine::console_read_key(m);
         machine::console_print(m, "key=%d\n", key);
         if (key == machine::k_key_esc) return 0;
     }
@@ -113,8 +119,8 @@ int poll_keys(machine::Machine& m) {
 // Stream face: a key, then two lines.
 int key_then_lines(machine::Machine& m) {
     machine::console_write(m, "ready\n");
-    machine::console_print(m, "key=%d\n", m.console.read_key());
-    for (int i = 0; i < 2; ++i) machine::console_print(m, "line=[%s]\n", m.console.read_line().c_str());
+    machine::console_print(m, "key=%d\n", machine::console_read_key(m));
+    for (int i = 0; i < 2; ++i) machine::console_print(m, "line=[%s]\n", read_line(m).c_str());
     return 0;
 }
 
@@ -122,9 +128,9 @@ int key_then_lines(machine::Machine& m) {
 int full_screen_line(machine::Machine& m) {
     draw_colours(m);
     m.screen.goto_xy(1, 15);
-    std::string line = m.console.read_line();
+    std::string line = read_line(m);
     put(m, 1, 16, 14, 0, ("typed [" + line + "]").c_str());
-    m.console.read_key();
+    machine::console_read_key(m);
     m.screen.set_video_mode(3);
     return 0;
 }
@@ -188,12 +194,12 @@ int probe_main(machine::Machine& m, int argc, char** argv) {
     }
     if (what == "overflow") {
         draw_colours(m);
-        m.console.key_waiting();
+        machine::console_key_waiting(m);
         return overflow_stack(1 << 30, nullptr);
     }
     if (what == "crash") {
         draw_colours(m);
-        m.console.key_waiting();  // so the screen is drawn first
+        machine::console_key_waiting(m);  // so the screen is drawn first
         std::abort();
     }
     return 9;

@@ -15,13 +15,13 @@ std::vector<int> decode_all(std::string bytes) {
     while (!bytes.empty()) {
         host::DecodedKey d = host::decode_key(bytes, true);
         if (d.used == 0) break;
-        for (int i = 0; i < d.count; ++i) keys.push_back(d.keys[i]);
+        if (d.key != pc::k_key_none) keys.push_back(d.key);
         bytes.erase(0, d.used);
     }
     return keys;
 }
 
-constexpr int X = machine::k_key_extended;
+constexpr int x(int scan) { return pc::extended_key(scan); }
 
 TEST(KeyDecoder, SequencesGiveDosCodes) {
     struct Case {
@@ -30,20 +30,21 @@ TEST(KeyDecoder, SequencesGiveDosCodes) {
     } cases[] = {
         {"\r", {13}}, {"\n", {13}}, {"\r\n", {13}}, {"\x1b", {27}}, {"\x7f", {8}}, {"\b", {8}}, {"\t", {9}},
         {"a", {'a'}}, {"+", {'+'}}, {"\x03", {3}}, {"\x1c", {pc::k_key_ctrl_break}},
-        {"\x1bOP", {X, 59}}, {"\x1bOQ", {X, 60}}, {"\x1bOR", {X, 61}}, {"\x1bOS", {X, 62}},
-        {"\x1b[11~", {X, 59}}, {"\x1b[15~", {X, 63}}, {"\x1b[17~", {X, 64}}, {"\x1b[21~", {X, 68}},
-        {"\x1b[[A", {X, 59}}, {"\x1b[[E", {X, 63}},  // the Linux console
-        {"\x1b[H", {X, 71}}, {"\x1bOH", {X, 71}}, {"\x1b[1~", {X, 71}}, {"\x1b[7~", {X, 71}},
-        {"\x1b[A", {X, 72}}, {"\x1bOA", {X, 72}},
-        {"\x1b[5~", {X, 73}}, {"\x1b[D", {X, 75}}, {"\x1b[E", {X, 76}}, {"\x1bOE", {X, 76}}, {"\x1b[G", {X, 76}},
-        {"\x1b[C", {X, 77}}, {"\x1b[F", {X, 79}}, {"\x1b[4~", {X, 79}}, {"\x1b[B", {X, 80}}, {"\x1b[6~", {X, 81}},
-        {"\x1b[2~", {X, 82}}, {"\x1b[3~", {X, 83}},
+        {"\x1bOP", {x(59)}}, {"\x1bOQ", {x(60)}}, {"\x1bOR", {x(61)}}, {"\x1bOS", {x(62)}},
+        {"\x1b[11~", {x(59)}}, {"\x1b[15~", {x(63)}}, {"\x1b[17~", {x(64)}}, {"\x1b[21~", {x(68)}},
+        {"\x1b[[A", {x(59)}}, {"\x1b[[E", {x(63)}},  // the Linux console
+        {"\x1b[H", {x(71)}}, {"\x1bOH", {x(71)}}, {"\x1b[1~", {x(71)}}, {"\x1b[7~", {x(71)}},
+        {"\x1b[A", {x(72)}}, {"\x1bOA", {x(72)}},
+        {"\x1b[5~", {x(73)}}, {"\x1b[D", {x(75)}}, {"\x1b[E", {x(76)}}, {"\x1bOE", {x(76)}}, {"\x1b[G", {x(76)}},
+        {"\x1b[C", {x(77)}}, {"\x1b[F", {x(79)}}, {"\x1b[4~", {x(79)}}, {"\x1b[B", {x(80)}}, {"\x1b[6~", {x(81)}},
+        {"\x1b[2~", {x(82)}}, {"\x1b[3~", {x(83)}},
         {"\x1bOk", {'+'}}, {"\x1bOm", {'-'}}, {"\x1bOM", {13}},  // keypad in application mode
         {"\xc3\xa9", {130}}, {"\xe2\x94\x80", {0xC4}},           // UTF-8 to code page 437
         {"\x1b[99~", {}}, {"\x1b[200~", {}}, {"\xe4\xb8\xad", {}},  // nothing a DOS program knows
-        {"\x1b[Ax", {X, 72, 'x'}}, {"\x1b\x1b", {27, 27}}, {"\x1b!", {27, '!'}},
+        {"\x1b[Ax", {x(72), 'x'}}, {"\x1b\x1b", {27, 27}}, {"\x1b!", {27, '!'}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decode_all(std::string(1, '\0')), std::vector<int>{x(3)});  // Ctrl-@, as the PC gives Ctrl-2
 }
 
 // Esc sent at once with another byte is what terminals send for Alt and
@@ -53,10 +54,10 @@ TEST(KeyDecoder, AltKeysGiveThePcsExtendedCodes) {
         const char* bytes;
         std::vector<int> keys;
     } cases[] = {
-        {"\x1b" "f", {X, 33}}, {"\x1b" "F", {X, 33}}, {"\x1bx", {X, 45}}, {"\x1bq", {X, 16}},
-        {"\x1bm", {X, 50}}, {"\x1b" "1", {X, 120}}, {"\x1b" "0", {X, 129}}, {"\x1b=", {X, 131}},
-        {"\x1b\r", {X, 28}}, {"\x1b\x7f", {X, 14}},
-        {"\x1bxq", {X, 45, 'q'}},  // only the byte right after the Esc
+        {"\x1b" "f", {x(33)}}, {"\x1b" "F", {x(33)}}, {"\x1bx", {x(45)}}, {"\x1bq", {x(16)}},
+        {"\x1bm", {x(50)}}, {"\x1b" "1", {x(120)}}, {"\x1b" "0", {x(129)}}, {"\x1b=", {x(131)}},
+        {"\x1b\r", {x(28)}}, {"\x1b\x7f", {x(14)}},
+        {"\x1bxq", {x(45), 'q'}},  // only the byte right after the Esc
     };
     for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
 }
@@ -68,12 +69,12 @@ TEST(KeyDecoder, ModifiedKeysGiveThePcsCodes) {
         const char* bytes;
         std::vector<int> keys;
     } cases[] = {
-        {"\x1b[1;5S", {X, 97}}, {"\x1b[14;5~", {X, 97}}, {"\x1b[14^", {X, 97}}, {"\x1bO5S", {X, 97}},  // Ctrl-F4
-        {"\x1b[1;2P", {X, 84}}, {"\x1b[21;2~", {X, 93}}, {"\x1b[15;3~", {X, 108}}, {"\x1b[24;5~", {X, 138}},
-        {"\x1b[23;2~", {X, 135}},
-        {"\x1b[1;5D", {X, 115}}, {"\x1b[1;5C", {X, 116}}, {"\x1b[1;5A", {X, 141}}, {"\x1b[5;5~", {X, 132}},
-        {"\x1b[1;3A", {X, 152}}, {"\x1b[3;3~", {X, 163}},
-        {"\x1b[1;2A", {X, 72}}, {"\x1b[1;7D", {X, 115}},  // Shift leaves cursor keys; Ctrl wins over Alt
+        {"\x1b[1;5S", {x(97)}}, {"\x1b[14;5~", {x(97)}}, {"\x1b[14^", {x(97)}}, {"\x1bO5S", {x(97)}},  // Ctrl-F4
+        {"\x1b[1;2P", {x(84)}}, {"\x1b[21;2~", {x(93)}}, {"\x1b[15;3~", {x(108)}}, {"\x1b[24;5~", {x(138)}},
+        {"\x1b[23;2~", {x(135)}},
+        {"\x1b[1;5D", {x(115)}}, {"\x1b[1;5C", {x(116)}}, {"\x1b[1;5A", {x(141)}}, {"\x1b[5;5~", {x(132)}},
+        {"\x1b[1;3A", {x(152)}}, {"\x1b[3;3~", {x(163)}},
+        {"\x1b[1;2A", {x(72)}}, {"\x1b[1;7D", {x(115)}},  // Shift leaves cursor keys; Ctrl wins over Alt
     };
     for (const Case& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
 }
@@ -95,18 +96,17 @@ TEST(KeyDecoder, EscAloneWaitsForTheRestOfASequence) {
     // Once the delay has passed, a lone Esc is Esc; so is the Esc of a cut-off sequence.
     host::DecodedKey esc = host::decode_key("\x1b", true);
     EXPECT_EQ(esc.used, 1u);
-    ASSERT_EQ(esc.count, 1);
-    EXPECT_EQ(esc.keys[0], 27);
+    EXPECT_EQ(esc.key, 27);
     // Esc and [ or O with nothing after are what Alt+[ and Alt+O send; a
     // sequence cut off after its parameters is no key, and no typing either.
-    EXPECT_EQ(decode_all("\x1b["), (std::vector<int>{X, 26}));
-    EXPECT_EQ(decode_all("\x1bO"), (std::vector<int>{X, 24}));
+    EXPECT_EQ(decode_all("\x1b["), (std::vector<int>{x(26)}));
+    EXPECT_EQ(decode_all("\x1bO"), (std::vector<int>{x(24)}));
     EXPECT_EQ(decode_all("\x1b[1;5"), std::vector<int>{});
     EXPECT_EQ(decode_all("\x1b[[") , std::vector<int>{});
     // A complete sequence needs no waiting.
     host::DecodedKey up = host::decode_key("\x1b[A", false);
     EXPECT_EQ(up.used, 3u);
-    EXPECT_EQ(up.keys[1], machine::k_scan_up);
+    EXPECT_EQ(up.key, pc::extended_key(machine::k_scan_up));
 }
 
 }  // namespace

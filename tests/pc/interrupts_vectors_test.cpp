@@ -74,7 +74,7 @@ TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
     TestMachine t;
     t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
     auto program = [](machine::Machine& m, int, char**) {
-        m.console.read_key();
+        machine::console_read_key(m);
         return 0;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 1);
@@ -93,7 +93,7 @@ TEST(Vectors, HandlerAddressesStayUniqueOverManyPrograms) {
     EXPECT_TRUE(t.machine.interrupts.has_handler(break_handler));
     t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
     auto reader = [](machine::Machine& m, int, char**) {
-        m.console.read_key();
+        machine::console_read_key(m);
         return 0;
     };
     EXPECT_EQ(pc::run_program(t.machine, reader, {}), 1);  // DOS's own handler is still the one there

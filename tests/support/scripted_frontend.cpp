@@ -16,18 +16,12 @@ void ScriptedFrontend::type_ahead(std::string_view bytes) {
     for (char c : bytes) ahead_.push_back(uint8_t(c));
 }
 void ScriptedFrontend::type_ahead_key(int key) { ahead_.push_back(key); }
-void ScriptedFrontend::type_ahead_extended(int scan) {
-    ahead_.push_back(machine::k_key_extended);
-    ahead_.push_back(scan);
-}
+void ScriptedFrontend::type_ahead_extended(int scan) { ahead_.push_back(pc::extended_key(scan)); }
 void ScriptedFrontend::type_on_wait(std::string_view bytes) {
     for (char c : bytes) on_wait_.push_back(uint8_t(c));
 }
 void ScriptedFrontend::type_on_wait_key(int key) { on_wait_.push_back(key); }
-void ScriptedFrontend::type_on_wait_extended(int scan) {
-    on_wait_.push_back(machine::k_key_extended);
-    on_wait_.push_back(scan);
-}
+void ScriptedFrontend::type_on_wait_extended(int scan) { on_wait_.push_back(pc::extended_key(scan)); }
 void ScriptedFrontend::type_line(std::string_view line) {
     type_on_wait(line);
     on_wait_.push_back(machine::k_key_enter);

@@ -11,12 +11,13 @@ namespace support {
 
 // A front end for tests: keys typed ahead (the key-waiting test sees them)
 // or typed only when the program waits for a key or a line, and everything
-// written captured.
+// written captured. Keys are whole (pc/frontend.h): a byte of text is the key
+// that types it.
 class ScriptedFrontend : public pc::Frontend {
 public:
     void type_ahead(std::string_view bytes);
-    void type_ahead_key(int key);        // a byte, k_key_ctrl_break, ...
-    void type_ahead_extended(int scan);  // 0, then the scan code
+    void type_ahead_key(int key);        // a whole key, k_key_ctrl_break, ...
+    void type_ahead_extended(int scan);  // the extended key of this scan code
     void type_on_wait(std::string_view bytes);
     void type_on_wait_key(int key);
     void type_on_wait_extended(int scan);

@@ -66,8 +66,8 @@ TEST(KeyLoop, WithTheOutputEngagedVolumesAreSentButNothingPlays) {
     EXPECT_EQ(b.status().rate(), volume_test::k_rate_before);
     EXPECT_EQ(b.status().timer_value(), volume_test::k_timer_before);
     // Moves are still drawn: the knob sits on row 19 at the end.
-    ASSERT_EQ(b.frontend.screens.size(), 6u);
-    EXPECT_EQ(b.frontend.screens[5][18][19].ch, 196);
+    ASSERT_EQ(b.frontend.screens.size(), 4u);
+    EXPECT_EQ(b.frontend.screens[3][18][19].ch, 196);
 }
 
 // Another program on the same host holds the output until `release`.
@@ -101,7 +101,7 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
             b.status().set_rate(22050);
             b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_timer_value), 77);
         }
-        if (waits == 3) b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_engaged), 1);
+        if (waits == 2) b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_engaged), 1);
     };
     b.keys({machine::k_key_enter});
     b.extended(machine::k_scan_left);
@@ -123,7 +123,7 @@ TEST(KeyLoop, WhileEngagedTheByteIsReadAgainAtEveryExtendedKey) {
     SharedOutput shared(state);
     b.load_unit(30, false, state);
     b.frontend.before_wait = [&](int waits) {
-        if (waits == 4) shared.release(*b.unit);  // before the third extended key
+        if (waits == 2) shared.release(*b.unit);  // before the third extended key
     };
     for (int i = 0; i < 3; ++i) b.extended(machine::k_scan_up);
     b.keys({machine::k_key_esc});

@@ -56,9 +56,7 @@ std::vector<Grid> screens_for(int level, const std::vector<int>& scans) {
     for (int s : scans) b.extended(s);
     b.keys({machine::k_key_esc});
     EXPECT_EQ(b.run({}), 0);
-    std::vector<Grid> after_each_key;
-    for (size_t i = 0; i < b.frontend.screens.size(); i += 2) after_each_key.push_back(b.frontend.screens[i]);
-    return after_each_key;
+    return b.frontend.screens;  // one wait before each key
 }
 
 TEST(VolumeScreen, StartUpScreenCellByCell) {
