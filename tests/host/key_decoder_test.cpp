@@ -48,7 +48,7 @@ TEST(KeyDecoder, SequencesGiveDosCodes) {
 }
 
 // Esc sent at once with another byte is what terminals send for Alt and
-// that key; the PC gives 0 and the key's scan code for it.
+// that key; the PC gives the extended key of the key's scan code for it.
 TEST(KeyDecoder, AltKeysGiveThePcsExtendedCodes) {
     struct Case {
         const char* bytes;
