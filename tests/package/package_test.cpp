@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "support/host_file.h"
 
 namespace {
 
@@ -72,6 +73,29 @@ TEST_F(Package, HoldsTheCommandsAndTheDemoMaterial) {
     // coreutils owns install; volume is a common name too.
     EXPECT_FALSE(fs::exists(bin("install")));
     EXPECT_FALSE(fs::exists(bin("volume")));
+}
+
+// The copyright file in Debian's machine-readable form, under the licence of
+// the source tree, its text word for word as the tree's LICENSE has it.
+TEST_F(Package, CopyrightGivesTheMitLicence) {
+    std::string copyright = support::host_file_text(share("doc/quavox/copyright"));
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: 2026-2027 the Quavox developers\nLicense: MIT\n"), std::string::npos);
+    EXPECT_EQ(copyright.find("rights reserved"), std::string::npos);
+
+    // The licence's body as the copyright format folds it: each line
+    // indented by one space, an empty line as " .".
+    std::string licence = support::host_file_text(QUAVOX_LICENSE_FILE);
+    size_t body = licence.find("Permission is hereby granted");
+    ASSERT_NE(body, std::string::npos);
+    std::string folded = "\nLicense: MIT\n";
+    for (size_t at = body; at < licence.size();) {
+        size_t end = licence.find('\n', at);
+        std::string line = licence.substr(at, end - at);
+        folded += line.empty() ? " .\n" : " " + line + "\n";
+        at = end + 1;
+    }
+    EXPECT_NE(copyright.find(folded), std::string::npos) << copyright;
 }
 
 struct CommandCase {
