@@ -1,7 +1,8 @@
 // Folder names kept between look-ups. A program names the same folders
 // again and again (each path from the drive's root), and giving a folder's
 // names their 8.3 forms is the dear part; a folder is read again as soon as
-// its storage can no longer vouch that it is unchanged.
+// its storage can no longer vouch that it is unchanged. The names shown stay
+// with their entries for the whole run, whatever is read again.
 #include "pc/dos/state.h"
 
 namespace pc {
@@ -35,13 +36,35 @@ const std::vector<FolderName>& FolderListings::names(const DriveStorage& storage
         if (vouched && stamp == found->second.stamp) return found->second.names;
         kept_.erase(found);
     }
-    scratch = list_folder_names(storage, folder);
+    auto shown = shown_.find(folder.native());
+    scratch = list_folder_names(storage, folder, shown == shown_.end() ? nullptr : &shown->second);
+    remember(folder, scratch);
     if (!vouched || scratch.size() > k_kept_names_max) return scratch;
     if (kept_.size() >= k_kept_folders_max) kept_.clear();
     Kept& k = kept_[folder.native()];
     k.stamp = stamp;
     k.names = std::move(scratch);
     return k.names;
+}
+
+void FolderListings::remember(const std::filesystem::path& folder, const std::vector<FolderName>& names) {
+    ShownNames now;
+    for (const FolderName& n : names) {
+        if (n.dos == n.host) continue;
+        now.dos_of_host.emplace(n.host, n.dos);
+        now.held.insert(n.dos);
+        now.held.insert(n.host);
+    }
+    // An entry gone from the folder gives its name up with it.
+    if (now.dos_of_host.empty())
+        shown_.erase(folder.native());
+    else
+        shown_[folder.native()] = std::move(now);
+}
+
+bool FolderListings::own_name(const std::filesystem::path& folder, const std::string& name) const {
+    auto shown = shown_.find(folder.native());
+    return shown == shown_.end() || shown->second.held.count(name) == 0;
 }
 
 void forget_listings(Dos::State& s) {

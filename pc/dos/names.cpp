@@ -262,8 +262,19 @@ private:
 
 }  // namespace
 
-std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder) {
+std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder,
+                                          const ShownNames* shown) {
     std::vector<std::string> hosts = storage.names(folder);
+    // The names shown before, for the entries that are still there.
+    std::vector<const std::string*> shown_before;
+    if (shown && !shown->dos_of_host.empty()) {
+        shown_before.assign(hosts.size(), nullptr);
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            auto at = shown->dos_of_host.find(hosts[i]);
+            if (at != shown->dos_of_host.end()) shown_before[i] = &at->second;
+        }
+    }
+    auto shown_as = [&shown_before](size_t i) { return shown_before.empty() ? nullptr : shown_before[i]; };
     // The names claim their 8.3 names in order: by priority, then by host
     // name. Small keys are sorted, not the names: the priority and the
     // name's first bytes decide most comparisons without a string compare.
@@ -276,7 +287,7 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     bool all_plain = true;
     for (size_t i = 0; i < hosts.size(); ++i) {
         priority[i] = uint8_t(name_priority(hosts[i]));
-        all_plain = all_plain && priority[i] == 0;
+        all_plain = all_plain && priority[i] == 0 && !shown_as(i);
         order[i] = Claim{(uint64_t(priority[i]) << 56) | (leading_bytes(hosts[i], 7) >> 8), uint32_t(i)};
     }
     std::sort(order.begin(), order.end(), [&](const Claim& a, const Claim& b) {
@@ -289,8 +300,21 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     // Host names are unique, so names that are already upper-case 8.3 never
     // meet; only a folder with other names checks what is taken.
     TakenNames taken(all_plain ? 0 : hosts.size());
+    // Names shown before are claimed first (they are unique, as they came
+    // from one listing), then the others in their order.
+    std::vector<bool> claimed(shown_before.empty() ? 0 : hosts.size());
     for (const Claim& claim : order) {
         uint32_t i = claim.index;
+        if (!shown_as(i)) continue;
+        out.push_back(FolderName{std::move(hosts[i]), *shown_as(i)});
+        claimed[i] = taken.take(out.back().dos);
+        if (claimed[i]) continue;
+        hosts[i] = std::move(out.back().host);
+        out.pop_back();
+    }
+    for (const Claim& claim : order) {
+        uint32_t i = claim.index;
+        if (!claimed.empty() && claimed[i]) continue;
         std::string& host = hosts[i];
         std::string dos = priority[i] == 0 ? host : priority[i] == 1 ? upper_ascii(host) : alias_for(host, 0);
         out.push_back(FolderName{std::move(host), std::move(dos)});
@@ -310,10 +334,10 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
         if (a.head != b.head) return a.head < b.head;
         return out[a.index].dos < out[b.index].dos;
     });
-    std::vector<FolderName> shown;
-    shown.reserve(out.size());
-    for (const Claim& c : order) shown.push_back(std::move(out[c.index]));
-    return shown;
+    std::vector<FolderName> in_order;
+    in_order.reserve(out.size());
+    for (const Claim& c : order) in_order.push_back(std::move(out[c.index]));
+    return in_order;
 }
 
 namespace {

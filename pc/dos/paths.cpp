@@ -93,7 +93,10 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         // an upper-case 8.3 host name is its own shown name.
         const std::vector<FolderName>* names = d.listings.kept(storage, current);
         bool kept = names != nullptr;
-        const FolderName* found = kept ? find_name(*names, typed[i]) : quick_find(storage, current, typed[i], slot, info);
+        auto quickly = [&](const std::string& name) {
+            return d.listings.own_name(current, name) ? quick_find(storage, current, name, slot, info) : nullptr;
+        };
+        const FolderName* found = kept ? find_name(*names, typed[i]) : quickly(typed[i]);
         std::vector<FolderName> scratch;
         if (!found && !kept) {
             names = &d.listings.names(storage, current, scratch);
@@ -103,7 +106,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         // is too long, and the cut name is the one it finds or makes.
         if (!found && cut_to_8_3(typed[i]) != typed[i]) {
             typed[i] = cut_to_8_3(typed[i]);
-            if (!kept) found = quick_find(storage, current, typed[i], slot, info);
+            if (!kept) found = quickly(typed[i]);
             if (!found) found = find_name(*names, typed[i]);
         }
         out.parent_host = current;
@@ -112,6 +115,10 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
             out.dos_parts.push_back(upper_ascii(typed[i]));
             out.host = current / out.dos_parts.back();  // DOS writes new names in upper case
             out.kind = HostKind::missing;
+            // That host name may be an entry shown under another name while
+            // its own went to an older entry: it is not a new file to make,
+            // and no other entry's bytes are written over.
+            if (storage.info(out.host).kind != HostKind::missing) return machine::k_err_access_denied;
             break;
         }
         bool quick = found == &slot;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pc/dos/dos.h"
@@ -28,9 +29,22 @@ struct FolderName {
     std::string dos;   // as DOS shows it
 };
 
+// The names a folder's last listing showed otherwise than as their host
+// names. While a program runs each stays with its entry: a name once shown
+// keeps meaning the same file, and a newcomer that would take it gets an
+// alias instead, as a DOS directory never renames a file because another
+// was added or removed.
+struct ShownNames {
+    std::unordered_map<std::string, std::string> dos_of_host;
+    // Those shown names and their host names: an upper-case 8.3 name among
+    // them is not its own entry's name, so no quick look-up may take it.
+    std::unordered_set<std::string> held;
+};
+
 // The DOS names of the folders that look-ups have read, each trusted only
 // while its storage vouches that the folder is unchanged; the DOS services
-// forget them all whenever they make, remove or rename anything.
+// forget them all whenever they make, remove or rename anything. What the
+// listings have shown is never forgotten while the program runs.
 class FolderListings {
 public:
     // The kept names of a folder its storage vouches is unchanged; null when
@@ -42,13 +56,19 @@ public:
     const std::vector<FolderName>& names(const DriveStorage& storage, const std::filesystem::path& folder,
                                          std::vector<FolderName>& scratch);
     void forget() { kept_.clear(); }
+    // Whether an upper-case 8.3 name may be looked up in the folder as its
+    // own host entry, without reading the folder: true unless a listing
+    // showed it as another entry's name, or showed its entry otherwise.
+    bool own_name(const std::filesystem::path& folder, const std::string& name) const;
 
 private:
     struct Kept {
         FolderStamp stamp;
         std::vector<FolderName> names;
     };
-    std::unordered_map<std::string, Kept> kept_;  // by host folder
+    void remember(const std::filesystem::path& folder, const std::vector<FolderName>& names);
+    std::unordered_map<std::string, Kept> kept_;         // by host folder
+    std::unordered_map<std::string, ShownNames> shown_;  // by host folder; only folders that have such names
 };
 
 struct Drive {
@@ -109,8 +129,10 @@ std::string cut_to_8_3(const std::string& typed);
 // The names of a folder with the 8.3 name DOS shows for each, without "."
 // and "..", in the order of the shown names. Each shown name is unique in
 // the folder; an alias does not depend on the folder's other names unless
-// two would come out the same.
-std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder);
+// two would come out the same. Names an earlier listing showed (`shown`)
+// stay with their entries, claimed before all others.
+std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder,
+                                          const ShownNames* shown = nullptr);
 // The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
 // The entry a typed component names among names in the order of the shown

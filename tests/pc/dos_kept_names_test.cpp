@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -33,6 +34,17 @@ bool opens(pc::Dos& dos, const std::string& path) {
     if (h < 0) return false;
     dos.close(h);
     return true;
+}
+
+// A file's bytes through DOS, or "<none>" when it does not open.
+std::string dos_bytes(pc::Dos& dos, const std::string& path) {
+    int h = dos.open(path.c_str(), machine::k_open_read);
+    if (h < 0) return "<none>";
+    std::string bytes(64, '\0');
+    long n = dos.read(h, bytes.data(), long(bytes.size()));
+    dos.close(h);
+    bytes.resize(n < 0 ? 0 : size_t(n));
+    return bytes;
 }
 
 // Sets a host entry's times an hour back, as a folder nobody has touched
@@ -87,11 +99,15 @@ struct HostChange {
     std::function<void(const TempFolder&)> change;
     Names search_after;   // C:\MY SOUNDS\*.*
     bool bell_opens;      // C:\MY SOUNDS\BELL.QV1
+    const char* bell_bytes = "bell";  // what it reads when it opens
 };
 
 const HostChange k_host_changes[] = {
     {"a_file_added", [](const TempFolder& c) { c.write_file("My Sounds/new one.qv1", "n"); },
      {".", "..", "BELL.QV1", pc::alias_for("new one.qv1", 0)}, true},
+    // A newcomer spelled as the name bell.qv1 is shown by: bell.qv1 keeps it.
+    {"a_file_added_under_a_shown_name", [](const TempFolder& c) { c.write_file("My Sounds/BELL.QV1", "newcomer"); },
+     {".", "..", "BELL.QV1", pc::alias_for("BELL.QV1", 0)}, true},
     {"a_file_removed", [](const TempFolder& c) { fs::remove(c.at("My Sounds/bell.qv1")); }, {".", ".."}, false},
     {"a_file_renamed", [](const TempFolder& c) { fs::rename(c.at("My Sounds/bell.qv1"), c.at("My Sounds/gong.qv1")); },
      {".", "..", "GONG.QV1"}, false},
@@ -131,11 +147,75 @@ TEST_P(HostChanges, AreSeenAtTheNextLookUp) {
 
     GetParam().change(c);
     EXPECT_EQ(opens(dos, folder + "\\BELL.QV1"), GetParam().bell_opens);
+    if (GetParam().bell_opens) {
+        EXPECT_EQ(dos_bytes(dos, folder + "\\BELL.QV1"), GetParam().bell_bytes);
+    }
     EXPECT_EQ(find_all(dos, (folder + "\\*.*").c_str()), GetParam().search_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostChanges, ::testing::ValuesIn(k_host_changes),
                          [](const ::testing::TestParamInfo<HostChange>& p) { return std::string(p.param.name); });
+
+// A file arrives behind the program in a folder it has listed, spelled so
+// that it would take the name an older file is shown by: the older file
+// keeps its name and the newcomer gets an alias, in either order.
+struct Arrival {
+    std::string first, second;              // host names, each file holding its name
+    std::string first_shown, second_shown;  // after the second arrived
+};
+
+TEST(KeptNames, ANameOnceShownStaysWithItsFile) {
+    const std::string long_name = "a long name.qv1", its_alias = pc::alias_for(long_name, 0);
+    const Arrival arrivals[] = {
+        {"Song.qv1", "SONG.QV1", "SONG.QV1", pc::alias_for("SONG.QV1", 0)},
+        {"SONG.QV1", "Song.qv1", "SONG.QV1", pc::alias_for("Song.qv1", 0)},
+        // Two lower-case spellings: the first shown keeps it, not the first in order.
+        {"song.QV1", "Song.qv1", "SONG.QV1", pc::alias_for("Song.qv1", 0)},
+        {"Song.qv1", "song.QV1", "SONG.QV1", pc::alias_for("song.QV1", 0)},
+        // A newcomer named as another's alias.
+        {long_name, its_alias, its_alias, pc::alias_for(its_alias, 0)},
+        {its_alias, long_name, its_alias, pc::alias_for(long_name, 1)},
+    };
+    for (bool kept : {false, true})
+        for (const Arrival& a : arrivals) {
+            SCOPED_TRACE(a.first + " then " + a.second + (kept ? ", the folder's names kept" : ""));
+            TestMachine t;
+            TempFolder& c = t.mount_temp(2);
+            c.write_file("sounds/" + a.first, a.first);
+            if (kept) age(c.at("sounds"));
+            pc::Dos& dos = t.machine.dos;
+            ASSERT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), (Names{a.first_shown}));
+            ASSERT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.first_shown), a.first);
+
+            c.write_file("sounds/" + a.second, a.second);
+            if (kept) age(c.at("sounds"));
+            Names both{a.first_shown, a.second_shown};
+            std::sort(both.begin(), both.end());
+            EXPECT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), both);
+            EXPECT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.first_shown), a.first);
+            EXPECT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.second_shown), a.second);
+            EXPECT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), both) << "a second search, after the look-ups";
+        }
+}
+
+// When the older file goes, its name is not made again over the newcomer,
+// whose host spelling it is: the newcomer keeps its alias and its bytes.
+TEST(KeptNames, AFreedNameIsNotMadeOverTheNewcomerThatHoldsItsSpelling) {
+    TestMachine t;
+    TempFolder& c = t.mount_temp(2);
+    c.write_file("Song.qv1", "old");
+    pc::Dos& dos = t.machine.dos;
+    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1"}));
+    c.write_file("SONG.QV1", "newcomer");
+    std::string alias = pc::alias_for("SONG.QV1", 0);
+    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    ASSERT_EQ(dos.delete_file("C:\\SONG.QV1"), 1);
+    EXPECT_EQ(c.read_file("SONG.QV1"), "newcomer");
+    EXPECT_EQ(dos.create("C:\\SONG.QV1"), -1);
+    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
+    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "newcomer");
+    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{alias}));
+}
 
 TEST(KeptNames, AHostFolderIsVouchedForOnlyWhileItsTimesAreOldAndTheSame) {
     TempFolder f;
@@ -204,15 +284,23 @@ TEST_F(DosChanges, AreSeenAtOnceThoughTheFolderLooksUnchanged) {
     EXPECT_FALSE(opens(dos, "C:\\README.TXT"));
 }
 
-// A name removed gives its 8.3 name up to the next spelling that claims it.
+// A name removed is gone at once; the other spelling keeps the alias it was
+// shown by, as a DOS directory renames nothing when a file goes, and the
+// name removed is made again as a new file.
 TEST_F(DosChanges, ARemovedNameIsGoneAtOnce) {
     folder_.write_file("SONG.QV1", "upper");
     folder_.write_file("song.qv1", "lower");
     std::string alias = pc::alias_for("song.qv1", 0);
     ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
     EXPECT_EQ(dos.delete_file("C:\\SONG.QV1"), 1);
-    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1"}));
-    EXPECT_FALSE(opens(dos, "C:\\" + alias));
+    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{alias}));
+    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "lower");
+    EXPECT_FALSE(opens(dos, "C:\\SONG.QV1"));
+    int h = dos.create("C:\\SONG.QV1");
+    ASSERT_GE(h, 0);
+    dos.close(h);
+    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "lower");
 }
 
 // A memory drive counts its changes: one made from outside DOS is seen too.
