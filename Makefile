@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the quick start: `make demo` and `make check`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -12,8 +13,10 @@ WERROR_FLAG = -DQUAVOX_WERROR=$(WERROR)
 
 .PHONY: deps build dos demo try-install check test asan tsan fuzz install deb package-check clean
 
+# Only what the goals asked for: `make demo` installs the host build's
+# packages, not the DOS, sanitizer and package tools that `make check` needs.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(or $(MAKECMDGOALS),deps)
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
@@ -41,8 +44,10 @@ try-install: deps
 check: WERROR = ON
 check: build asan tsan fuzz package-check test
 
+# The comparisons with the DOS build skip themselves in a plain ctest run
+# without it; here `dos` has built it, so a missing piece is a failure.
 test: build dos
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
+	QUAVOX_REQUIRE_DOS_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
 asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON $(WERROR_FLAG) >/dev/null

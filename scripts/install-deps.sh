@@ -1,27 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and tests need, only those missing.
+# SPDX-License-Identifier: MIT
+# Installs the Debian packages a goal of the Makefile needs, only those
+# missing, with apt's own progress shown:
+#   scripts/install-deps.sh demo      # the host build: the programs and their tests
+#   scripts/install-deps.sh dos       # the host build, and the DOS build with DOSBox
+#   scripts/install-deps.sh check     # everything CI runs (sanitizers, fuzzing, the package)
+# Several goals may be given; none means every one (check).
 set -euo pipefail
-packages=(
-  cmake g++ make pkg-config
+
+host=(
+  cmake g++ make pkg-config gzip
   libgtest-dev googletest libgmock-dev libbenchmark-dev
   libncurses-dev ncurses-term foot-terminfo kitty-terminfo
   libsdl2-dev libsndfile1-dev libsamplerate0-dev libcli11-dev
   libvterm-dev
-  # The compiler-rt of the default clang (sanitizers and libFuzzer), whatever
-  # its version on this release.
-  clang libclang-rt-dev
-  dpkg-dev lintian man-db groff-base mandoc gzip
-  lld llvm g++-multilib dosbox
   time
 )
+# The DOS executables (clang for real mode, lld, objcopy, libstdc++'s 32-bit
+# headers) and DOSBox, which the comparisons run them in.
+dos=(clang lld llvm g++-multilib dosbox)
+# The package and what its checks read it with.
+deb=(dpkg-dev lintian man-db groff-base mandoc)
+# The compiler-rt of the default clang (libFuzzer), whatever its version on
+# this release.
+fuzz=(clang libclang-rt-dev)
+
+packages=()
+add() { packages+=("$@"); }
+[ $# -gt 0 ] || set -- check
+for goal in "$@"; do
+  case "$goal" in
+    deps | demo | build | try-install | install | asan | tsan | clean) add "${host[@]}" ;;
+    dos | test) add "${host[@]}" "${dos[@]}" ;;
+    deb | package-check) add "${host[@]}" "${dos[@]}" "${deb[@]}" ;;
+    fuzz) add "${host[@]}" "${fuzz[@]}" ;;
+    check) add "${host[@]}" "${dos[@]}" "${deb[@]}" "${fuzz[@]}" ;;
+    *) echo "install-deps.sh: no such goal: $goal (demo, dos, deb, fuzz or check)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
+echo "Installing for '$*': ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

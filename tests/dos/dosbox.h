@@ -3,6 +3,8 @@
 // standard output and its exit code. Drives are host folders; the harness's
 // own files (the program, its input, its output) sit on a drive of their
 // own, D:, so that C: and A: hold only what a test put there.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,5 +62,16 @@ std::string without_carriage_returns(const std::string& text);
 
 // Where the DOS build left its executables (make dos).
 std::filesystem::path dos_bin_dir();
+
+// The fixture of every test that runs DOSBox: without the DOS build or
+// DOSBox the test is skipped with one line saying what is missing (a plain
+// cmake build does not make the DOS executables), or fails when
+// QUAVOX_REQUIRE_DOS_TESTS is set, as `make test` sets it.
+class NeedsDosBuild : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
+template <class Param>
+class NeedsDosBuildWithParam : public NeedsDosBuild, public ::testing::WithParamInterface<Param> {};
 
 }  // namespace dostest

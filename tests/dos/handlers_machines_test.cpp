@@ -10,7 +10,9 @@
 
 namespace {
 
-TEST(HandlersOnBothMachines, SameRegistersInAndOut) {
+using HandlersOnBothMachines = dostest::NeedsDosBuild;
+
+TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
     support::TestMachine t;
     handler_script::run(t.machine);
     std::string emulated = t.frontend.output;

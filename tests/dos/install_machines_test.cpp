@@ -85,7 +85,7 @@ Files read_tree(const fs::path& folder) {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class InstallOnBothMachines : public ::testing::TestWithParam<Case> {};
+class InstallOnBothMachines : public dostest::NeedsDosBuildWithParam<Case> {};
 
 TEST_P(InstallOnBothMachines, SameOutputSameFiles) {
     const Case& c = GetParam();
@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, InstallOnBothMachines, ::testing::ValuesIn(k_cas
 // DOSBox can report a disk as full (mount -freesize 0) but never refuses a
 // write, so the host's full disk, which does, has no twin there: on DOS
 // only the space test before the full system is met.
-TEST(InstallOnDos, ADestinationWithoutRoomRefusesTheFullSystem) {
+using InstallOnDos = dostest::NeedsDosBuild;
+
+TEST_F(InstallOnDos, ADestinationWithoutRoomRefusesTheFullSystem) {
     support::TempFolder work;
     lay_out(work, "A", k_diskette);
     lay_out(work, "C", {});

@@ -27,7 +27,7 @@ const ProgramRun k_runs[] = {
     {"listen", "listen", "LISTEN.EXE", ""},
 };
 
-class NoDriverOnBothMachines : public ::testing::TestWithParam<ProgramRun> {};
+class NoDriverOnBothMachines : public dostest::NeedsDosBuildWithParam<ProgramRun> {};
 
 TEST_P(NoDriverOnBothMachines, SameOutputSameExitCode) {
     const ProgramRun& r = GetParam();

@@ -38,7 +38,9 @@ std::string first_difference(const std::string& a, const std::string& b) {
     return "the length";
 }
 
-TEST(ScreenOnBothMachines, SameCellsSameCursor) {
+using ScreenOnBothMachines = dostest::NeedsDosBuild;
+
+TEST_F(ScreenOnBothMachines, SameCellsSameCursor) {
     support::TempFolder c;
     dostest::DosBoxRun dos;
     dos.program = (dostest::dos_bin_dir() / "SCREENCK.EXE").string();
