@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 WERROR ?= OFF
 WERROR_FLAG = -DQUAVOX_WERROR=$(WERROR)
 
-.PHONY: deps build dos demo try-install check test asan tsan fuzz install deb package-check clean
+.PHONY: deps build dos demo try-install picture check test asan tsan fuzz install deb package-check clean
 
 # Only what the goals asked for: `make demo` installs the host build's
 # packages, not the DOS, sanitizer and package tools that `make check` needs.
@@ -39,6 +39,12 @@ try-install: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
 	@$(BUILD)/bin/quavox try-install
+
+# README's picture of the first screen, drawn from a real run of listen.
+picture: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target listen_program demo_sounds
+	@scripts/screen-picture.py --build $(BUILD) --out docs/first-screen.png
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
 check: WERROR = ON

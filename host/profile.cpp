@@ -259,6 +259,10 @@ std::string home_folder(const Environment& env) {
 
 void read_files(const Environment& env, const std::string& working_dir, Profile& out) {
     if (const char* v = value_of(env, "QUAVOX_TRACE")) out.unit.trace_file = absolute(v, working_dir);
+    // The output is one per session, as the runtime folder is; a relative
+    // value is ignored, as the base directory rules say.
+    const char* runtime = value_of(env, "XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') out.unit.lock_dir = std::string(runtime) + "/quavox";
     if (const char* v = value_of(env, "QUAVOX_STATE")) {
         out.unit.state_dir = absolute(v, working_dir);
         out.state_dir_given = true;

@@ -21,6 +21,8 @@ host=(
 dos=(clang lld llvm g++-multilib dosbox)
 # The package and what its checks read it with.
 deb=(dpkg-dev lintian man-db groff-base mandoc)
+# README's picture: listen in tmux, drawn with Pillow in a Debian font.
+picture=(tmux python3-pil fonts-dejavu-core)
 # The compiler-rt of the default clang (libFuzzer), whatever its version on
 # this release.
 fuzz=(clang libclang-rt-dev)
@@ -34,8 +36,9 @@ for goal in "$@"; do
     dos | test) add "${host[@]}" "${dos[@]}" ;;
     deb | package-check) add "${host[@]}" "${dos[@]}" "${deb[@]}" ;;
     fuzz) add "${host[@]}" "${fuzz[@]}" ;;
+    picture) add "${host[@]}" "${picture[@]}" ;;
     check) add "${host[@]}" "${dos[@]}" "${deb[@]}" "${fuzz[@]}" ;;
-    *) echo "install-deps.sh: no such goal: $goal (demo, dos, deb, fuzz or check)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: no such goal: $goal (demo, dos, deb, fuzz, picture or check)" >&2; exit 2 ;;
   esac
 done
 

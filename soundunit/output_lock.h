@@ -7,8 +7,8 @@
 
 // The host's audio output is one: the unit of the program that holds this
 // lock has it, and every other unit of this system reports it as engaged.
-// The lock is an flock on a file in the state folder, so it goes with the
-// process however that ends.
+// The lock is an flock on a file in the session's runtime folder (else the
+// state folder), so it goes with the process however that ends.
 namespace soundunit {
 
 class OutputLock {

@@ -23,7 +23,7 @@ SoundUnit::Impl::Impl(machine::Machine& m, const UnitOptions& o)
       options(o),
       memory(m.memory),
       core(memory, o.voices),
-      lock(o.holds_host_output ? o.state_dir : std::string()),
+      lock(!o.holds_host_output ? std::string() : o.lock_dir.empty() ? o.state_dir : o.lock_dir),
       keeper(o.state_dir) {
     install();
 }

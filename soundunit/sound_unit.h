@@ -17,6 +17,9 @@ namespace soundunit {
 // and what only the host has.
 struct UnitOptions : LoadOptions {
     std::string state_dir;   // where the master level is kept between runs; empty: not kept
+    // Where the output lock lives: the session's runtime folder, which goes
+    // at log-out; empty: the state folder.
+    std::string lock_dir;
     // Whether the unit plays through the host's one audio output, which it
     // then holds (a lock in the state folder) and finds engaged while another
     // program of this system holds it. False for output that goes nowhere

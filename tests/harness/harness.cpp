@@ -214,6 +214,9 @@ struct Program::State {
         env["LC_ALL"] = "C.UTF-8";
         env["QUAVOX_AUDIO"] = "none";
         env["QUAVOX_STATE"] = state_folder;
+        // The output lock of a program under test is in its state folder,
+        // never the session's, which other tests and real runs share.
+        env.erase("XDG_RUNTIME_DIR");
         env.erase("COLUMNS");
         env.erase("LINES");
         for (const auto& [name, value] : options.env) env[name] = value;

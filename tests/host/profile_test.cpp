@@ -147,6 +147,12 @@ TEST(Profile, SmallerChoices) {
          }},
         {"QUAVOX_AUDIO", "none", [](const host::Profile& p) { EXPECT_EQ(p.audio, host::AudioMode::none); }},
         {"XDG_STATE_HOME", "/xdg", [](const host::Profile& p) { EXPECT_EQ(p.unit.state_dir, "/xdg/quavox"); }},
+        {"XDG_RUNTIME_DIR", "/run/user/1000",
+         [](const host::Profile& p) {
+             EXPECT_EQ(p.unit.lock_dir, "/run/user/1000/quavox");
+             EXPECT_EQ(p.unit.state_dir, "/h/.local/state/quavox");
+         }},
+        {"XDG_RUNTIME_DIR", "run/relative", [](const host::Profile& p) { EXPECT_EQ(p.unit.lock_dir, ""); }},
         {"QUAVOX_DRIVE_E", "./a:b", [](const host::Profile& p) {
              ASSERT_TRUE(p.drives[4]);
              EXPECT_EQ(p.drives[4]->host_folder, "/home/me/work/a:b");
@@ -283,6 +289,7 @@ TEST(Profile, EmptyValueCountsAsNotSet) {
         EXPECT_EQ(p.audio, unset.audio) << name;
         EXPECT_EQ(p.unit.trace_file, unset.unit.trace_file) << name;
         EXPECT_EQ(p.unit.state_dir, unset.unit.state_dir) << name;
+        EXPECT_EQ(p.unit.lock_dir, unset.unit.lock_dir) << name;
         EXPECT_EQ(p.state_dir_given, unset.state_dir_given) << name;
     }
 }

@@ -98,6 +98,18 @@ TEST_F(Package, CopyrightGivesTheMitLicence) {
     EXPECT_NE(copyright.find(folded), std::string::npos) << copyright;
 }
 
+// The package's README is for users: what to run, where things are, the
+// DOS build; the developers' one (building, testing) stays in the tree.
+TEST_F(Package, ReadmeIsTheUsersOne) {
+    std::string readme = support::host_file_text(share("doc/quavox/README.md"));
+    for (const char* part : {"## What to run", "quavox demo", "## Where things are", "/usr/share/quavox/sounds",
+                             "## The DOS build", "/usr/share/quavox/dos", "output.lock"})
+        EXPECT_NE(readme.find(part), std::string::npos) << part;
+    EXPECT_EQ(readme.find("make check"), std::string::npos);
+    EXPECT_EQ(readme.find("@QUAVOX"), std::string::npos);
+    EXPECT_TRUE(fs::exists(share("quavox/dos/LISTEN.EXE")));
+}
+
 struct CommandCase {
     std::vector<std::string> args;
     int exit_code;

@@ -154,6 +154,25 @@ TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {
     EXPECT_EQ(waiter.calls(), 1);
 }
 
+// The session's runtime folder holds the lock: units that keep their levels
+// apart still share the one output, and no lock file is left with a level.
+TEST(State, TheLockLivesInTheRuntimeFolderWhenThereIsOne) {
+    TempDir dir;
+    auto in = [&](const std::string& state) {
+        return options_with([&](UnitOptions& o) {
+            o.state_dir = dir.file(state);
+            o.lock_dir = dir.file("runtime/quavox");
+        });
+    };
+    UnitMachine first(in("state-a"));
+    UnitMachine second(in("state-b"));
+    EXPECT_EQ(first.status().engaged(), 0);
+    EXPECT_EQ(second.status().engaged(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("runtime/quavox/output.lock")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("state-a/output.lock")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("state-b/output.lock")));
+}
+
 TEST(State, UnitThatDoesNotPlayThroughTheHostOutputLeavesItAlone) {
     TempDir dir;
     UnitMachine holder(kept_in(dir.path()));
