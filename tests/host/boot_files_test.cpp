@@ -44,8 +44,11 @@ TEST(BootFiles, WhichLineLoadsTheDriver) {
          BootDriver::loaded, "LPT1"},
         {"a missing file is passed over", "device=C:\\X\\QUAVOX.SYS LPT1\r\ndevice=C:\\QUAVOX.SYS LPT3\r\n", std::nullopt,
          BootDriver::loaded, "LPT3"},
-        {"text after Ctrl-Z is not read", "FILES=20\r\n\x1a" "device=C:\\QUAVOX.SYS\r\n", std::nullopt,
+        // Each would load the driver, or other options, if it were read on.
+        {"text after Ctrl-Z is not read", "FILES=20\r\n\x1a\r\ndevice=C:\\QUAVOX.SYS LPT1\r\n", std::nullopt,
          BootDriver::not_loaded, ""},
+        {"Ctrl-Z ends a line's options", "device=C:\\QUAVOX.SYS LPT1\x1a LPT2\r\n", std::nullopt, BootDriver::loaded,
+         "LPT1"},
         {"empty files", "", "", BootDriver::not_loaded, ""},
     };
     for (const Case& c : cases) {

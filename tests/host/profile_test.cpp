@@ -158,6 +158,11 @@ TEST(Profile, SmallerChoices) {
              EXPECT_EQ(p.drives[4]->host_folder, "/home/me/work/a:b");
          }},
         {"QUAVOX_CPU", "", [](const host::Profile& p) { EXPECT_EQ(p.cpu, pc::CpuClass::i386); }},  // empty: not set
+        // The longest delay, right at the limit that 10001 passes.
+        {"QUAVOX_DRIVE_E", "delay=10000:/tmp", [](const host::Profile& p) {
+             ASSERT_TRUE(p.drives[4]);
+             EXPECT_EQ(p.drives[4]->delay_ms, 10000);
+         }},
     };
     for (const Case& c : cases) {
         Env env{{{c.name, c.value}, {"HOME", "/h"}}};
@@ -309,6 +314,9 @@ TEST(Profile, LongValuesAreQuotedCut) {
         {"QUAVOX_DRIVE_A", word + ",ro:/tmp", "QUAVOX_DRIVE_A=" + word.substr(0, 60) + "...: unknown drive option '" +
                                                    word.substr(0, 60) + "...'"},
         {"QUAVOX_AUDIO", std::string(59, 'a') + "\xc3\xa9tail", "QUAVOX_AUDIO=" + std::string(59, 'a') + "...: "},
+        // Sixty characters are quoted whole.
+        {"QUAVOX_CPU", std::string(60, '9'), "QUAVOX_CPU=" + std::string(60, '9') + ": expected"},
+        {"QUAVOX_DRIVER", std::string(60, 'y'), "QUAVOX_DRIVER=" + std::string(60, 'y') + ": '" + std::string(60, 'y') + "' is not"},
     };
     for (const Case& c : cases) {
         Env env{{{c.name, c.value}}};

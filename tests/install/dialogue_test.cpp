@@ -138,12 +138,20 @@ TEST_P(OptionMenus, RejectedRepliesClearTheScreenAndShowTheMenuAgain) {
     EXPECT_STREQ(in.state.options.pitch, c.result.pitch);
 }
 
+// Voices chosen again: the second answer must change what the first set.
+void choose_voices_twice(Install& in) {
+    choose_voices(in);
+    choose_voices(in);
+}
+
 const MenuCase k_menu_cases[] = {
     {"port_rejects_4_enter_and_a_letter", choose_port, k_port_menu, "4\r\rx\r 3 \r", 4, {3, 7, 4, k_pitch_on}},
     {"port_2", choose_port, k_port_menu, "2\r", 1, {2, 7, 4, k_pitch_on}},
     {"irq_2_is_irq5", choose_irq, k_irq_menu, "0\r2\r", 2, {1, 5, 4, k_pitch_on}},
     {"irq_1_is_irq7", choose_irq, k_irq_menu, "1\r", 1, {1, 7, 4, k_pitch_on}},
     {"voices_rejects_0_and_5", choose_voices, k_voices_prompt, "0\r5\r12\r1\r", 4, {1, 7, 1, k_pitch_on}},
+    // The highest number is taken at once, after a lower one was chosen.
+    {"voices_4_after_2", choose_voices_twice, k_voices_prompt, "2\r4\r", 2, {1, 7, 4, k_pitch_on}},
     {"pitch_2_disables", choose_pitch, k_pitch_menu, "3\r2\r", 2, {1, 7, 4, k_pitch_off}},
 };
 

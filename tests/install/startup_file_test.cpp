@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "part_run.h"
+#include "support/forwarding_storage.h"
 
 namespace {
 
@@ -192,6 +193,29 @@ TEST(StartupFileLink, TheFileItPointsAtIsReplaced) {
         EXPECT_EQ(m.c.names("BOOT"), (std::vector<std::string>{"REAL.SYS"})) << c.name;
         EXPECT_EQ(m.c.names(), (std::vector<std::string>{"BOOT", "CONFIG.SYS", "LINK2.SYS", "QUAVOX"})) << c.name;
     }
+}
+
+// The new file cannot be moved into the old one's place: the old one, moved
+// aside first, is put back whole, and nothing of the attempt is left.
+TEST(StartupFileFailure, ARenameThatFailsPutsTheOldFileBack) {
+    InstallMachine m;
+    m.c.write_file("CONFIG.SYS", "FILES=20\r\n");
+    auto storage = std::make_shared<support::FailingRenameStorage>(m.c.str(), "CONFIG.QV$");
+    pc::DriveConfig config;
+    config.storage = storage;
+    m.t.machine.dos.mount(2, config);
+    int staged = -1, placed = -1;
+    run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
+        const char text[] = "DEVICE=C:\\QUAVOX\\QUAVOX.SYS\r\n";
+        FilePiece piece{text, long(sizeof text - 1)};
+        staged = stage_file(in, "C:\\CONFIG.SYS", 1, &piece, 1);
+        placed = place_staged_file(in);
+    });
+    ASSERT_EQ(staged, k_replace_done);
+    EXPECT_EQ(storage->refused, 1);
+    EXPECT_EQ(placed, 0);
+    EXPECT_EQ(m.c.read_file("CONFIG.SYS"), "FILES=20\r\n");
+    for (const std::string& name : m.c.names()) EXPECT_EQ(name.find(".QV"), std::string::npos) << name;
 }
 
 TEST(FindRemovableLine, SpanRunsOverTheLineEndsAfterIt) {

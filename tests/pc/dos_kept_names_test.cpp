@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "pc/dos/state.h"
+#include "support/forwarding_storage.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -61,9 +62,9 @@ void age(const fs::path& p) {
 // A host folder whose storage vouches for every folder with one fixed stamp,
 // so that only DOS's own forgetting can show a change, and which counts the
 // times a folder is read.
-class FixedStampStorage : public pc::DriveStorage {
+class FixedStampStorage : public support::ForwardingStorage {
 public:
-    explicit FixedStampStorage(const std::string& folder) : host_(pc::host_folder_storage(folder)) {}
+    using ForwardingStorage::ForwardingStorage;
     bool vouches = true;
     mutable int reads = 0;
 
@@ -75,23 +76,6 @@ public:
         ++reads;
         return host_->names(folder);
     }
-    fs::path root() const override { return host_->root(); }
-    bool present() const override { return host_->present(); }
-    pc::EntryInfo info(const fs::path& p) const override { return host_->info(p); }
-    bool inside(const fs::path& p) const override { return host_->inside(p); }
-    fs::path link_target(const fs::path& p) const override { return host_->link_target(p); }
-    std::unique_ptr<pc::StoredFile> open(const fs::path& p, pc::OpenHow how, bool& disk_full) override {
-        return host_->open(p, how, disk_full);
-    }
-    bool make_folder(const fs::path& p) override { return host_->make_folder(p); }
-    bool remove_file(const fs::path& p) override { return host_->remove_file(p); }
-    bool rename(const fs::path& from, const fs::path& to) override { return host_->rename(from, to); }
-    bool space(uint64_t& free_bytes, uint64_t& total_bytes) const override {
-        return host_->space(free_bytes, total_bytes);
-    }
-
-private:
-    std::shared_ptr<pc::DriveStorage> host_;
 };
 
 struct HostChange {

@@ -130,9 +130,19 @@ TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
     EXPECT_EQ(screen.cursor_row(), 11);
     EXPECT_EQ(screen.cursor_col(), 1);
     screen.goto_xy(1, 3);
+    // The line scrolled in takes the colour of the screen's last cell: not
+    // the text colour, nor the colour of another cell of the bottom row.
+    screen.set_text_color(14);
+    screen.set_text_background(1);
+    screen.set_cell(25, 1, 'a', 0x07);
+    screen.set_cell(25, 80, 'z', 0x4E);
     for (int i = 0; i < 14; ++i) t.machine.console.write_char('\n');  // one past row 25
     EXPECT_EQ(screen.cursor_row(), 25);
     EXPECT_EQ(screen.char_at(1, 1), 'S');  // the top line went away
+    EXPECT_EQ(screen.char_at(24, 1), 'a');
+    EXPECT_EQ(screen.attr_at(24, 80), 0x4E);
+    EXPECT_EQ(screen.text_at(25, 1, 80), std::string(80, ' '));
+    for (int col : {1, 40, 80}) EXPECT_EQ(screen.attr_at(25, col), 0x4E) << col;
     EXPECT_EQ(t.frontend.output, "x\n" + std::string(14, '\n'));
 }
 

@@ -56,6 +56,25 @@ TEST(WavWriter, FileIsValidAfterEachFixUpAndAtClose) {
     EXPECT_EQ(check_wav(path), expected);
 }
 
+// The header byte for byte: a reader may trust any field, and libsndfile
+// does not look at all of them (the byte rate, the block alignment).
+TEST(WavWriter, HeaderBytesAreExact) {
+    uint8_t h[soundunit::k_wav_header_bytes];
+    soundunit::wav_header(400, h);
+    const uint8_t expected[44] = {
+        'R', 'I', 'F', 'F', 0xB4, 0x01, 0x00, 0x00,  // 400 + 36 bytes follow
+        'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+        16, 0, 0, 0,                                 // the format chunk's size
+        1, 0, 2, 0,                                  // PCM, two channels
+        0x44, 0xAC, 0x00, 0x00,                      // 44100 frames a second
+        0x10, 0xB1, 0x02, 0x00,                      // 176400 bytes a second
+        4, 0, 16, 0,                                 // 4 bytes a frame (the block alignment), 16 bits
+        'd', 'a', 't', 'a', 0x90, 0x01, 0x00, 0x00,  // 400 bytes of samples
+    };
+    ASSERT_EQ(sizeof h, sizeof expected);
+    EXPECT_EQ(std::vector<uint8_t>(h, h + sizeof h), std::vector<uint8_t>(expected, expected + sizeof expected));
+}
+
 TEST(WavWriter, FileThatCannotBeMadeIsAnError) {
     TempDir dir;
     soundunit::WavWriter w;

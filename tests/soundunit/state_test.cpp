@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "soundunit/state_file.h"
 #include "support/status_waiter.h"
@@ -135,6 +140,28 @@ TEST(State, FilesThatAreNotRegularFilesAreLeftAlone) {
             EXPECT_EQ(soundunit::load_level(dir.path()), 30) << c.name;
         }
     }
+}
+
+// A write that fails part way (here the process may write no more than a
+// few bytes to any file) leaves the level kept before and no temporary file.
+TEST(State, AFailedWriteLeavesTheOldLevelAndNoTemporaryFile) {
+    TempDir dir;
+    ASSERT_EQ(soundunit::save_level(dir.path(), 43), "");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit tiny = before;
+    tiny.rlim_cur = 3;
+    void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    std::string error = soundunit::save_level(dir.path(), 100);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(soundunit::load_level(dir.path()), 43);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"level"});
 }
 
 TEST(State, OutputHeldByAnotherUnitIsEngagedUntilItGoes) {

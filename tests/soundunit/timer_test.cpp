@@ -26,6 +26,11 @@ TEST(Timer, RateForAValueComesBackNearTheRateItWasComputedFor) {
     }
     EXPECT_EQ(rate_for_timer(0, 1), 44100u);   // beyond the fastest rate
     EXPECT_EQ(rate_for_timer(255, 1), 1000u);  // below the slowest
+    // Where the two ranges meet: 32 is the fast one's (625000 / 37), 33 the
+    // slow one's (208333.33 / 13.67).
+    EXPECT_EQ(rate_for_timer(32, 1), 16892u);
+    EXPECT_EQ(rate_for_timer(33, 1), 15240u);
+    EXPECT_EQ(rate_for_timer(32, 2), 8446u);
 }
 
 }  // namespace
