@@ -160,11 +160,8 @@ int AudioInput::source_bits() const {
     return sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_S8 ? 8 : 16;
 }
 
-bool AudioInput::read_mixed(int64_t max_frames, int channels, Audio& out, std::string& error) {
-    out = Audio{};
-    out.rate_hz = info_.samplerate;
-    out.channels = channels;
-    out.source_bits = source_bits();
+bool AudioInput::read_pieces(int64_t max_frames, int channels, const std::function<void(const Audio&)>& take,
+                             std::string& error) {
     if (sf_seek(sf_, 0, SEEK_SET) < 0 && info_.frames > 0) {
         error = std::string("cannot read the audio file (") + sf_strerror(sf_) + ")";
         return false;
@@ -172,7 +169,7 @@ bool AudioInput::read_mixed(int64_t max_frames, int channels, Audio& out, std::s
     Audio chunk;
     chunk.rate_hz = info_.samplerate;
     chunk.channels = info_.channels;
-    chunk.source_bits = out.source_bits;
+    chunk.source_bits = source_bits();
     int64_t left = std::min<int64_t>(max_frames, info_.frames);
     while (left > 0) {
         sf_count_t want = std::min<sf_count_t>(k_chunk_frames, left);
@@ -180,11 +177,20 @@ bool AudioInput::read_mixed(int64_t max_frames, int channels, Audio& out, std::s
         sf_count_t got = sf_readf_float(sf_, chunk.samples.data(), want);
         if (got <= 0) break;  // a file shorter than its header says: what is there
         chunk.samples.resize(size_t(got) * size_t(info_.channels));
-        Audio mixed = remix_channels(chunk, channels);
-        out.samples.insert(out.samples.end(), mixed.samples.begin(), mixed.samples.end());
+        take(remix_channels(chunk, channels));
         left -= got;
     }
     return true;
+}
+
+bool AudioInput::read_mixed(int64_t max_frames, int channels, Audio& out, std::string& error) {
+    out = Audio{};
+    out.rate_hz = info_.samplerate;
+    out.channels = channels;
+    out.source_bits = source_bits();
+    return read_pieces(max_frames, channels, [&out](const Audio& mixed) {
+        out.samples.insert(out.samples.end(), mixed.samples.begin(), mixed.samples.end());
+    }, error);
 }
 
 std::string AudioInput::describe() const {

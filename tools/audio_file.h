@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // Decodes at most `max_frames` frames from the start, each mixed to
     // `channels` as it is read, so that only the mixed samples are held.
     bool read_mixed(int64_t max_frames, int channels, Audio& out, std::string& error);
+    // The same a piece at a time: each piece, mixed, is handed to `take`
+    // and not kept.
+    bool read_pieces(int64_t max_frames, int channels, const std::function<void(const Audio&)>& take,
+                     std::string& error);
 
     // A short description: format, rate, channels, frames.
     std::string describe() const;

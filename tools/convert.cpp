@@ -4,13 +4,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "tools/audio_file.h"
 #include "tools/file_io.h"
+#include "tools/level_picture.h"
 #include "tools/remix.h"
 #include "tools/sound_file.h"
+#include "tools/sound_fit.h"
 
 namespace tools {
 
@@ -74,8 +77,9 @@ bool encode_output(const Audio& audio, const Target& target, FileKind kind, std:
     return true;
 }
 
-std::string sound_file_too_big(const std::string& output, int64_t bytes) {
-    return output + " would be " + too_big_for_listen(bytes) + "; a lower --rate, --bits 8 or --mono makes it smaller";
+// The sound's frames at the target's rate, and which settings would fit.
+std::string sound_file_too_big(const std::string& output, int64_t bytes, int64_t frames, const Target& t) {
+    return output + " would be " + too_big_for_listen(bytes) + "; " + fit_advice(frames, t.rate_hz, t.bits, t.channels);
 }
 
 // Refuses, before anything is decoded, a conversion whose sound is more than
@@ -88,7 +92,7 @@ bool check_size(int64_t source_frames, int source_rate_hz, const Target& t, File
         out_frames = int64_t(std::ceil(double(source_frames) * double(t.rate_hz) / double(source_rate_hz)));
     int64_t out_samples = out_frames * t.channels;
     if (kind == FileKind::sound_file && k_sound_header_bytes + out_samples * (t.bits / 8) > k_largest_sound_file_bytes) {
-        error = sound_file_too_big(output, k_sound_header_bytes + out_samples * (t.bits / 8));
+        error = sound_file_too_big(output, k_sound_header_bytes + out_samples * (t.bits / 8), out_frames, t);
         return false;
     }
     int64_t held = std::max(source_frames * t.channels, out_samples);
@@ -219,7 +223,7 @@ ConvertResult convert_file(const std::string& input, const std::string& output, 
     }
     if (kind == FileKind::sound_file && int64_t(bytes.size()) > k_largest_sound_file_bytes) {
         r.code = ExitCode::conversion_failed;
-        r.error = sound_file_too_big(r.output, int64_t(bytes.size()));
+        r.error = sound_file_too_big(r.output, int64_t(bytes.size()), int64_t(converted.frames()), r.target);
         return r;
     }
     if (!write_file_atomically(r.output, bytes, r.error)) {
@@ -231,17 +235,82 @@ ConvertResult convert_file(const std::string& input, const std::string& output, 
     return r;
 }
 
+namespace {
+
+// The level picture of a sound file listen can load; nothing for one it
+// cannot, or whose samples have no speed (their own reading says why).
+std::string sound_file_picture(const std::string& path) {
+    BoundedRead in;
+    std::string error;
+    Audio audio;
+    std::vector<std::string> warnings;
+    if (!read_bounded(path, k_largest_sound_file_bytes, in, error) || in.over_limit ||
+        !read_sound_file(in.bytes, audio, error, warnings))
+        return "";
+    LevelPicture picture(audio.channels, int64_t(audio.frames()), audio.source_bits);
+    picture.add(audio.samples.data(), audio.frames());
+    return picture.text();
+}
+
+// For a sound file too large for listen: which settings would make it fit,
+// from the data it holds.
+std::string sound_file_fit(const std::vector<uint8_t>& head, int64_t file_bytes) {
+    SoundLayout l = sound_layout(head.data(), std::min<int64_t>(file_bytes, int64_t(head.size())));
+    int64_t frames = (file_bytes - k_sound_header_bytes) / (l.channels * (l.bits / 8));
+    return "fits:    " + fit_advice(frames, int(l.header.rate), l.bits, l.channels) + "\n";
+}
+
+// Samples read for a picture, a piece at a time: about twelve minutes of CD
+// sound, a quarter of a second's reading.
+constexpr int64_t k_max_picture_samples = int64_t(64) << 20;
+
+// An audio file of the host: its format, the sound file it makes by default
+// (and what would fit when that is too large), and its level picture.
+bool describe_host_file(const std::string& path, std::string& text, std::string& error) {
+    AudioInput in;
+    if (!in.open_file(path, error)) return false;
+    text = in.describe();
+    Audio form;
+    form.rate_hz = in.rate_hz();
+    form.channels = in.channels();
+    form.source_bits = in.source_bits();
+    Target t = choose_target(form, {});
+    int64_t bytes = sound_file_bytes(in.frames(), in.rate_hz(), t.rate_hz, t.bits, t.channels);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "as .QV1:  %lld bytes at %d Hz, %d-bit %s\n", static_cast<long long>(bytes),
+                  t.rate_hz, t.bits, t.channels == 2 ? "stereo" : "mono");
+    text += buf;
+    if (bytes > k_largest_sound_file_bytes) {
+        int64_t frames = (bytes - k_sound_header_bytes) / (t.channels * (t.bits / 8));
+        text += "listen:   cannot load it: " + too_big_for_listen(bytes) + "\n";
+        text += "fits:     " + fit_advice(frames, t.rate_hz, t.bits, t.channels) + "\n";
+    }
+    int rows = in.channels() == 1 ? 1 : 2;
+    if (in.frames() * in.channels() > k_max_picture_samples) {
+        text += "level:    not drawn: longer than the " + std::to_string(k_max_picture_samples) +
+                " samples that are read for the picture\n";
+        return true;
+    }
+    LevelPicture picture(rows, in.frames(), in.source_bits());
+    if (!in.read_pieces(in.frames(), rows, [&picture](const Audio& a) { picture.add(a.samples.data(), a.frames()); },
+                        error))
+        return false;
+    text += picture.text();
+    return true;
+}
+
+}  // namespace
+
 bool describe_file(const std::string& path, std::string& text, std::string& error) {
     if (file_kind(path) == FileKind::sound_file) {
         BoundedRead in;
         if (!read_head(path, k_sound_header_bytes, k_largest_sound_file_bytes, in, error)) return false;
-        if (describe_sound_file(in.bytes, in.size, text, error, in.size_is_a_lower_bound)) return true;
-    } else {
-        AudioInput in;
-        if (in.open_file(path, error)) {
-            text = in.describe();
+        if (describe_sound_file(in.bytes, in.size, text, error, in.size_is_a_lower_bound)) {
+            text += in.size > k_largest_sound_file_bytes ? sound_file_fit(in.bytes, in.size) : sound_file_picture(path);
             return true;
         }
+    } else if (describe_host_file(path, text, error)) {
+        return true;
     }
     error = path + ": " + error;
     return false;

@@ -198,6 +198,10 @@ TEST_F(Convert, WarnsBeforeItConvertsAndRefusesWhatListenCannotLoad) {
     EXPECT_EQ(too_big.code, tools::ExitCode::conversion_failed);
     EXPECT_NE(too_big.error.find("LONG.QV1 would be 560020 bytes, more than the 556992 bytes"), std::string::npos)
         << too_big.error;
+    // And says what would fit, as the options that pick it.
+    EXPECT_NE(too_big.error.find("; at 16000 Hz, 8-bit mono it is 273 KB (qvconvert --rate 16000 --bits 8)"),
+              std::string::npos)
+        << too_big.error;
     EXPECT_FALSE(fs::exists(path("LONG.QV1")));
     tools::ConvertOptions eight;
     eight.bits = 8;

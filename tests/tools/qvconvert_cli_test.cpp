@@ -109,10 +109,30 @@ TEST_F(Qvconvert, InfoPrintsTheHeaderFields) {
                              "length:  4000 bytes", "data:    0000:0000", "aux:     0x00000000", "frames:  1000"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
 
+    // The picture of both channels, and the sound file the WAV makes.
+    for (const char* line : {"\nleft:    |", "\nright:   |"}) EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+
     RunResult wav = run_qvconvert(dir_, {"--info", "in.wav"});
     ASSERT_EQ(wav.exit_code, 0) << wav.err;
     EXPECT_NE(wav.out.find("rate:     22050 Hz"), std::string::npos) << wav.out;
     EXPECT_NE(wav.out.find("channels: 2"), std::string::npos) << wav.out;
+    EXPECT_NE(wav.out.find("as .QV1:  4020 bytes at 22050 Hz, 16-bit stereo\n"), std::string::npos) << wav.out;
+    EXPECT_NE(wav.out.find("\nleft:    |"), std::string::npos) << wav.out;
+    EXPECT_EQ(wav.out.find("fits:"), std::string::npos) << wav.out;
+}
+
+// A WAV too long for listen: --info says so and which settings would fit.
+TEST_F(Qvconvert, InfoSaysWhatWouldFitASoundTooLongForListen) {
+    write_wav(path("long.wav"), 16000, 1, SF_FORMAT_PCM_16, test_samples(280000, 16));
+    RunResult r = run_qvconvert(dir_, {"--info", "long.wav"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"as .QV1:  560020 bytes at 16000 Hz, 16-bit mono\n",
+                             "listen:   cannot load it: 560020 bytes, more than the 556992 bytes",
+                             "fits:     at 16000 Hz, 8-bit mono it is 273 KB (qvconvert --rate 16000 --bits 8)\n",
+                             "level:   |"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
+    RunResult converted = run_qvconvert(dir_, {"--rate", "16000", "--bits", "8", "long.wav", "LONG.QV1"});
+    EXPECT_EQ(converted.exit_code, 0) << converted.err;
 }
 
 TEST_F(Qvconvert, WarnsWhenASoundFileIsMalformedButPlayable) {
@@ -185,6 +205,9 @@ TEST_F(Qvconvert, MemoryStaysBoundedWhateverTheInput) {
         {{"--info", "ZERO.QV1"}, 0, "listen:  cannot load it: at least 556993 bytes, more than the 556992 bytes"},
         {{"ZERO.QV1", "out.wav"}, 1, "ZERO.QV1 cannot be a sound file of this system: at least 556993 bytes"},
         {{"--info", "HUGE.QV1"}, 0, "listen:  cannot load it: 3221225472 bytes, more than the 556992 bytes"},
+        {{"--info", "HUGE.QV1"}, 0, "fits:    no setting makes it fit: even at 1000 Hz, 8-bit mono it is"},
+        {{"--info", "long.wav"}, 0, "fits:     no setting makes it fit: even at 1000 Hz, 8-bit mono it is"},
+        {{"--info", "long.wav"}, 0, "level:    not drawn: longer than the 67108864 samples"},
         {{"HUGE.QV1", "out.wav"}, 1, "HUGE.QV1 cannot be a sound file of this system: 3221225472 bytes, more than"},
         {{"--info", "zero.wav"}, 1, "not a regular file and holds more than 16777216 bytes"},
         {{"zero.wav", "OUT.QV1"}, 1, "not a regular file and holds more than 16777216 bytes"},
