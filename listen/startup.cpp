@@ -13,6 +13,7 @@ constexpr int k_ctrl_c_vector = 0x23;
 constexpr int k_ctrl_break_vector = 0x1B;
 constexpr int k_critical_error_vector = 0x24;
 constexpr int k_text_mode = 3;
+constexpr uint8_t k_critical_abort = 2;  // the answer in AL that ends the program
 constexpr size_t k_max_dir_chars = k_dir_bytes - 1;
 
 constexpr const char* k_not_ready_message = "\n\nERROR - Disk drive not ready\n";
@@ -38,6 +39,13 @@ void hook_critical_error(Listen& l) {
     machine::disable_interrupts(l.machine);
     l.saved_critical_error = machine::get_vector(l.machine, k_critical_error_vector);
     machine::set_vector(l.machine, k_critical_error_vector, l.critical_error_handler);
+    machine::enable_interrupts(l.machine);
+}
+
+void restore_break_vectors(Listen& l) {
+    machine::disable_interrupts(l.machine);
+    machine::set_vector(l.machine, k_ctrl_c_vector, l.saved_ctrl_c);
+    machine::set_vector(l.machine, k_ctrl_break_vector, l.saved_ctrl_break);
     machine::enable_interrupts(l.machine);
 }
 
@@ -99,6 +107,9 @@ void on_critical_error(Listen& l, machine::Regs& regs) {
     l.critical_error = k_code_read_error;
     // Chain to the handler found at start-up; its answer goes back to DOS.
     machine::call_handler(l.machine, l.saved_critical_error, regs);
+    // On abort DOS ends the program from here and puts back only the
+    // vectors it keeps (23h, 24h): 1Bh would lead into freed memory.
+    if (regs.al() == k_critical_abort) restore_break_vectors(l);
 }
 
 int select_drive(Listen& l, const char* path) {
@@ -125,10 +136,7 @@ void normalize_path(char* text) {
 }
 
 void quit_program(Listen& l, int exit_code) {
-    machine::disable_interrupts(l.machine);
-    machine::set_vector(l.machine, k_ctrl_c_vector, l.saved_ctrl_c);
-    machine::set_vector(l.machine, k_ctrl_break_vector, l.saved_ctrl_break);
-    machine::enable_interrupts(l.machine);
+    restore_break_vectors(l);
     machine::exit_program(exit_code);
 }
 

@@ -98,6 +98,18 @@ FarPtr get_vector(Machine& machine, int number) {
 }
 
 void set_vector(Machine& machine, int number, FarPtr address) {
+    // Inside a handler DOS may be in the middle of a call (a critical error
+    // comes on DOS's own stack) and must not be entered again: the table is
+    // written in place, with interrupts off.
+    if (realpc_isr_depth > 0) {
+        uint16_t entry = uint16_t((number & 0xFF) * 4);
+        uint16_t flags = read_flags(machine);
+        asm volatile("cli" ::: "memory");
+        dosrt::far_write16(0, entry, address.off);
+        dosrt::far_write16(0, uint16_t(entry + 2), address.seg);
+        load_flags(machine, flags);
+        return;
+    }
     dosrt::IntRegs r;
     r.ax = uint16_t(0x2500 | (number & 0xFF));
     r.ds = address.seg;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,18 @@ struct ListenRun {
         return lines;
     }
 
+    // Runs instead of the ending key the first time the main loop waits.
+    std::function<void()> at_first_wait;
+
     int start(const std::vector<std::string>& args, int ending_key = machine::k_key_esc) {
         frontend.on_idle_poll = [this, ending_key] {
             if (idled) return;
             idled = true;
             screen.take(machine->screen);
+            if (at_first_wait) {
+                at_first_wait();
+                return;
+            }
             frontend.type_ahead_key(ending_key);
         };
         // Keeps the script alive, so that only the ending key ends the run.
@@ -188,6 +196,28 @@ TEST(StartUp, DirectoryThatCannotBeEnteredEndsWithItsMessage) {
         EXPECT_EQ(run.machine->screen.row_text(1).substr(0, 20), std::string(20, ' '));
         EXPECT_EQ(run.trace(), std::vector<std::string>{});
     }
+}
+
+// A critical error that is not a disk's goes on to DOS's own handler; when
+// the user answers Abort there, DOS ends the program inside the handler.
+TEST(StartUp, AbortAtACriticalErrorPutsEveryVectorBack) {
+    ListenRun run;
+    run.load_unit();
+    run.at_first_wait = [&run] {
+        run.frontend.type_ahead("a");
+        machine::Regs regs;
+        regs.set_ah(0x80 | 0x38);
+        regs.di = 2;
+        run.machine->interrupts.raise(0x24, regs);
+        ASSERT_EQ(regs.al(), 2);  // the answer that came back is Abort
+        machine::exit_program(1);  // what DOS then does
+    };
+    EXPECT_EQ(run.start({}), 1);
+    ASSERT_TRUE(run.idled);
+    EXPECT_NE(run.frontend.output.find("Abort, Retry, Fail?a"), std::string::npos) << run.frontend.output;
+    EXPECT_TRUE(machine::same_address(run.end.vectors[0x1B], run.vectors_before[1]));
+    EXPECT_TRUE(machine::same_address(run.end.vectors[0x23], run.vectors_before[0]));
+    EXPECT_TRUE(run.end.interrupts_enabled);
 }
 
 TEST(StartUp, ADriverAlreadyPlayingIsStoppedFirst) {
