@@ -9,11 +9,25 @@
 //   builds the register record there (ax bx cx dx si di bp ds es flags),
 //   calls realpc_isr_dispatch(n, &record),
 //   writes the record back into the saved registers and the flags into the
-//   iret frame, and returns with iret (for 24h, AL is then the answer).
+//   iret frame, and returns with iret (for 24h, AL is then the answer), or
+//   by RETF with the carry set when the handler passed on such an answer.
 // Entries nest: a handler that passes a call on to DOS may be entered again
 // before it returns (DOS's EXEC runs a whole program inside the call), so
 // call_handler moves the start of the service stack below what the outer
 // entry uses (memory.cpp).
+// The interrupted stack and registers again, from the service stack.
+.macro RESTORE_INTERRUPTED
+    pop %dx
+    pop %cx
+    movw %cx, %ss
+    movw %dx, %sp
+    pop %gs
+    pop %fs
+    pop %es
+    pop %ds
+    popal
+.endm
+
 .macro SERVICE_ROUTINE n
     .section .text.realpc_isr_\n, "ax"
     .globl realpc_isr_\n
@@ -66,16 +80,17 @@ realpc_isr_\n:
     popw %es:6(%bp)
     popw %es:4(%bp)
     popw %es:44(%bp)
-    pop %dx
-    pop %cx
-    movw %cx, %ss
-    movw %dx, %sp
-    pop %gs
-    pop %fs
-    pop %es
-    pop %ds
-    popal
+    // A handler that chained to one returning by RETF with the carry set
+    // (a Ctrl-C handler asking DOS to end the program) answers the same way.
+    cmpw $0, realpc_isr_far_answer
+    jne 1f
+    RESTORE_INTERRUPTED
     iret
+1:
+    movw $0, realpc_isr_far_answer
+    RESTORE_INTERRUPTED
+    stc
+    lret                            // the flags word stays, as after RETF
 .endm
 
     .section .data.realpc_isr, "aw"
@@ -86,6 +101,9 @@ realpc_isr_top:
     .globl realpc_isr_depth
 realpc_isr_depth:
     .word 0                         // entries not yet returned
+    .globl realpc_isr_far_answer
+realpc_isr_far_answer:
+    .word 0                         // nonzero: the running entry returns by RETF, carry set
     .section .bss.realpc_isr, "aw", @nobits
     .p2align 2
 realpc_isr_stack:

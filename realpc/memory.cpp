@@ -10,6 +10,7 @@ extern "C" {
 extern char realpc_isr_0[], realpc_isr_1[], realpc_isr_2[], realpc_isr_3[];
 extern uint32_t realpc_isr_top;
 extern uint16_t realpc_isr_depth;
+extern uint16_t realpc_isr_far_answer;
 void realpc_isr_dispatch(uint32_t slot, machine::Regs* regs);
 }
 
@@ -34,18 +35,31 @@ dosrt::IntRegs to_int_regs(const Regs& regs) {
 
 void from_int_regs(const dosrt::IntRegs& r, Regs& regs) { __builtin_memcpy(&regs, &r, sizeof r); }
 
+}  // namespace
+
+}  // namespace machine
+
+namespace realpc {
+
 // A far call; inside a service routine, an entry that comes while it runs
 // (a program DOS starts inside the call) gets its stack below this one.
-void call_far(FarPtr target, dosrt::IntRegs& r) {
+HandlerReturn call_far(machine::FarPtr target, dosrt::IntRegs& r) {
     uint32_t saved_top = realpc_isr_top;
     if (realpc_isr_depth > 0) {
         uint32_t sp;
         asm volatile("movl %%esp, %0" : "=r"(sp));
         realpc_isr_top = (sp - 64) & ~3u;
     }
-    dosrt_call_far((uint32_t(target.seg) << 16) | target.off, &r);
+    int retf = dosrt_call_far((uint32_t(target.seg) << 16) | target.off, &r);
     realpc_isr_top = saved_top;
+    return retf ? HandlerReturn::retf : HandlerReturn::iret;
 }
+
+}  // namespace realpc
+
+namespace machine {
+
+namespace {
 
 struct HandlerSlot {
     InterruptHandler handler;
@@ -159,7 +173,7 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
         break;
     default: {
         // int n is pushf and a far call through the vector.
-        call_far(get_vector(machine, number), r);
+        realpc::call_far(get_vector(machine, number), r);
         break;
     }
     }
@@ -169,8 +183,12 @@ void call_interrupt(Machine& machine, int number, Regs& regs) {
 void call_handler(Machine&, FarPtr address, Regs& regs) {
     if (is_null(address)) return;
     dosrt::IntRegs r = to_int_regs(regs);
-    call_far(address, r);
+    realpc::HandlerReturn how = realpc::call_far(address, r);
     from_int_regs(r, regs);
+    // The handler chained to asked DOS to end the program (RETF, carry set):
+    // the handler running passes that answer on to DOS.
+    if (how == realpc::HandlerReturn::retf && (r.flags & dosrt::k_carry_flag) && realpc_isr_depth > 0)
+        realpc_isr_far_answer = 1;
 }
 
 }  // namespace machine

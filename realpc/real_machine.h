@@ -37,6 +37,13 @@ inline uint16_t code_segment() {
     return segment;
 }
 
+// How a handler reached by a far call returned: by IRET (or RETF 2), or by
+// RETF, which leaves the pushed flags word behind and lets the carry flag
+// decide (a Ctrl-C handler's carry set: DOS ends the program).
+enum class HandlerReturn { iret, retf };
+// pushf and a far call to target, as int does through a vector.
+HandlerReturn call_far(machine::FarPtr target, dosrt::IntRegs& regs);
+
 // Closes the streams still open, as the C library's exit does.
 void close_all_streams(machine::Machine& machine);
 

@@ -25,6 +25,10 @@
     movl 24(%esp), %eax          // the far address (return address, 4 longs, 2 words)
     movl %eax, %cs:dosrt_far_target
     movl 28(%esp), %ebx          // the record
+    // A call made while this one runs (a handler chaining on) keeps its
+    // own; each puts back the one it found.
+    pushw %cs:dosrt_far_sp
+    pushw %cs:dosrt_far_retf
     .else
     movl 24(%esp), %ebx          // the record
     .endif
@@ -40,8 +44,23 @@
     movw 2(%bx), %bx
     pop %ds
     .ifc \number,far
+    // A handler may return by IRET (or RETF 2), or by RETF, which leaves
+    // the pushed flags word on the stack: DOS tells them apart by SP, and
+    // so does this call.
+    movw %sp, %cs:dosrt_far_sp
+    subw $2, %cs:dosrt_far_sp   // SP after IRET and one push
+    movw $0, %cs:dosrt_far_retf
     pushf
     lcallw *%cs:dosrt_far_target
+    pushf                        // the flags it returned with
+    cmpw %sp, %cs:dosrt_far_sp
+    je 1f
+    popw %cs:dosrt_far_flags     // RETF: the word below is the one pushed for it
+    addw $2, %sp
+    pushw %cs:dosrt_far_flags
+    movw $1, %cs:dosrt_far_retf
+1:
+    popf
     .else
     int $0x\number
     .endif
@@ -63,6 +82,11 @@
     popw 14(%bx)
     popw 18(%bx)
     add $2, %sp
+    .ifc \number,far
+    movzwl %cs:dosrt_far_retf, %eax
+    popw %cs:dosrt_far_retf
+    popw %cs:dosrt_far_sp
+    .endif
     pop %es
     pop %ds
     popl %edi
@@ -80,10 +104,18 @@
     INTERRUPT_CALL 16
     INTERRUPT_CALL 21
 
-// void dosrt_call_far(uint32_t address, IntRegs* regs): pushf and a far
+// int dosrt_call_far(uint32_t address, IntRegs* regs): pushf and a far
 // call to address (segment in the high word), as int does through a vector:
-// how a handler chains to the one it replaced.
+// how a handler chains to the one it replaced. Gives 1 when the handler
+// returned by RETF (the record's flags, its carry above all, are then the
+// ones it returned with), 0 after IRET or RETF 2.
     .section .text.dosrt_call_far_target, "ax"
 dosrt_far_target:
     .long 0
+dosrt_far_sp:
+    .word 0
+dosrt_far_flags:
+    .word 0
+dosrt_far_retf:
+    .word 0
     REGISTER_CALL dosrt_call_far, far

@@ -32,8 +32,9 @@ void dosrt_int10(dosrt::IntRegs* regs);  // BIOS video
 void dosrt_int16(dosrt::IntRegs* regs);  // BIOS keyboard
 void dosrt_int21(dosrt::IntRegs* regs);  // DOS
 // pushf and a far call to address (segment in the high word), registers in
-// and out as for the interrupts.
-void dosrt_call_far(uint32_t address, dosrt::IntRegs* regs);
+// and out as for the interrupts. 1 when the handler returned by RETF, 0 by
+// IRET (or RETF 2).
+int dosrt_call_far(uint32_t address, dosrt::IntRegs* regs);
 
 // The program's entry, which each program's DOS main file defines.
 int dosrt_program_main(int argc, char** argv);

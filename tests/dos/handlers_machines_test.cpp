@@ -27,4 +27,19 @@ TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
     EXPECT_EQ(on_dos.exit_code, 0);
 }
 
+// A Ctrl-C handler that chains to the one it replaced answers DOS as that
+// one did, whether it returned by IRET or by RETF (the carry deciding).
+TEST(HandlersOnTheRealPc, ChainingToCtrlCHandlersOfEveryReturn) {
+    dostest::DosBoxRun dos;
+    dos.program = (dostest::dos_bin_dir() / "CHAIN23.EXE").string();
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(on_dos.output,
+              "iret: chained 1, ax 1234, DOS resumes\r\n"
+              "retf, carry clear: chained 1, ax 1234, DOS resumes\r\n"
+              "retf, carry set: chained 1, ax 1234, DOS ends the program\r\n"
+              "retf 2, carry set: chained 1, ax 1234, DOS resumes\r\n");
+    EXPECT_EQ(on_dos.exit_code, 0);
+}
+
 }  // namespace
