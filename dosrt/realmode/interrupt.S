@@ -25,10 +25,6 @@
     movl 24(%esp), %eax          // the far address (return address, 4 longs, 2 words)
     movl %eax, %cs:dosrt_far_target
     movl 28(%esp), %ebx          // the record
-    // A call made while this one runs (a handler chaining on) keeps its
-    // own; each puts back the one it found.
-    pushw %cs:dosrt_far_sp
-    pushw %cs:dosrt_far_retf
     .else
     movl 24(%esp), %ebx          // the record
     .endif
@@ -45,21 +41,26 @@
     pop %ds
     .ifc \number,far
     // A handler may return by IRET (or RETF 2), or by RETF, which leaves
-    // the pushed flags word on the stack: DOS tells them apart by SP, and
-    // so does this call.
-    movw %sp, %cs:dosrt_far_sp
-    subw $2, %cs:dosrt_far_sp   // SP after IRET and one push
-    movw $0, %cs:dosrt_far_retf
+    // the pushed flags word on the stack. A word of 0 under the call tells
+    // them apart (a flags word always has bit 1 set) and then says which it
+    // was. It lives on the stack: a call that never returns (a program DOS
+    // ends inside it) leaves nothing behind for the calls around it.
+    pushw $0
     pushf
     lcallw *%cs:dosrt_far_target
     pushf                        // the flags it returned with
-    cmpw %sp, %cs:dosrt_far_sp
+    push %bp
+    movw %sp, %bp                // bp, flags, then 0 after IRET; the word RETF left, then 0
+    cmpw $0, 4(%bp)
     je 1f
-    popw %cs:dosrt_far_flags     // RETF: the word below is the one pushed for it
-    addw $2, %sp
-    pushw %cs:dosrt_far_flags
-    movw $1, %cs:dosrt_far_retf
+    pushw 2(%bp)                 // RETF: bp and flags one word up, over the word left
+    popw 4(%bp)
+    pushw 0(%bp)
+    popw 2(%bp)
+    movw $1, 6(%bp)
+    pop %bp
 1:
+    pop %bp
     popf
     .else
     int $0x\number
@@ -70,7 +71,11 @@
     push %ss                     // the stack is in our data segment
     pop %ds
     movw %sp, %bx
+    .ifc \number,far
+    movw 8(%bx), %bx             // the record again, above the word that says how it returned
+    .else
     movw 6(%bx), %bx             // the record again
+    .endif
     movw %ax, 0(%bx)
     movw %cx, 4(%bx)
     movw %dx, 6(%bx)
@@ -81,12 +86,11 @@
     popw 2(%bx)
     popw 14(%bx)
     popw 18(%bx)
-    add $2, %sp
     .ifc \number,far
-    movzwl %cs:dosrt_far_retf, %eax
-    popw %cs:dosrt_far_retf
-    popw %cs:dosrt_far_sp
+    popw %ax                     // 1 after RETF
+    movzwl %ax, %eax
     .endif
+    add $2, %sp
     pop %es
     pop %ds
     popl %edi
@@ -112,10 +116,4 @@
     .section .text.dosrt_call_far_target, "ax"
 dosrt_far_target:
     .long 0
-dosrt_far_sp:
-    .word 0
-dosrt_far_flags:
-    .word 0
-dosrt_far_retf:
-    .word 0
     REGISTER_CALL dosrt_call_far, far
