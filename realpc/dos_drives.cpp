@@ -14,10 +14,27 @@ int dos_default_drive(Machine& machine) {
     return r.ax & 0xFF;
 }
 
+namespace {
+
+// 4409h answers from DOS's table of drives, without touching a disk; only
+// "invalid drive" means there is none (DOS 2 has no such function at all).
+bool drive_exists(int drive) {
+    dosrt::IntRegs r;
+    r.ax = 0x4409;
+    r.bx = uint16_t(drive + 1);
+    dosrt_int21(&r);
+    return !((r.flags & dosrt::k_carry_flag) && r.ax == machine::k_err_invalid_drive);
+}
+
+}  // namespace
+
+// DOS leaves the current drive alone for a letter it does not know; DOSBox
+// makes even an unmounted one current, after which nothing can be opened
+// there, so the drive is asked about first.
 int dos_select_drive(Machine& machine, int drive) {
     dosrt::IntRegs r;
     r.ax = 0x0E00;
-    r.dx = uint16_t(drive);
+    r.dx = uint16_t(drive_exists(drive) ? drive : dos_default_drive(machine));
     dos_call(machine, r);
     return r.ax & 0xFF;
 }
