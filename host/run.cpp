@@ -142,9 +142,9 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
     Terminal terminal(program_name, config.start_video_mode);
     pc::SystemTime time;
     machine::Machine machine(terminal, time, config);
-    terminal.attach(machine.screen);
-    Mounts mounts = mount_drives(machine.dos, profile, cwd);
-    DisketteDrives diskettes(machine.dos, profile);
+    terminal.attach(machine.screen());
+    Mounts mounts = mount_drives(machine.dos(), profile, cwd);
+    DisketteDrives diskettes(machine.dos(), profile);
     if (diskettes.any()) {
         terminal.set_diskette_change([&diskettes] { return diskettes.change(); });
         terminal.set_prompt_hint([&diskettes](const std::string& output) { return diskettes.prompt_hint(output); });
@@ -154,7 +154,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
     std::optional<soundunit::SoundUnit> unit;
     std::unique_ptr<soundunit::AudioOutput> audio;
     soundunit::UnitOptions options;
-    if (driver_to_load(machine.dos, profile, options)) {
+    if (driver_to_load(machine.dos(), profile, options)) {
         // Only a run that plays through the host's device keeps others from
         // it; one that plays into a file or nowhere takes nobody's output.
         options.holds_host_output = profile.audio == AudioMode::automatic;

@@ -62,7 +62,7 @@ int Console::dos_byte(int key) {
 namespace machine {
 
 int console_read_key(Machine& m) {
-    pc::Console& con = m.console;
+    pc::Console& con = m.console();
     // The second half of an extended key is a byte as it is, whatever its value.
     if (con.scan_to_give_ >= 0) return std::exchange(con.scan_to_give_, -1);
     for (;;) {
@@ -88,7 +88,7 @@ int console_read_key_echo(Machine& m) {
 }
 
 int console_key_waiting(Machine& m) {
-    pc::Console& con = m.console;
+    pc::Console& con = m.console();
     if (con.scan_to_give_ >= 0 || !con.type_ahead_.empty()) return 1;
     for (;;) {
         int key = con.frontend_.poll_key();
@@ -116,7 +116,7 @@ constexpr size_t k_line_most = 255;  // a typed line holds this many characters;
 // handling.
 void console_read_line(Machine& m, char* buffer, int bytes) {
     if (bytes <= 0) return;
-    pc::Console& con = m.console;
+    pc::Console& con = m.console();
     std::string typed;
     for (;;) {
         int key = con.take_key();

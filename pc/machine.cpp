@@ -23,22 +23,22 @@ uint16_t arena_end(int conventional_kb) {
 namespace machine {
 
 Machine::Machine(pc::Frontend& frontend_in, pc::TimeSource& time_in, const pc::MachineConfig& config_in)
-    : config(config_in),
-      frontend(frontend_in),
-      time(time_in),
-      interrupts(memory),
-      cpu(config_in.cpu),
-      screen(memory, frontend_in, config_in.start_video_mode),
-      console(frontend_in, interrupts, screen),
-      blocks(pc::k_arena_start_segment, pc::arena_end(config_in.conventional_kb)),
-      heap(config_in.heap_limit_bytes),
-      dos(*this) {
+    : config_(config_in),
+      frontend_(frontend_in),
+      time_(time_in),
+      interrupts_(memory_),
+      cpu_(config_in.cpu),
+      screen_(memory_, frontend_in, config_in.start_video_mode),
+      console_(frontend_in, interrupts_, screen_),
+      blocks_(pc::k_arena_start_segment, pc::arena_end(config_in.conventional_kb)),
+      heap_(config_in.heap_limit_bytes),
+      dos_(*this) {
     for (size_t i = 0; i < 3; ++i) {
-        uint16_t port = i < config.printer_ports.size() ? config.printer_ports[i] : 0;
-        memory.write16(machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
+        uint16_t port = i < config_.printer_ports.size() ? config_.printer_ports[i] : 0;
+        memory_.write16(machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
     }
-    console.install_default_break_handler();
-    dos.install_default_critical_error_handler();
+    console_.install_default_break_handler();
+    dos_.install_default_critical_error_handler();
 }
 
 FarPtr Machine::program_static(uint16_t bytes) {
@@ -47,7 +47,7 @@ FarPtr Machine::program_static(uint16_t bytes) {
     uint32_t start = (uint32_t(program_static_used_) + 15) & ~15u;  // paragraph-aligned
     if (start + bytes > limit) return machine::FarPtr{};
     program_static_used_ = uint16_t(std::min<uint32_t>(start + bytes, 0xFFFF));
-    memory.fill(machine::linear(machine::FarPtr{program_segment_, uint16_t(start)}), 0, bytes);
+    memory_.fill(machine::linear(machine::FarPtr{program_segment_, uint16_t(start)}), 0, bytes);
     return machine::FarPtr{program_segment_, uint16_t(start)};
 }
 
@@ -61,12 +61,12 @@ namespace pc {
 
 int run_program(machine::Machine& m, machine::ProgramMain main, const std::vector<std::string>& args, ProgramEnd* end) {
     // DOS keeps the program's 22h-24h vectors in its PSP and puts them back.
-    machine::FarPtr saved23 = m.interrupts.get_vector(0x23);
-    machine::FarPtr saved24 = m.interrupts.get_vector(0x24);
-    uint64_t handler_mark = m.interrupts.mark();
-    int previous_owner = m.blocks.owner();
-    m.blocks.set_owner(k_program_owner);
-    m.program_segment_ = m.blocks.allocate(k_program_image_paragraphs);
+    machine::FarPtr saved23 = m.interrupts().get_vector(0x23);
+    machine::FarPtr saved24 = m.interrupts().get_vector(0x24);
+    uint64_t handler_mark = m.interrupts().mark();
+    int previous_owner = m.blocks().owner();
+    m.blocks().set_owner(k_program_owner);
+    m.program_segment_ = m.blocks().allocate(k_program_image_paragraphs);
     m.program_static_used_ = 0;
 
     // C's argument list: the name first (this machine loads no file, so it
@@ -85,21 +85,21 @@ int run_program(machine::Machine& m, machine::ProgramMain main, const std::vecto
     }
 
     if (end) {
-        for (int v = 0; v < 256; ++v) end->vectors[size_t(v)] = m.interrupts.get_vector(v);
-        end->interrupts_enabled = m.interrupts.enabled();
+        for (int v = 0; v < 256; ++v) end->vectors[size_t(v)] = m.interrupts().get_vector(v);
+        end->interrupts_enabled = m.interrupts().enabled();
         end->exit_code = code;
     }
 
-    m.interrupts.set_vector(0x23, saved23);
-    m.interrupts.set_vector(0x24, saved24);
-    m.interrupts.enable();
-    m.streams.close_all(m);
-    m.dos.close_all_files();
-    m.heap.release_all();
-    m.blocks.release_owned_by(k_program_owner);
-    m.blocks.set_owner(previous_owner);
+    m.interrupts().set_vector(0x23, saved23);
+    m.interrupts().set_vector(0x24, saved24);
+    m.interrupts().enable();
+    m.streams().close_all(m);
+    m.dos().close_all_files();
+    m.heap().release_all();
+    m.blocks().release_owned_by(k_program_owner);
+    m.blocks().set_owner(previous_owner);
     m.program_segment_ = 0;
-    m.interrupts.remove_handlers_added_after(handler_mark);
+    m.interrupts().remove_handlers_added_after(handler_mark);
     return code;
 }
 

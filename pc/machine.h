@@ -56,18 +56,23 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    pc::MachineConfig config;
-    pc::Frontend& frontend;
-    pc::TimeSource& time;
-    pc::Memory memory;
-    pc::Interrupts interrupts;
-    pc::Cpu cpu;
-    pc::Screen screen;
-    pc::Console console;
-    pc::MemoryBlocks blocks;
-    pc::Heap heap;
-    pc::Dos dos;
-    pc::StreamPool streams;
+    // The machine's parts, for the host, the sound unit and tests; programs
+    // reach them only through the seam's functions.
+    const pc::MachineConfig& config() const { return config_; }
+    pc::Frontend& frontend() { return frontend_; }
+    pc::TimeSource& time() { return time_; }
+    pc::Memory& memory() { return memory_; }
+    const pc::Memory& memory() const { return memory_; }
+    pc::Interrupts& interrupts() { return interrupts_; }
+    pc::Cpu& cpu() { return cpu_; }
+    pc::Screen& screen() { return screen_; }
+    const pc::Screen& screen() const { return screen_; }
+    pc::Console& console() { return console_; }
+    pc::MemoryBlocks& blocks() { return blocks_; }
+    const pc::MemoryBlocks& blocks() const { return blocks_; }
+    pc::Heap& heap() { return heap_; }
+    pc::Dos& dos() { return dos_; }
+    pc::StreamPool& streams() { return streams_; }
 
     // Static data of the running program that it hands out by far address:
     // it lies in the program's own image, as DOS loaded it. Null when the
@@ -78,6 +83,18 @@ public:
 
 private:
     friend int pc::run_program(Machine&, machine::ProgramMain, const std::vector<std::string>&, pc::ProgramEnd*);
+    pc::MachineConfig config_;
+    pc::Frontend& frontend_;
+    pc::TimeSource& time_;
+    pc::Memory memory_;
+    pc::Interrupts interrupts_;
+    pc::Cpu cpu_;
+    pc::Screen screen_;
+    pc::Console console_;
+    pc::MemoryBlocks blocks_;
+    pc::Heap heap_;
+    pc::Dos dos_;
+    pc::StreamPool streams_;
     uint16_t program_segment_ = 0;
     uint16_t program_static_used_ = 0;
 };

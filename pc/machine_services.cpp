@@ -10,80 +10,80 @@ namespace machine {
 
 // ---- far memory, vectors, flags ----
 
-uint8_t far_read8(Machine& m, FarPtr p) { return m.memory.read8(p); }
-uint16_t far_read16(Machine& m, FarPtr p) { return m.memory.read16(p); }
-FarPtr far_read_far(Machine& m, FarPtr p) { return m.memory.read_far(p); }
-void far_write8(Machine& m, FarPtr p, uint8_t value) { m.memory.write8(p, value); }
-void far_write16(Machine& m, FarPtr p, uint16_t value) { m.memory.write16(p, value); }
-void far_read_block(Machine& m, FarPtr p, void* dst, uint16_t bytes) { m.memory.read_block(linear(p), dst, bytes); }
+uint8_t far_read8(Machine& m, FarPtr p) { return m.memory().read8(p); }
+uint16_t far_read16(Machine& m, FarPtr p) { return m.memory().read16(p); }
+FarPtr far_read_far(Machine& m, FarPtr p) { return m.memory().read_far(p); }
+void far_write8(Machine& m, FarPtr p, uint8_t value) { m.memory().write8(p, value); }
+void far_write16(Machine& m, FarPtr p, uint16_t value) { m.memory().write16(p, value); }
+void far_read_block(Machine& m, FarPtr p, void* dst, uint16_t bytes) { m.memory().read_block(linear(p), dst, bytes); }
 void far_write_block(Machine& m, FarPtr p, const void* src, uint16_t bytes) {
-    m.memory.write_block(linear(p), src, bytes);
+    m.memory().write_block(linear(p), src, bytes);
 }
-void far_fill(Machine& m, FarPtr p, uint8_t value, uint32_t bytes) { m.memory.fill(linear(p), value, bytes); }
+void far_fill(Machine& m, FarPtr p, uint8_t value, uint32_t bytes) { m.memory().fill(linear(p), value, bytes); }
 
-FarPtr get_vector(Machine& m, int number) { return m.interrupts.get_vector(number); }
-void set_vector(Machine& m, int number, FarPtr address) { m.interrupts.set_vector(number, address); }
-void disable_interrupts(Machine& m) { m.interrupts.disable(); }
-void enable_interrupts(Machine& m) { m.interrupts.enable(); }
+FarPtr get_vector(Machine& m, int number) { return m.interrupts().get_vector(number); }
+void set_vector(Machine& m, int number, FarPtr address) { m.interrupts().set_vector(number, address); }
+void disable_interrupts(Machine& m) { m.interrupts().disable(); }
+void enable_interrupts(Machine& m) { m.interrupts().enable(); }
 
 FarPtr add_handler(Machine& m, InterruptHandler handler, void* context) {
-    return m.interrupts.add_handler([handler, context](Regs& regs) { handler(context, regs); });
+    return m.interrupts().add_handler([handler, context](Regs& regs) { handler(context, regs); });
 }
-void remove_handler(Machine& m, FarPtr address) { m.interrupts.remove_handler(address); }
-void call_interrupt(Machine& m, int number, Regs& regs) { m.interrupts.raise(number, regs); }
-void call_handler(Machine& m, FarPtr address, Regs& regs) { m.interrupts.call(address, regs); }
+void remove_handler(Machine& m, FarPtr address) { m.interrupts().remove_handler(address); }
+void call_interrupt(Machine& m, int number, Regs& regs) { m.interrupts().raise(number, regs); }
+void call_handler(Machine& m, FarPtr address, Regs& regs) { m.interrupts().call(address, regs); }
 
-uint16_t read_flags(Machine& m) { return m.cpu.read_flags(); }
-void load_flags(Machine& m, uint16_t value) { m.cpu.load_flags(value); }
+uint16_t read_flags(Machine& m) { return m.cpu().read_flags(); }
+void load_flags(Machine& m, uint16_t value) { m.cpu().load_flags(value); }
 
 // ---- DOS ----
 
-int dos_default_drive(Machine& m) { return m.dos.default_drive(); }
-int dos_select_drive(Machine& m, int drive) { return m.dos.select_drive(drive); }
-int dos_current_directory(Machine& m, int drive, char out[64]) { return m.dos.current_directory(drive, out); }
-int dos_change_directory(Machine& m, const char* path) { return m.dos.change_directory(path); }
-int dos_make_directory(Machine& m, const char* path) { return m.dos.make_directory(path); }
-int dos_free_space(Machine& m, int drive, DiskFree& out) { return m.dos.free_space(drive, out); }
+int dos_default_drive(Machine& m) { return m.dos().default_drive(); }
+int dos_select_drive(Machine& m, int drive) { return m.dos().select_drive(drive); }
+int dos_current_directory(Machine& m, int drive, char out[64]) { return m.dos().current_directory(drive, out); }
+int dos_change_directory(Machine& m, const char* path) { return m.dos().change_directory(path); }
+int dos_make_directory(Machine& m, const char* path) { return m.dos().make_directory(path); }
+int dos_free_space(Machine& m, int drive, DiskFree& out) { return m.dos().free_space(drive, out); }
 int dos_find_first(Machine& m, const char* pattern, int attrib, FindData& dta) {
-    return m.dos.find_first(pattern, attrib, dta);
+    return m.dos().find_first(pattern, attrib, dta);
 }
-int dos_find_next(Machine& m, FindData& dta) { return m.dos.find_next(dta); }
-int dos_create(Machine& m, const char* path, int attrib) { return m.dos.create(path, attrib); }
-int dos_open(Machine& m, const char* path, int mode) { return m.dos.open(path, mode); }
-int dos_close(Machine& m, int handle) { return m.dos.close(handle); }
-long dos_read(Machine& m, int handle, void* buffer, long bytes) { return m.dos.read(handle, buffer, bytes); }
-long dos_write(Machine& m, int handle, const void* buffer, long bytes) { return m.dos.write(handle, buffer, bytes); }
-long dos_seek(Machine& m, int handle, long offset, int origin) { return m.dos.seek(handle, offset, origin); }
-int dos_delete_file(Machine& m, const char* path) { return m.dos.delete_file(path); }
-int dos_rename_file(Machine& m, const char* from, const char* to) { return m.dos.rename_file(from, to); }
-int dos_get_attributes(Machine& m, const char* path, int& attrib) { return m.dos.get_attributes(path, attrib); }
+int dos_find_next(Machine& m, FindData& dta) { return m.dos().find_next(dta); }
+int dos_create(Machine& m, const char* path, int attrib) { return m.dos().create(path, attrib); }
+int dos_open(Machine& m, const char* path, int mode) { return m.dos().open(path, mode); }
+int dos_close(Machine& m, int handle) { return m.dos().close(handle); }
+long dos_read(Machine& m, int handle, void* buffer, long bytes) { return m.dos().read(handle, buffer, bytes); }
+long dos_write(Machine& m, int handle, const void* buffer, long bytes) { return m.dos().write(handle, buffer, bytes); }
+long dos_seek(Machine& m, int handle, long offset, int origin) { return m.dos().seek(handle, offset, origin); }
+int dos_delete_file(Machine& m, const char* path) { return m.dos().delete_file(path); }
+int dos_rename_file(Machine& m, const char* from, const char* to) { return m.dos().rename_file(from, to); }
+int dos_get_attributes(Machine& m, const char* path, int& attrib) { return m.dos().get_attributes(path, attrib); }
 int dos_true_name(Machine& m, const char* path, char* out, size_t out_bytes) {
-    return m.dos.true_name(path, out, out_bytes);
+    return m.dos().true_name(path, out, out_bytes);
 }
-int dos_last_error(Machine& m) { return m.dos.last_error(); }
-long dos_time_of_day_seconds(Machine& m) { return m.dos.time_of_day_seconds(); }
-uint16_t dos_allocate_memory(Machine& m, uint16_t paragraphs) { return m.blocks.allocate(paragraphs); }
-int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks.release(segment); }
+int dos_last_error(Machine& m) { return m.dos().last_error(); }
+long dos_time_of_day_seconds(Machine& m) { return m.dos().time_of_day_seconds(); }
+uint16_t dos_allocate_memory(Machine& m, uint16_t paragraphs) { return m.blocks().allocate(paragraphs); }
+int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks().release(segment); }
 
 // ---- console and screen ----
 
-void console_write_char(Machine& m, char c) { m.console.write_char(c); }
+void console_write_char(Machine& m, char c) { m.console().write_char(c); }
 
-int screen_video_mode(Machine& m) { return m.screen.video_mode(); }
-void screen_set_video_mode(Machine& m, int mode) { m.screen.set_video_mode(mode); }
+int screen_video_mode(Machine& m) { return m.screen().video_mode(); }
+void screen_set_video_mode(Machine& m, int mode) { m.screen().set_video_mode(mode); }
 void screen_set_window(Machine& m, int left, int top, int right, int bottom) {
-    m.screen.set_window(left, top, right, bottom);
+    m.screen().set_window(left, top, right, bottom);
 }
-void screen_set_text_color(Machine& m, int color) { m.screen.set_text_color(color); }
-void screen_set_text_background(Machine& m, int color) { m.screen.set_text_background(color); }
-void screen_goto_xy(Machine& m, int x, int y) { m.screen.goto_xy(x, y); }
-void screen_clear_window(Machine& m) { m.screen.clear_window(); }
-void screen_write(Machine& m, const char* text) { m.screen.write_text(text); }
+void screen_set_text_color(Machine& m, int color) { m.screen().set_text_color(color); }
+void screen_set_text_background(Machine& m, int color) { m.screen().set_text_background(color); }
+void screen_goto_xy(Machine& m, int x, int y) { m.screen().goto_xy(x, y); }
+void screen_clear_window(Machine& m) { m.screen().clear_window(); }
+void screen_write(Machine& m, const char* text) { m.screen().write_text(text); }
 
 // ---- heap ----
 
-void* malloc(Machine& m, size_t bytes) { return m.heap.malloc(bytes); }
-void* calloc(Machine& m, size_t count, size_t bytes) { return m.heap.calloc(count, bytes); }
-void free(Machine& m, void* p) { m.heap.free(p); }
+void* malloc(Machine& m, size_t bytes) { return m.heap().malloc(bytes); }
+void* calloc(Machine& m, size_t count, size_t bytes) { return m.heap().calloc(count, bytes); }
+void free(Machine& m, void* p) { m.heap().free(p); }
 
 }  // namespace machine

@@ -21,7 +21,7 @@ constexpr uint16_t k_fallback_segment = 0x0700;
 SoundUnit::Impl::Impl(machine::Machine& m, const UnitOptions& o)
     : machine(m),
       options(o),
-      memory(m.memory),
+      memory(m.memory()),
       core(memory, o.voices),
       lock(!o.holds_host_output ? std::string() : o.lock_dir.empty() ? o.state_dir : o.lock_dir),
       keeper(o.state_dir) {
@@ -34,34 +34,34 @@ SoundUnit::Impl::~Impl() {
     // the load options is not.
     int level = unit_status8(core, k_status_level);
     if (level != level_given) keeper.keep(level);
-    machine.interrupts.remove_handler(entry);
-    if (machine::same_address(machine.interrupts.get_vector(k_unit_interrupt), entry))
-        machine.interrupts.set_vector(k_unit_interrupt, previous_vector);
+    machine.interrupts().remove_handler(entry);
+    if (machine::same_address(machine.interrupts().get_vector(k_unit_interrupt), entry))
+        machine.interrupts().set_vector(k_unit_interrupt, previous_vector);
     // Unloaded, the unit leaves no signature for a client to find.
-    machine.memory.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
-    if (block_segment != 0) machine.blocks.release(block_segment);
+    machine.memory().fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
+    if (block_segment != 0) machine.blocks().release(block_segment);
 }
 
 void SoundUnit::Impl::install() {
     // Resident, as if loaded at boot, whoever is running when the unit loads.
-    int owner = machine.blocks.owner();
-    machine.blocks.set_owner(0);
-    block_segment = machine.blocks.allocate(k_block_paragraphs);
-    machine.blocks.set_owner(owner);
+    int owner = machine.blocks().owner();
+    machine.blocks().set_owner(0);
+    block_segment = machine.blocks().allocate(k_block_paragraphs);
+    machine.blocks().set_owner(owner);
     entry = machine::FarPtr{block_segment != 0 ? block_segment : k_fallback_segment, 0};
 
-    machine.memory.fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
+    machine.memory().fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);
     level_given = start_level(options, keeper.load());
     unit_load(core, entry, options, level_given);
     // The code at E + 46 is the machine's own: the handler is reached there.
-    machine.memory.write8(machine::far_add(entry, k_entry_code), k_iret);
+    machine.memory().write8(machine::far_add(entry, k_entry_code), k_iret);
     bool held = lock.try_acquire();
     refresh_engaged();
 
     note_error(trace.open(options.trace_file));
-    previous_vector = machine.interrupts.get_vector(k_unit_interrupt);
-    machine.interrupts.add_handler_at(entry, [this](machine::Regs& regs) { handle(regs); });
-    machine.interrupts.set_vector(k_unit_interrupt, entry);
+    previous_vector = machine.interrupts().get_vector(k_unit_interrupt);
+    machine.interrupts().add_handler_at(entry, [this](machine::Regs& regs) { handle(regs); });
+    machine.interrupts().set_vector(k_unit_interrupt, entry);
     if (!held) lock.acquire_when_free([this] { output_freed(); });
 }
 

@@ -31,8 +31,8 @@ int ask_handler(machine::Machine& m, int drive, bool write, uint16_t code) {
     regs.set_al(uint8_t(drive));
     regs.di = code;
     // A vector that leads nowhere cannot answer: the call fails.
-    if (!m.interrupts.has_handler(m.interrupts.get_vector(0x24))) return k_answer_fail;
-    m.interrupts.raise(0x24, regs);
+    if (!m.interrupts().has_handler(m.interrupts().get_vector(0x24))) return k_answer_fail;
+    m.interrupts().raise(0x24, regs);
     return regs.al();
 }
 
@@ -43,17 +43,17 @@ bool disk_present(const Drive& d) {
 }  // namespace
 
 void drive_call(Dos::State& s, int drive) {
-    s.machine.frontend.dos_call();
+    s.machine.frontend().dos_call();
     if (drive >= 0 && drive < k_drive_count) {
         const Drive& d = s.drives[size_t(drive)];
         // In short steps, so that a stop asked for meanwhile is not kept waiting.
-        for (int left = d.mounted ? d.config.delay_ms : 0; left > 0 && !s.machine.frontend.stopping();) {
+        for (int left = d.mounted ? d.config.delay_ms : 0; left > 0 && !s.machine.frontend().stopping();) {
             int step = left < k_delay_step_ms ? left : k_delay_step_ms;
-            s.machine.time.pass_ms(uint64_t(step));
+            s.machine.time().pass_ms(uint64_t(step));
             left -= step;
         }
     }
-    if (int key = s.machine.frontend.take_stop()) s.machine.console.raise_break(key);
+    if (int key = s.machine.frontend().take_stop()) s.machine.console().raise_break(key);
 }
 
 int check_disk(Dos::State& s, int drive, bool write) {
@@ -82,15 +82,15 @@ int check_disk(Dos::State& s, int drive, bool write) {
 
 void Dos::install_default_critical_error_handler() {
     machine::Machine& m = machine_;
-    machine::FarPtr handler = m.interrupts.add_handler([&m](machine::Regs& regs) {
+    machine::FarPtr handler = m.interrupts().add_handler([&m](machine::Regs& regs) {
         std::string what = regs.di == k_code_write_protect ? "Write protect error " : "Not ready ";
         what += (regs.ah() & 0x01) ? "writing" : "reading";
         std::string text = "\r\n" + what + " drive " + char('A' + (regs.al() & 0x1F)) + "\r\n";
-        for (char c : text) m.console.write_char(c);
+        for (char c : text) m.console().write_char(c);
         for (;;) {
-            for (char c : std::string("Abort, Retry, Fail?")) m.console.write_char(c);
+            for (char c : std::string("Abort, Retry, Fail?")) m.console().write_char(c);
             int key = machine::console_read_key(m);
-            if (m.console.input_ended()) {
+            if (m.console().input_ended()) {
                 // Nobody is left to answer: failing the call is the only way on.
                 regs.set_al(uint8_t(k_answer_fail));
                 return;
@@ -98,18 +98,18 @@ void Dos::install_default_critical_error_handler() {
             char lower = char(key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key);
             int answer = lower == 'a' ? k_answer_abort : lower == 'r' ? k_answer_retry : lower == 'f' ? k_answer_fail : -1;
             if (answer < 0) {
-                m.console.write_char('\r');
-                m.console.write_char('\n');
+                m.console().write_char('\r');
+                m.console().write_char('\n');
                 continue;
             }
-            m.console.write_char(char(key));
-            m.console.write_char('\r');
-            m.console.write_char('\n');
+            m.console().write_char(char(key));
+            m.console().write_char('\r');
+            m.console().write_char('\n');
             regs.set_al(uint8_t(answer));
             return;
         }
     });
-    m.interrupts.set_vector(0x24, handler);
+    m.interrupts().set_vector(0x24, handler);
 }
 
 }  // namespace pc

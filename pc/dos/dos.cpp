@@ -104,8 +104,8 @@ int Dos::make_directory(const char* path) {
 
 void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
     drive_call(*state_, -1);
-    uint64_t ms = machine_.time.now_ms();
-    machine_.time.idle();
+    uint64_t ms = machine_.time().now_ms();
+    machine_.time().idle();
     hours = int(ms / 3600000 % 24);
     minutes = int(ms / 60000 % 60);
     seconds = int(ms / 1000 % 60);

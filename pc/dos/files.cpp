@@ -110,7 +110,7 @@ long Dos::read(int handle, void* buffer, long bytes) {
 long Dos::write(int handle, const void* buffer, long bytes) {
     const auto* in = static_cast<const char*>(buffer);
     if (handle == 1 || handle == 2) {  // standard output and error: the console
-        for (long i = 0; i < bytes; ++i) machine_.console.write_char(in[i]);
+        for (long i = 0; i < bytes; ++i) machine_.console().write_char(in[i]);
         return bytes;
     }
     auto it = begin_file_call(*state_, handle);

@@ -36,10 +36,10 @@ void BM_CopyFile1MB(benchmark::State& state) {
     a.write_file("BIG.DAT", file_of(k_file_bytes));
     c.make_folder("QUAVOX");
     machine::Machine& m = t.machine;
-    m.dos.select_drive(2);
-    m.dos.change_directory("\\QUAVOX");
+    m.dos().select_drive(2);
+    m.dos().change_directory("\\QUAVOX");
     Install in(m);
-    in.state.copy_buffer = static_cast<char*>(m.heap.malloc(k_copy_buffer_bytes));
+    in.state.copy_buffer = static_cast<char*>(m.heap().malloc(k_copy_buffer_bytes));
     in.state.start_drive = 0;
     std::strcpy(in.state.dest_path, "C:\\QUAVOX");
     in.state.dest_drive = 2;
@@ -51,7 +51,7 @@ void BM_CopyFile1MB(benchmark::State& state) {
     }
     if (c.read_file("QUAVOX/BIG.DAT").size() != k_file_bytes || !t.frontend.output.empty())
         state.SkipWithError(("the copy did not arrive whole: " + t.frontend.output).c_str());
-    m.heap.free(in.state.copy_buffer);
+    m.heap().free(in.state.copy_buffer);
     state.SetBytesProcessed(int64_t(state.iterations()) * k_file_bytes);
 }
 BENCHMARK(BM_CopyFile1MB)->Unit(benchmark::kMillisecond);

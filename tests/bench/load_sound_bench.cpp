@@ -20,7 +20,7 @@ bool g_expect_refusal = false;
 
 // The largest even file size whose image DOS can still give.
 uint32_t largest_fitting_file(const machine::Machine& m) {
-    uint32_t bytes = uint32_t(m.blocks.largest_free()) * 16;
+    uint32_t bytes = uint32_t(m.blocks().largest_free()) * 16;
     return bytes & ~1u;
 }
 
@@ -42,7 +42,7 @@ int load_program(machine::Machine& machine, int, char** argv) {
             state.SkipWithError(g_expect_refusal ? "the file was loaded" : "the file was not loaded");
             break;
         }
-        if (!machine::is_null(image)) machine.blocks.release(image.seg);
+        if (!machine::is_null(image)) machine.blocks().release(image.seg);
     }
     return 0;
 }

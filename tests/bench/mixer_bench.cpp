@@ -96,7 +96,7 @@ void BM_SoundUnitRenderFourVoices(benchmark::State& state) {
     DriverStatus(machine, info.status).set_rate(22050);
     driver_call(machine, k_fn_set_timer, 23, 0, 0);
     for (int v = 0; v < 4; ++v) {
-        machine::FarPtr s = place_sound(machine.memory, uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
+        machine::FarPtr s = place_sound(machine.memory(), uint16_t(0x2000 + v * 0x1000), 22050, 60000, 0);
         driver_set_sound(machine, s);
         driver_call(machine, k_fn_start_voice, uint8_t(v), k_repeat_looped, 0);
     }

@@ -17,12 +17,12 @@ std::string emulated_screen() {
     std::string cells;
     for (int row = 1; row <= machine::k_screen_rows; ++row) {
         for (int col = 1; col <= machine::k_screen_cols; ++col) {
-            cells += char(t.machine.screen.char_at(row, col));
-            cells += char(t.machine.screen.attr_at(row, col));
+            cells += char(t.machine.screen().char_at(row, col));
+            cells += char(t.machine.screen().attr_at(row, col));
         }
     }
-    cells += char(t.machine.screen.cursor_row());
-    cells += char(t.machine.screen.cursor_col());
+    cells += char(t.machine.screen().cursor_row());
+    cells += char(t.machine.screen().cursor_col());
     return cells;
 }
 

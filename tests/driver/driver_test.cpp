@@ -14,8 +14,8 @@ struct DriverMachine : support::TestMachine {
     // A driver entry at 2000:0010 with the given signature bytes.
     void place_signature(const char* signature) {
         machine::FarPtr entry{0x2000, 0x0010};
-        machine.memory.write_block(machine::linear(machine::far_add(entry, 2)), signature, 16);
-        machine.memory.write_far(0x194, entry);
+        machine.memory().write_block(machine::linear(machine::far_add(entry, 2)), signature, 16);
+        machine.memory().write_far(0x194, entry);
     }
 };
 
@@ -44,7 +44,7 @@ TEST(FindDriver, SignatureCaseRule) {
 
 TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
     DriverMachine b;
-    b.machine.memory.write_far(0x194, machine::FarPtr{0, 0});
+    b.machine.memory().write_far(0x194, machine::FarPtr{0, 0});
     DriverInfo info;
     info.values[0] = 99;
     EXPECT_EQ(find_driver(b.machine, info), 0);
@@ -54,8 +54,8 @@ TEST(FindDriver, NullVectorComparesTheTableItselfAndFindsNothing) {
 TEST(FindDriver, ValuesAreLowBytesSignExtended) {
     DriverMachine b;
     b.place_signature("QUAVOX VER 1.100");
-    b.machine.memory.write16(0x20010 + 18, 0x0102);
-    b.machine.memory.write16(0x20010 + 20, 0x12FF);
+    b.machine.memory().write16(0x20010 + 18, 0x0102);
+    b.machine.memory().write16(0x20010 + 20, 0x12FF);
     DriverInfo info;
     ASSERT_EQ(find_driver(b.machine, info), 1);
     EXPECT_EQ(info.values[0], 2);
@@ -94,7 +94,7 @@ TEST(SoundHeader, BytesRoundTripAtTheirOffsets) {
 TEST(DriverCall, LoadsRegistersAsDocumented) {
     DriverMachine b;
     machine::Regs seen;
-    b.machine.interrupts.set_vector(0x65, b.machine.interrupts.add_handler([&](machine::Regs& r) { seen = r; }));
+    b.machine.interrupts().set_vector(0x65, b.machine.interrupts().add_handler([&](machine::Regs& r) { seen = r; }));
     driver_call(b.machine, k_fn_start_voice, 0, 255, 7);
     EXPECT_EQ(seen.ah(), 0x08);
     EXPECT_EQ(seen.al(), 0);

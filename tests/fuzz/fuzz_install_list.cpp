@@ -16,7 +16,7 @@ using namespace install;
 int read_list_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     in.state.start_drive = 0;
-    in.file_list = static_cast<char*>(machine.heap.malloc(k_file_list_bytes));
+    in.file_list = static_cast<char*>(machine.heap().malloc(k_file_list_bytes));
     if (!in.file_list) __builtin_trap();
     read_install_list(in);  // a list that is too large ends the program here
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drive.read_only = true;
         return drive;
     }());
-    static bool selected = t.machine.dos.select_drive(0) > 0;
+    static bool selected = t.machine.dos().select_drive(0) > 0;
     if (!selected) __builtin_trap();
     drive->put_file("INSTALL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 

@@ -20,12 +20,12 @@ int path_entry_main(machine::Machine& machine, int, char**) {
     Listen l(machine);
     // The handlers listen has while its screen is up: Ctrl-C and Ctrl-Break
     // only ask it to quit, critical errors become status codes.
-    machine::FarPtr quit = machine.interrupts.add_handler([&l](machine::Regs& r) { on_quit_interrupt(l, r); });
-    machine::FarPtr critical = machine.interrupts.add_handler([&l](machine::Regs& r) { on_critical_error(l, r); });
-    machine.interrupts.set_vector(0x23, quit);
-    machine.interrupts.set_vector(0x1B, quit);
-    machine.interrupts.set_vector(0x24, critical);
-    machine.screen.set_video_mode(3);
+    machine::FarPtr quit = machine.interrupts().add_handler([&l](machine::Regs& r) { on_quit_interrupt(l, r); });
+    machine::FarPtr critical = machine.interrupts().add_handler([&l](machine::Regs& r) { on_critical_error(l, r); });
+    machine.interrupts().set_vector(0x23, quit);
+    machine.interrupts().set_vector(0x1B, quit);
+    machine.interrupts().set_vector(0x24, critical);
+    machine.screen().set_video_mode(3);
     l.current_drive = l.previous_drive = 3;
 
     char out[k_dir_bytes + 16];
@@ -36,10 +36,10 @@ int path_entry_main(machine::Machine& machine, int, char**) {
         size_t n = strnlen(out, k_dir_bytes);
         if (n >= size_t(k_dir_bytes) || n < 3 || out[1] != ':' || out[2] != '\\' || out[n - 1] != '\\')
             __builtin_trap();
-        if (out[0] - 'A' != machine.dos.default_drive() || l.current_drive != out[0] - 'A' + 1) __builtin_trap();
+        if (out[0] - 'A' != machine.dos().default_drive() || l.current_drive != out[0] - 'A' + 1) __builtin_trap();
         if (out[0] == 'C') {
             std::string dir(out, n > 3 ? n - 1 : n);
-            std::string host = machine.dos.host_path(dir);
+            std::string host = machine.dos().host_path(dir);
             if (host.empty() || host.rfind(g_c->root().string(), 0) != 0) __builtin_trap();
         }
         if (l.error_shown != 0) __builtin_trap();
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
 
     t.frontend.start_afresh();
-    t.machine.dos.select_drive(4);
-    if (!t.machine.dos.change_directory("E:\\")) __builtin_trap();
-    t.machine.dos.select_drive(2);
-    if (!t.machine.dos.change_directory("C:\\")) __builtin_trap();
+    t.machine.dos().select_drive(4);
+    if (!t.machine.dos().change_directory("E:\\")) __builtin_trap();
+    t.machine.dos().select_drive(2);
+    if (!t.machine.dos().change_directory("C:\\")) __builtin_trap();
     // A 0 and the byte after it are an extended key and its scan code.
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0 && i + 1 < size) t.frontend.type_on_wait_extended(data[++i]);

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!machine::is_null(image)) {
         driver::SoundHeader header = driver::read_sound_header(t.machine, image);
         // What the driver is handed must lie inside the block that was read.
-        uint32_t block_bytes = t.machine.blocks.block_paragraphs(image.seg) * 16;
+        uint32_t block_bytes = t.machine.blocks().block_paragraphs(image.seg) * 16;
         if (header.length > int32_t(block_bytes)) __builtin_trap();
-        t.machine.blocks.release(image.seg);
+        t.machine.blocks().release(image.seg);
     }
     return 0;
 }

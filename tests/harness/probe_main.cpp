@@ -26,16 +26,16 @@ std::string read_line(machine::Machine& m) {
 }
 
 void put(machine::Machine& m, int col, int row, int fg, int bg, const char* text) {
-    m.screen.set_text_color(fg);
-    m.screen.set_text_background(bg);
-    m.screen.goto_xy(col, row);
-    m.screen.write_text(text);
+    m.screen().set_text_color(fg);
+    m.screen().set_text_background(bg);
+    m.screen().goto_xy(col, row);
+    m.screen().write_text(text);
 }
 
 // A few cells of every kind: bright on dark, box characters, blink, the
 // bottom-right corner, all sixteen colours and all eight backgrounds.
 void draw_colours(machine::Machine& m) {
-    m.screen.set_video_mode(3);
+    m.screen().set_video_mode(3);
     put(m, 1, 1, 15, 1, "Quavox");
     put(m, 1, 2, 14, 4, "\xC9\xCD\xBB");
     put(m, 5, 3, 12 + 16, 2, "B");
@@ -48,7 +48,7 @@ void draw_colours(machine::Machine& m) {
         char text[2] = {char('0' + bg), 0};
         put(m, 1 + bg, 5, 15, bg, text);
     }
-    m.screen.set_cell(25, 80, 'Z', 0x0A);  // text written there would scroll the screen
+    m.screen().set_cell(25, 80, 'Z', 0x0A);  // text written there would scroll the screen
     put(m, 1, 10, 7, 0, "ready");
 }
 
@@ -60,14 +60,14 @@ int colours(machine::Machine& m) {
         put(m, 1, 12, 7, 0, text.c_str());
         if (key == machine::k_key_esc) break;
     }
-    m.screen.set_video_mode(3);
+    m.screen().set_video_mode(3);
     machine::console_write(m, "bye\n");
     return 0;
 }
 
 // Leaves by its own way out when Ctrl-C comes, as listen does.
 int quit_on_break(machine::Machine& m, bool react) {
-    m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) { g_break_seen = 1; }));
+    m.interrupts().set_vector(0x23, m.interrupts().add_handler([](machine::Regs&) { g_break_seen = 1; }));
     draw_colours(m);
     bool shown = false;
     while (!(react && g_break_seen)) {
@@ -75,7 +75,7 @@ int quit_on_break(machine::Machine& m, bool react) {
         if (g_break_seen && !shown) put(m, 1, 11, 7, 0, "break seen");
         shown = g_break_seen;
     }
-    m.screen.set_video_mode(3);
+    m.screen().set_video_mode(3);
     return 0;
 }
 
@@ -127,21 +127,21 @@ int key_then_lines(machine::Machine& m) {
 // A line typed on the full screen, shown back.
 int full_screen_line(machine::Machine& m) {
     draw_colours(m);
-    m.screen.goto_xy(1, 15);
+    m.screen().goto_xy(1, 15);
     std::string line = read_line(m);
     put(m, 1, 16, 14, 0, ("typed [" + line + "]").c_str());
     machine::console_read_key(m);
-    m.screen.set_video_mode(3);
+    m.screen().set_video_mode(3);
     return 0;
 }
 
 // What the machine looks like to a program: the driver, drive and directory, arguments.
 int machine(machine::Machine& m, int argc, char** argv) {
-    machine::FarPtr driver = m.interrupts.get_vector(0x65);
+    machine::FarPtr driver = m.interrupts().get_vector(0x65);
     machine::console_print(m, "driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
     char dir[64];
-    m.dos.current_directory(0, dir);
-    machine::console_print(m, "cwd=%c:\\%s\n", 'A' + m.dos.default_drive(), dir);
+    m.dos().current_directory(0, dir);
+    machine::console_print(m, "cwd=%c:\\%s\n", 'A' + m.dos().default_drive(), dir);
     for (int i = 2; i < argc; ++i) machine::console_print(m, "arg=[%s]\n", argv[i]);
     return 0;
 }
@@ -162,7 +162,7 @@ int play(machine::Machine& m) {
     h.data = machine::far_add(block, k_sound_header_bytes);
     write_sound_header(m, block, h);
     // Never 128, the 8-bit silence: the first frame shows where the sound begins.
-    for (int i = 0; i < k_frames; ++i) m.memory.write8(machine::far_add(h.data, uint16_t(i)), uint8_t(20 + (i * 37) % 100));
+    for (int i = 0; i < k_frames; ++i) m.memory().write8(machine::far_add(h.data, uint16_t(i)), uint8_t(20 + (i * 37) % 100));
     DriverStatus status(m, info.status);
     status.set_rate(k_rate_hz);  // the unit plays at the rate written before the timer is set
     driver_call(m, k_fn_set_timer, 165, 0, 0);

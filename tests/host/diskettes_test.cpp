@@ -26,25 +26,25 @@ protected:
         };
         std::string error;
         ASSERT_TRUE(host::read_profile(env, folder.str(), profile, error)) << error;
-        host::mount_drives(machine.dos, profile, folder.str());
+        host::mount_drives(machine.dos(), profile, folder.str());
     }
-    bool exists(const char* dos_path) { return !machine.dos.host_path(dos_path).empty(); }
+    bool exists(const char* dos_path) { return !machine.dos().host_path(dos_path).empty(); }
 
     support::TempFolder folder;
     host::Profile profile;
 };
 
 TEST_F(Diskettes, EachChangePutsInTheNextAndAfterTheLastTheFirst) {
-    host::DisketteDrives drives(machine.dos, profile);
+    host::DisketteDrives drives(machine.dos(), profile);
     ASSERT_TRUE(drives.any());
-    ASSERT_EQ(machine.dos.change_directory("A:\\SUB"), 1);
+    ASSERT_EQ(machine.dos().change_directory("A:\\SUB"), 1);
     EXPECT_TRUE(exists("A:\\FIRST.TXT"));
 
     EXPECT_EQ(drives.change(), "diskette 2 of 2 (two) is in drive A:");
     EXPECT_TRUE(exists("A:\\SECOND.TXT"));
     EXPECT_FALSE(exists("A:\\FIRST.TXT"));
     char dir[64];
-    ASSERT_TRUE(machine.dos.current_directory(1, dir));
+    ASSERT_TRUE(machine.dos().current_directory(1, dir));
     EXPECT_STREQ(dir, "");  // the new diskette is at its root
     EXPECT_TRUE(exists("B:\\SECOND.TXT"));  // a drive of one folder keeps it
 
@@ -54,14 +54,14 @@ TEST_F(Diskettes, EachChangePutsInTheNextAndAfterTheLastTheFirst) {
 
 TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
     int write_protected = 0;
-    machine::FarPtr fail = machine.interrupts.add_handler([&](machine::Regs& r) {
+    machine::FarPtr fail = machine.interrupts().add_handler([&](machine::Regs& r) {
         ++write_protected;
         r.set_al(3);  // fail the call
     });
-    machine.interrupts.set_vector(0x24, fail);
-    host::DisketteDrives drives(machine.dos, profile);
+    machine.interrupts().set_vector(0x24, fail);
+    host::DisketteDrives drives(machine.dos(), profile);
     drives.change();
-    EXPECT_EQ(machine.dos.create("A:\\NEW.TXT"), -1);
+    EXPECT_EQ(machine.dos().create("A:\\NEW.TXT"), -1);
     EXPECT_EQ(write_protected, 1);
     EXPECT_FALSE(folder.exists("two/NEW.TXT"));
 }
@@ -70,7 +70,7 @@ TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
     support::TestMachine test_pc;
     machine::Machine& machine = test_pc.machine;
     host::Profile profile;
-    EXPECT_FALSE(host::DisketteDrives(machine.dos, profile).any());
+    EXPECT_FALSE(host::DisketteDrives(machine.dos(), profile).any());
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ TEST(DisketteDrivesWithoutLists, HaveNothingToChange) {
 // The word on Ctrl-F4 comes with a prompt that asks for a diskette in a drive
 // that has another to put in, and with nothing else.
 TEST_F(Diskettes, HintAtADiskettePromptWhileTheDriveHasMore) {
-    host::DisketteDrives drives(machine.dos, profile);
+    host::DisketteDrives drives(machine.dos(), profile);
     const char* const prompt = "\n\nPlease insert in drive A: diskette with label DISK2 \n . . . press <ENTER> when ready";
     struct Case {
         const char* output;

@@ -35,7 +35,7 @@ ListRun read_list(InstallMachine& m, const std::string& list) {
     m.a.write_file("INSTALL.DAT", list);
     ListRun r;
     r.exit_code = run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
-        in.file_list = static_cast<char*>(in.machine.heap.malloc(k_file_list_bytes));
+        in.file_list = static_cast<char*>(in.machine.heap().malloc(k_file_list_bytes));
         read_install_list(in);
         r.entries = entries_of(in);
         for (const std::string& e : r.entries) r.bytes += e.size() + 1;

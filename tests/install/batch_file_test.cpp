@@ -55,7 +55,7 @@ std::vector<BatchCase> batch_cases() {
              pc::DriveConfig a;
              a.host_folder = m.a.str();
              a.read_only = true;
-             m.t.machine.dos.mount(0, a);
+             m.t.machine.dos().mount(0, a);
          }},
         {"full_hard_disk_keeps_the_old_file", 0, "C:\\QUAVOX", "1\r", "", 'C', "QUAVOX/QVOX.BAT", "old\r\n",
          "\nERROR: cannot write file C:\\QUAVOX\\QVOX.BAT\n", "QUAVOX/QUAVOX.COM",
@@ -64,14 +64,14 @@ std::vector<BatchCase> batch_cases() {
              pc::DriveConfig c;
              c.host_folder = m.c.str();
              c.free_bytes = 10;
-             m.t.machine.dos.mount(2, c);
+             m.t.machine.dos().mount(2, c);
          }},
     };
 }
 
 void prepare(InstallMachine& m, const BatchCase& c) {
     m.a.write_file("QUAVOX.COM", "com");
-    if (c.start_drive == 1) m.t.machine.dos.select_drive(1);
+    if (c.start_drive == 1) m.t.machine.dos().select_drive(1);
     if (c.setup) c.setup(m);
 }
 

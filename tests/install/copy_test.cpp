@@ -43,7 +43,7 @@ TEST(DistributionCopy, FiveLineListPromptsTwiceAndCopiesThree) {
         if (!ends_with(m.output(), second)) return;
         pc::DriveConfig disk;
         disk.host_folder = disk2.str();
-        m.t.machine.dos.mount(0, disk);
+        m.t.machine.dos().mount(0, disk);
     };
 
     EXPECT_EQ(run_part(m, "C:\\QUAVOX", "\r\r", copy_everything), 0);
@@ -73,7 +73,7 @@ TEST(DistributionCopy, ListKeepsNormalisedLinesUpToCtrlZ) {
     int count = -1;
     EXPECT_EQ(run_part(m, "C:\\QUAVOX", "",
                        [&](Install& in) {
-                           in.file_list = static_cast<char*>(in.machine.heap.malloc(k_file_list_bytes));
+                           in.file_list = static_cast<char*>(in.machine.heap().malloc(k_file_list_bytes));
                            read_install_list(in);
                            count = in.entry_count;
                            for (const char* e = in.file_list; entries.size() < in.entry_count; e += std::strlen(e) + 1)
@@ -119,7 +119,7 @@ TEST(DistributionCopy, ListOfUpTo16385BytesIsAccepted) {
         m.a.write_file("INSTALL.DAT", list);
         int count = 0;
         int code = run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
-            in.file_list = static_cast<char*>(in.machine.heap.malloc(k_file_list_bytes));
+            in.file_list = static_cast<char*>(in.machine.heap().malloc(k_file_list_bytes));
             read_install_list(in);
             count = in.entry_count;
         });
@@ -147,7 +147,7 @@ TEST(DistributionCopy, FatalFailuresBeforeAnyCopy) {
         if (c.list_present) m.a.write_file("INSTALL.DAT", "README\r\n");
         m.a.write_file("README", "x");
         int code = run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
-            if (!c.memory) in.machine.heap.fail_after(0);
+            if (!c.memory) in.machine.heap().fail_after(0);
             copy_distribution(in);
         });
         EXPECT_EQ(code, 1) << c.name;
@@ -165,7 +165,7 @@ TEST(DistributionCopy, EachEntryCopiedOrReportedAndTheCopyGoesOn) {
     for (const char* name : {"DIST/MYFILE.TXT", "DIST/SUB/A.TXT", "DIST/SUB/B.TXT", "ROOT.TXT", "DIST/NEW1/NEW2/X.TXT",
                              "DIST/LOCKED.TXT", "DIST/LAST.TXT"})
         m.a.write_file(name, std::string("content of ") + name);
-    m.t.machine.dos.change_directory("A:\\DIST");
+    m.t.machine.dos().change_directory("A:\\DIST");
     m.c.write_file("QUAVOX/LOCKED.TXT", "kept");
     std::filesystem::permissions(m.c.at("QUAVOX/LOCKED.TXT"), std::filesystem::perms::owner_read);
 
@@ -186,7 +186,7 @@ TEST(DistributionCopy, EachEntryCopiedOrReportedAndTheCopyGoesOn) {
     EXPECT_EQ(m.c.read_file("QUAVOX/LAST.TXT"), "content of DIST/LAST.TXT");
     // A directory that had to be made is not entered; one that was there is.
     char cwd[64];
-    ASSERT_TRUE(m.t.machine.dos.current_directory(3, cwd));
+    ASSERT_TRUE(m.t.machine.dos().current_directory(3, cwd));
     EXPECT_STREQ(cwd, "QUAVOX");
 }
 
@@ -199,7 +199,7 @@ TEST(DistributionCopy, NamesThatLeadOutOfTheDestinationAreNotCopied) {
     m.a.write_file("DIST/OK.TXT", "ok");
     m.c.write_file("AUTOEXEC.BAT", "PROMPT $P$G\r\n");
     m.c.make_folder("QUAVOX/SUB");
-    m.t.machine.dos.change_directory("A:\\DIST");
+    m.t.machine.dos().change_directory("A:\\DIST");
 
     EXPECT_EQ(run_part(m, "C:\\QUAVOX\\SUB", "", copy_everything), 0);
 
@@ -220,7 +220,7 @@ TEST(DistributionCopy, FullDiskEndsTheInstallerAndLeavesNoPartialFile) {
     pc::DriveConfig small;
     small.host_folder = m.c.str();
     small.free_bytes = 30000;
-    m.t.machine.dos.mount(2, small);
+    m.t.machine.dos().mount(2, small);
     m.a.write_file("INSTALL.DAT", "FIRST.TXT\r\nBIG.BIN\r\nAFTER.TXT\r\n");
     m.a.write_file("FIRST.TXT", bytes_of(1000, 3));
     m.a.write_file("BIG.BIN", bytes_of(40000, 4));
@@ -233,7 +233,7 @@ TEST(DistributionCopy, FullDiskEndsTheInstallerAndLeavesNoPartialFile) {
     EXPECT_EQ(m.c.read_file("QUAVOX/FIRST.TXT"), bytes_of(1000, 3));
     // The space the partial file took is free again.
     machine::DiskFree free;
-    ASSERT_TRUE(m.t.machine.dos.free_space(3, free));
+    ASSERT_TRUE(m.t.machine.dos().free_space(3, free));
     EXPECT_EQ(int64_t(free.avail_clusters) * free.sectors_per_cluster * free.bytes_per_sector, 29000);
 }
 
@@ -265,7 +265,7 @@ TEST(CopyFile, SourceThatShrinksDuringTheCopyIsAFailedCopy) {
     m.c.write_file("QUAVOX/BIG.BIN", bytes_of(40000, 5));
     pc::DriveConfig a;
     a.host_folder = m.c.at("QUAVOX").string();
-    m.t.machine.dos.mount(0, a);
+    m.t.machine.dos().mount(0, a);
     int copied = -1;
     EXPECT_EQ(run_part(m, "C:\\QUAVOX", "", [&](Install& in) { copied = copy_file(in, "BIG.BIN", in.state.dest_dir); }),
               0);
@@ -279,7 +279,7 @@ TEST(CopyFile, CarriesAFileOfSeveralPiecesThroughTheCopyBufferAlone) {
     m.a.write_file("BIG.BIN", bytes_of(3 * 16386 + 5, 7));
     EXPECT_EQ(run_part(m, "C:\\QUAVOX", "",
                        [](Install& in) {
-                           in.machine.heap.fail_after(0);  // no memory beyond what the start-up took
+                           in.machine.heap().fail_after(0);  // no memory beyond what the start-up took
                            copy_file(in, "BIG.BIN", in.state.dest_dir);
                        }),
               0);

@@ -47,12 +47,12 @@ protected:
     void SetUp() override {
         pc::DriveConfig no_disk;
         no_disk.host_folder = m.a.str() + "/no-disk-here";
-        m.t.machine.dos.mount(4, no_disk);  // E: with an empty drive
-        saved = m.t.machine.interrupts.get_vector(0x24);
+        m.t.machine.dos().mount(4, no_disk);  // E: with an empty drive
+        saved = m.t.machine.interrupts().get_vector(0x24);
     }
     void expect_handler_put_back() {
-        EXPECT_TRUE(machine::same_address(m.t.machine.interrupts.get_vector(0x24), saved));
-        EXPECT_TRUE(m.t.machine.interrupts.enabled());
+        EXPECT_TRUE(machine::same_address(m.t.machine.interrupts().get_vector(0x24), saved));
+        EXPECT_TRUE(m.t.machine.interrupts().enabled());
     }
 
     InstallMachine m;
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TestDrive, UsableDriveBecomesTheDefault) {
     EXPECT_EQ(test_drive(in, 2), 0);
-    EXPECT_EQ(m.t.machine.dos.default_drive(), 2);
+    EXPECT_EQ(m.t.machine.dos().default_drive(), 2);
     expect_handler_put_back();
 }
 
@@ -72,7 +72,7 @@ TEST_F(TestDrive, DriveWithoutADiskFailsQuietly) {
     // The error type and drive as DOS gave them, with bit 15 set.
     EXPECT_EQ(result & 0x8000, 0x8000);
     EXPECT_EQ(result & 0xFF, 4);
-    EXPECT_EQ(m.t.machine.dos.default_drive(), 0);
+    EXPECT_EQ(m.t.machine.dos().default_drive(), 0);
     EXPECT_EQ(m.output(), "");  // DOS's own question never came
     expect_handler_put_back();
 }
@@ -80,16 +80,16 @@ TEST_F(TestDrive, DriveWithoutADiskFailsQuietly) {
 TEST_F(TestDrive, UnknownLetterFails) {
     for (int drive : {5, 25, 26, 40}) {
         EXPECT_NE(test_drive(in, drive), 0) << drive;
-        EXPECT_EQ(m.t.machine.dos.default_drive(), 0);
+        EXPECT_EQ(m.t.machine.dos().default_drive(), 0);
     }
     EXPECT_EQ(m.output(), "");
     expect_handler_put_back();
 }
 
 TEST_F(TestDrive, DoesNotLeaveItsHandlerBehind) {
-    size_t handlers = m.t.machine.interrupts.handler_count();
+    size_t handlers = m.t.machine.interrupts().handler_count();
     for (int i = 0; i < 5; ++i) test_drive(in, i % 2 ? 4 : 2);
-    EXPECT_EQ(m.t.machine.interrupts.handler_count(), handlers);
+    EXPECT_EQ(m.t.machine.interrupts().handler_count(), handlers);
 }
 
 TEST(Pause, LastsTwoToThreeSecondsOnTheMachineClock) {

@@ -36,7 +36,7 @@ void limit_c(InstallMachine& m, int64_t free_bytes) {
     pc::DriveConfig c;
     c.host_folder = m.c.str();
     c.free_bytes = free_bytes;
-    m.t.machine.dos.mount(2, c);
+    m.t.machine.dos().mount(2, c);
 }
 
 void write_diskette_and_config(InstallMachine& m) {

@@ -35,7 +35,7 @@ void insert_diskette(InstallMachine& m, const char* label) {
     pc::DriveConfig disk;
     disk.host_folder = (k_distribution / label).string();
     disk.read_only = true;
-    m.t.machine.dos.mount(0, disk);
+    m.t.machine.dos().mount(0, disk);
 }
 
 TEST(FullInstall, DemoDistributionWithConfigSys) {

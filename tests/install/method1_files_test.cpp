@@ -61,7 +61,7 @@ TEST(Method1Run, EveryFileWrittenAndNothingElse) {
         if (!ends_with(m.output(), second)) return;
         pc::DriveConfig disk;
         disk.host_folder = disk2.str();
-        m.t.machine.dos.mount(0, disk);
+        m.t.machine.dos().mount(0, disk);
     };
 
     // Default destination, any key, CONFIG.SYS, the recommended options,

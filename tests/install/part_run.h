@@ -28,15 +28,15 @@ inline PartRun*& current_part() {
 inline int part_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     InstallState& s = in.state;
-    s.copy_buffer = static_cast<char*>(machine.heap.malloc(k_copy_buffer_bytes));
-    s.start_drive = int16_t(machine.dos.default_drive());
+    s.copy_buffer = static_cast<char*>(machine.heap().malloc(k_copy_buffer_bytes));
+    s.start_drive = int16_t(machine.dos().default_drive());
     std::strcpy(s.dest_path, current_part()->destination);
     split_destination(in, s.dest_path);
     if (is_hard_disk_destination(in)) {
-        machine.dos.select_drive(s.dest_drive);
-        if (s.dest_dir[0] && !machine.dos.change_directory(s.dest_dir)) {
-            machine.dos.make_directory(s.dest_dir);
-            machine.dos.change_directory(s.dest_dir);
+        machine.dos().select_drive(s.dest_drive);
+        if (s.dest_dir[0] && !machine.dos().change_directory(s.dest_dir)) {
+            machine.dos().make_directory(s.dest_dir);
+            machine.dos().change_directory(s.dest_dir);
         }
     }
     current_part()->body(in);

@@ -42,10 +42,10 @@ TEST(Probe, ProcessorClassAndTheRecommendation) {
     for (const ClassCase& c : cases) {
         InstallMachine m(machine_with(c.cpu, {}));
         Install in(m.t.machine);
-        m.t.machine.cpu.load_flags(0x0202);  // interrupts enabled
-        uint16_t flags = m.t.machine.cpu.read_flags();
+        m.t.machine.cpu().load_flags(0x0202);  // interrupts enabled
+        uint16_t flags = m.t.machine.cpu().read_flags();
         EXPECT_EQ(probe_cpu_class(in), c.cpu_class);
-        EXPECT_EQ(m.t.machine.cpu.read_flags(), flags) << "flags put back";
+        EXPECT_EQ(m.t.machine.cpu().read_flags(), flags) << "flags put back";
         recommend_options(in);
         EXPECT_EQ(in.state.cpu_class, c.cpu_class);
         // Port and IRQ never depend on the machine, not even one without ports.

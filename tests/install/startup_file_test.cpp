@@ -46,7 +46,7 @@ void limit_c(InstallMachine& m, int64_t free_bytes) {
     pc::DriveConfig c;
     c.host_folder = m.c.str();
     c.free_bytes = free_bytes;
-    m.t.machine.dos.mount(2, c);
+    m.t.machine.dos().mount(2, c);
 }
 
 const std::string k_config_before = "FILES=20\r\nBUFFERS=20\r\n";
@@ -203,7 +203,7 @@ TEST(StartupFileFailure, ARenameThatFailsPutsTheOldFileBack) {
     auto storage = std::make_shared<support::FailingRenameStorage>(m.c.str(), "CONFIG.QV$");
     pc::DriveConfig config;
     config.storage = storage;
-    m.t.machine.dos.mount(2, config);
+    m.t.machine.dos().mount(2, config);
     int staged = -1, placed = -1;
     run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
         const char text[] = "DEVICE=C:\\QUAVOX\\QUAVOX.SYS\r\n";

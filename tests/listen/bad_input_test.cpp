@@ -93,7 +93,7 @@ TEST(BadSoundFiles, PeekedLoadedAndPlayedToAnEndWithinTheFile) {
         EXPECT_EQ(h.frames, c.frames) << c.what;
         EXPECT_TRUE(machine::same_address(h.data, machine::far_add(image, 20))) << c.what;
         // What the driver may read lies inside the block that holds the file.
-        uint32_t block_bytes = b.machine.blocks.block_paragraphs(image.seg) * 16;
+        uint32_t block_bytes = b.machine.blocks().block_paragraphs(image.seg) * 16;
         EXPECT_LE(int64_t(h.length), int64_t(block_bytes) - 20) << c.what;
 
         // Started, it ends by itself: the driver plays at most the data.
@@ -158,7 +158,7 @@ TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackLists
     b.folder.write_file("d/ONE.QV1", file_of({}, 400));
     b.folder.write_file("d/TWO.QV1", file_of({}, 400));
     b.mount(3, "d");
-    b.machine.dos.select_drive(3);
+    b.machine.dos().select_drive(3);
     b.l.current_drive = b.l.previous_drive = 4;
     b.l.window_top = scan_directory(b.l, "D:\\");
     ASSERT_EQ(b.l.file_count, 2);
@@ -178,7 +178,7 @@ TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackLists
     EXPECT_EQ(b.text(21, 14, 51), not_ready);
     EXPECT_STREQ(b.l.current_dir, "D:\\");
     EXPECT_EQ(b.l.file_count, 2);
-    EXPECT_EQ(b.machine.dos.default_drive(), 3);
+    EXPECT_EQ(b.machine.dos().default_drive(), 3);
     b.l.error_shown = int16_t(show_status(b.l, 0));
 
     // F2: no header can be read; the list empties and says so.

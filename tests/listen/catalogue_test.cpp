@@ -95,7 +95,7 @@ TEST(Prune, AllEmptyLeavesNothingAndShowsZeroTotals) {
     EXPECT_EQ(b.text(19, 16, 39), "   0 sound files,         0 total bytes");
     EXPECT_EQ(b.text(12, 24, 22), std::string(22, ' '));  // no code 2
     EXPECT_EQ(b.l.error_shown, 0);
-    EXPECT_EQ(b.machine.heap.used_bytes(), 0u);
+    EXPECT_EQ(b.machine.heap().used_bytes(), 0u);
 }
 
 TEST(Prune, RemovedWindowTopLoadedAndPlayingEntriesAreLetGo) {
@@ -136,7 +136,7 @@ TEST(Prune, WindowLosingEveryEntryBelowItEndsWithTheLastEntry) {
     b.l.selected_row = 9;
     draw_window(b.l, b.l.window_top);
     EXPECT_EQ(b.text(17, 17, 7), "S11.QV1");
-    EXPECT_EQ(b.machine.screen.char_at(18, 15), 200);  // bottom edge closed
+    EXPECT_EQ(b.machine.screen().char_at(18, 15), 200);  // bottom edge closed
 
     // With fewer than ten left, the window starts at the first.
     ListenMachine small;
@@ -160,7 +160,7 @@ TEST(Catalogue, FreeResetsTheStateAndBlanksTheRows) {
     EXPECT_EQ(b.l.file_count, 0);
     EXPECT_EQ(b.l.total_bytes, 0);
     EXPECT_EQ(b.l.selected_row, 3);
-    EXPECT_EQ(b.machine.heap.used_bytes(), 0u);
+    EXPECT_EQ(b.machine.heap().used_bytes(), 0u);
     for (int r = 0; r < 10; ++r) EXPECT_EQ(b.text(8 + r, 16, 39), k_blank_row_text);
 }
 
@@ -221,7 +221,7 @@ TEST(Scan, EmptyFilesOnlyGiveAnEmptyListWithZeroTotalsAndNoMessage) {
     EXPECT_EQ(b.l.error_shown, 0);
     EXPECT_EQ(b.text(19, 16, 39), "   0 sound files,         0 total bytes");
     EXPECT_EQ(b.text(12, 24, 22), std::string(22, ' '));
-    EXPECT_EQ(b.machine.heap.used_bytes(), 0u);
+    EXPECT_EQ(b.machine.heap().used_bytes(), 0u);
 }
 
 TEST(Scan, AllocationFailureListsTheEntriesMadeSoFar) {
@@ -236,7 +236,7 @@ TEST(Scan, AllocationFailureListsTheEntriesMadeSoFar) {
     for (const Case& c : cases) {
         ScanMachine b;
         for (const char* name : {"A.QV1", "B.QV1", "C.QV1", "D.QV1"}) b.file(name, std::string(20, 'x'));
-        b.machine.heap.fail_after(c.allocations);
+        b.machine.heap().fail_after(c.allocations);
         SoundEntry* head = scan_directory(b.l, b.dir.c_str());
         EXPECT_EQ(ListenMachine::names_of(head), c.listed);
         EXPECT_EQ(b.l.error_shown, 4);
@@ -294,8 +294,8 @@ TEST(Scan, InformationViewRemovesTheWaitMessageAtItsEnd) {
 TEST(Scan, ADriveWithoutADiskListsNothingAndLeavesTheCriticalErrorPending) {
     ScanMachine b;
     b.mount('E', b.folder.at("no-disk").string());
-    machine::FarPtr handler = b.machine.interrupts.add_handler([&b](machine::Regs& r) { on_critical_error(b.l, r); });
-    b.machine.interrupts.set_vector(0x24, handler);
+    machine::FarPtr handler = b.machine.interrupts().add_handler([&b](machine::Regs& r) { on_critical_error(b.l, r); });
+    b.machine.interrupts().set_vector(0x24, handler);
     EXPECT_EQ(scan_directory(b.l, "E:\\"), nullptr);
     EXPECT_EQ(b.l.error_shown, 2);
     EXPECT_EQ(b.l.critical_error, 10);
@@ -320,14 +320,14 @@ TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
     b.file("OTHER.DAT", "x");
     // Every file handle taken: no header can be opened.
     std::vector<int> handles;
-    for (int h; (h = b.machine.dos.open("C:\\OTHER.DAT", machine::k_open_read)) >= 0;) handles.push_back(h);
+    for (int h; (h = b.machine.dos().open("C:\\OTHER.DAT", machine::k_open_read)) >= 0;) handles.push_back(h);
     ASSERT_FALSE(handles.empty());
     b.l.info_view = 1;
     EXPECT_EQ(scan_directory(b.l, b.dir.c_str()), nullptr);
     EXPECT_EQ(b.l.error_shown, 3);
     EXPECT_EQ(b.text(21, 14, 49), "ERROR - Could not open sound file        A.QV1   ");
     EXPECT_EQ(b.text(19, 16, 39), "   0 sound files,         0 total bytes");
-    for (int h : handles) b.machine.dos.close(h);
+    for (int h : handles) b.machine.dos().close(h);
 }
 
 TEST(Scan, RescanStopsPlaybackAndForgetsTheOldCatalogue) {

@@ -20,8 +20,8 @@ std::string screen_cells(const PlayerMachine& b, int skipped_row = 0) {
     std::string out;
     for (int row = 1; row <= 25; ++row)
         for (int col = 1; col <= 80 && row != skipped_row; ++col) {
-            out += char(b.machine.screen.char_at(row, col));
-            out += char(b.machine.screen.attr_at(row, col));
+            out += char(b.machine.screen().char_at(row, col));
+            out += char(b.machine.screen().attr_at(row, col));
         }
     return out;
 }
@@ -71,8 +71,8 @@ TEST(HandleKey, VolumeKeysSetTheLevelAndShowTheVolume) {
     for (const VolumeCase& c : cases) {
         PlayerMachine b;
         b.l.user_volume = int16_t(c.start);
-        b.machine.screen.set_cell(11, 69, 'a', 0x07);
-        b.machine.screen.set_cell(11, 70, 'b', 0x07);
+        b.machine.screen().set_cell(11, 69, 'a', 0x07);
+        b.machine.screen().set_cell(11, 70, 'b', 0x07);
         b.key(c.key);
         EXPECT_EQ(b.l.user_volume, c.volume) << c.start << char(c.key);
         EXPECT_EQ(b.calls(), c.calls) << c.start << char(c.key);

@@ -137,16 +137,16 @@ TEST(ListWindow, NavigationTable) {
                          key_name(s.key));
             // Marks on both edges and in every row's marker field show what
             // the step draws again.
-            b.machine.screen.set_cell(7, 15, '#', 0x07);
-            b.machine.screen.set_cell(18, 15, '#', 0x07);
-            for (int r = 0; r < 10; ++r) b.machine.screen.set_cell(8 + r, 4, '#', 0x07);
+            b.machine.screen().set_cell(7, 15, '#', 0x07);
+            b.machine.screen().set_cell(18, 15, '#', 0x07);
+            for (int r = 0; r < 10; ++r) b.machine.screen().set_cell(8 + r, 4, '#', 0x07);
             int row_before = b.l.selected_row;
-            uint64_t changes = b.machine.screen.change_count();
+            uint64_t changes = b.machine.screen().change_count();
             press(b.l, s.key);
             EXPECT_EQ(ListenMachine::index_of(head, b.l.window_top), s.top);
             EXPECT_EQ(b.l.selected_row, s.row);
             if (s.redraw == Redraw::nothing) {
-                EXPECT_EQ(b.machine.screen.change_count(), changes);
+                EXPECT_EQ(b.machine.screen().change_count(), changes);
                 continue;
             }
             int shown = w.entries - s.top < 10 ? w.entries - s.top : 10;
@@ -183,8 +183,8 @@ TEST(ListWindow, FrameAndSidesKeepTheCellColour) {
     EXPECT_EQ(edge_on_screen(b, 7), edge(true, false));
     EXPECT_EQ(edge_on_screen(b, 18), edge(false, false));
     for (int row = 8; row <= 17; ++row) {
-        EXPECT_EQ(b.machine.screen.char_at(row, 15), 186);
-        EXPECT_EQ(b.machine.screen.char_at(row, 55), 186);
+        EXPECT_EQ(b.machine.screen().char_at(row, 15), 186);
+        EXPECT_EQ(b.machine.screen().char_at(row, 55), 186);
     }
     EXPECT_TRUE(b.attrs(7, 15, 41, 0x07));
     EXPECT_TRUE(b.attrs(18, 15, 41, 0x07));
@@ -216,8 +216,8 @@ TEST(ListWindow, EntryLinesCellByCell) {
         e->type_flags = c.flags;
         e->playing = c.playing;
         b.l.info_view = int16_t(c.info_view);
-        b.machine.screen.set_cell(10, 16 + int(c.line.size()), 'x', 0x07);
-        b.machine.screen.set_cell(10, 4, 'x', 0x07);
+        b.machine.screen().set_cell(10, 16 + int(c.line.size()), 'x', 0x07);
+        b.machine.screen().set_cell(10, 4, 'x', 0x07);
         draw_entry_line(b.l, e, 2, c.highlighted);
         EXPECT_EQ(b.text(10, 16, int(c.line.size())), c.line);
         EXPECT_TRUE(b.attrs(10, 16, int(c.line.size()), c.highlighted ? 0x30 : 0x03));

@@ -27,25 +27,25 @@ struct DriverCall {
 class FakeDriver {
 public:
     FakeDriver(machine::Machine& machine, uint8_t level = 127, uint8_t playing = 0) : machine_(machine) {
-        uint16_t seg = machine.blocks.allocate(8);
+        uint16_t seg = machine.blocks().allocate(8);
         entry_ = machine::FarPtr{seg, 0x0010};
-        machine.memory.write_block(machine::linear(machine::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
-        machine.interrupts.add_handler_at(entry_, [this](machine::Regs& r) {
+        machine.memory().write_block(machine::linear(machine::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
+        machine.interrupts().add_handler_at(entry_, [this](machine::Regs& r) {
             calls.push_back(DriverCall{r.ah(), r.al(), r.bl(), r.bh(), r.bx, r.dx});
             if (on_call) on_call(calls.back());
             if (r.ah() == driver::k_fn_stop_all) set_playing(0);
             if (r.ah() == driver::k_fn_start_voice) set_playing(1);
         });
-        machine.interrupts.set_vector(0x65, entry_);
+        machine.interrupts().set_vector(0x65, entry_);
         set_level(level);
         set_playing(playing);
-        machine.memory.write8(machine::far_add(status(), driver::k_status_rate_factor), 1);
+        machine.memory().write8(machine::far_add(status(), driver::k_status_rate_factor), 1);
     }
 
     machine::FarPtr status() const { return machine::far_add(entry_, 30); }
-    void set_level(uint8_t level) { machine_.memory.write8(machine::far_add(status(), driver::k_status_level), level); }
+    void set_level(uint8_t level) { machine_.memory().write8(machine::far_add(status(), driver::k_status_level), level); }
     void set_playing(uint8_t playing) {
-        machine_.memory.write8(machine::far_add(status(), driver::k_status_playing), playing);
+        machine_.memory().write8(machine::far_add(status(), driver::k_status_playing), playing);
     }
     std::vector<int> functions() const {
         std::vector<int> out;
@@ -82,15 +82,15 @@ struct ListenMachine {
 
     ListenMachine() {
         l.driver_status = driver.status();
-        machine.screen.set_video_mode(3);
+        machine.screen().set_video_mode(3);
     }
 
     // Drive letter 'A'.. on a host folder, made current when asked.
     void mount(char letter, const std::string& folder, bool make_current = false) {
         pc::DriveConfig config;
         config.host_folder = folder;
-        machine.dos.mount(letter - 'A', config);
-        if (make_current) machine.dos.select_drive(letter - 'A');
+        machine.dos().mount(letter - 'A', config);
+        if (make_current) machine.dos().select_drive(letter - 'A');
     }
 
     // A catalogue of entries in the given order, linked and counted as a
@@ -143,8 +143,8 @@ struct ListenMachine {
         return bytes;
     }
 
-    std::string text(int row, int col, int len) const { return machine.screen.text_at(row, col, len); }
-    uint8_t attr(int row, int col) const { return machine.screen.attr_at(row, col); }
+    std::string text(int row, int col, int len) const { return machine.screen().text_at(row, col, len); }
+    uint8_t attr(int row, int col) const { return machine.screen().attr_at(row, col); }
     // True when every cell of the run has the attribute.
     bool attrs(int row, int col, int len, uint8_t a) const {
         for (int i = 0; i < len; ++i)

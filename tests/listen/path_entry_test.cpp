@@ -26,11 +26,11 @@ struct Entry : PlayerMachine {
         folder.make_folder("d/DEEP");
         mount(3, "d");
         mount(4, "no-disk");
-        for (int col = 1; col <= 80; ++col) machine.screen.set_cell(20, col, 'x', 0x1E);
-        for (int col = 1; col <= 80; ++col) machine.screen.set_cell(21, col, 'y', 0x1E);
+        for (int col = 1; col <= 80; ++col) machine.screen().set_cell(20, col, 'x', 0x1E);
+        for (int col = 1; col <= 80; ++col) machine.screen().set_cell(21, col, 'y', 0x1E);
         // As F1 leaves the colours for the entry.
-        machine.screen.set_text_color(7);
-        machine.screen.set_text_background(0);
+        machine.screen().set_text_color(7);
+        machine.screen().set_text_background(0);
     }
     int read(std::string_view keys) {
         frontend.type_on_wait(keys);
@@ -39,8 +39,8 @@ struct Entry : PlayerMachine {
     }
     std::string dos_dir() {
         char path[64];
-        machine.dos.current_directory(0, path);
-        return std::string(1, char('A' + machine.dos.default_drive())) + ":\\" + path;
+        machine.dos().current_directory(0, path);
+        return std::string(1, char('A' + machine.dos().default_drive())) + ":\\" + path;
     }
     char out[k_dir_bytes] = {};
 };
@@ -97,7 +97,7 @@ TEST(ReadPath, ChangesToTheTypedDirectoryOrReportsWhyNot) {
     };
     for (const OutcomeCase& c : cases) {
         Entry e;
-        if (c.error) e.machine.dos.change_directory("\\MORE");  // must stay current
+        if (c.error) e.machine.dos().change_directory("\\MORE");  // must stay current
         EXPECT_EQ(e.read(c.keys), c.result) << c.what;
         EXPECT_EQ(std::string(e.out), c.out ? c.out : "untouched") << c.what;
         EXPECT_EQ(e.dos_dir(), c.dos_dir) << c.what;
@@ -160,8 +160,8 @@ struct ChangeDirectory : PlayerMachine {
     // The prompt (columns 5 to 29) and the entry (31 to 80) blanked black.
     bool prompt_blank() const {
         for (int col = 5; col <= 80; ++col) {
-            if (machine.screen.char_at(20, col) != ' ') return false;
-            if (col != 30 && machine.screen.attr_at(20, col) != 0) return false;
+            if (machine.screen().char_at(20, col) != ' ') return false;
+            if (col != 30 && machine.screen().attr_at(20, col) != 0) return false;
         }
         return true;
     }
@@ -214,7 +214,7 @@ TEST(ChangeDirectoryKey, AFailedChangeKeepsTheCatalogueAndTheDirectory) {
         EXPECT_EQ(std::string(c.l.current_dir), "C:\\") << keys;
         EXPECT_EQ(c.text(8, 16, 39), line) << keys;
         EXPECT_TRUE(c.prompt_blank()) << keys;
-        EXPECT_EQ(c.machine.dos.default_drive(), 2) << keys;
+        EXPECT_EQ(c.machine.dos().default_drive(), 2) << keys;
     }
 }
 

@@ -51,11 +51,11 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
 // Free memory that held something before, as it does on a machine that has
 // run programs: what the loader does not write keeps these bytes.
 void dirty_free_memory(PlayerMachine& b) {
-    uint16_t paragraphs = b.machine.blocks.largest_free();
-    uint16_t seg = b.machine.blocks.allocate(paragraphs);
+    uint16_t paragraphs = b.machine.blocks().largest_free();
+    uint16_t seg = b.machine.blocks().allocate(paragraphs);
     ASSERT_NE(seg, 0);
-    b.machine.memory.fill(machine::linear(machine::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
-    b.machine.blocks.release(seg);
+    b.machine.memory().fill(machine::linear(machine::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
+    b.machine.blocks().release(seg);
 }
 
 struct LoadCase {
@@ -93,9 +93,9 @@ TEST(LoadSound, PointsTheHeaderAtTheDataAndClampsLengthAndFrames) {
         EXPECT_EQ(b.l.error_shown, 0) << c.what;
         // The block is the file rounded up to an even size, zero beyond it.
         uint32_t file_bytes = 20 + c.file.data_bytes;
-        EXPECT_GE(b.machine.blocks.block_paragraphs(image.seg) * 16, (file_bytes + 1) & ~1u) << c.what;
+        EXPECT_GE(b.machine.blocks().block_paragraphs(image.seg) * 16, (file_bytes + 1) & ~1u) << c.what;
         if (file_bytes % 2) {
-            EXPECT_EQ(b.machine.memory.read8(machine::linear(image) + file_bytes), 0) << c.what;
+            EXPECT_EQ(b.machine.memory().read8(machine::linear(image) + file_bytes), 0) << c.what;
         }
     }
 }
@@ -109,7 +109,7 @@ TEST(LoadSound, CopiesAFileLargerThan64KbWhole) {
     machine::FarPtr image = load_sound(b.l, "C:\\BIG.QV1");
     ASSERT_FALSE(machine::is_null(image));
     std::string copied(bytes.size(), '\0');
-    b.machine.memory.read_block(machine::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
+    b.machine.memory().read_block(machine::linear(image) + 20, copied.data() + 20, bytes.size() - 20);
     EXPECT_EQ(copied.substr(20), bytes.substr(20));
     EXPECT_EQ(driver::read_sound_header(b.machine, image).length, 100000);
 }
@@ -125,7 +125,7 @@ int load_both(machine::Machine& machine, int, char**) {
     Listen l(machine);
     machine::FarPtr largest = load_sound(l, "C:\\LARGEST.QV1");
     g_loaded_largest = !machine::is_null(largest);
-    if (!machine::is_null(largest)) machine.blocks.release(largest.seg);
+    if (!machine::is_null(largest)) machine.blocks().release(largest.seg);
     g_loaded_one_more = !machine::is_null(load_sound(l, "C:\\ONEMORE.QV1"));
     return 0;
 }
@@ -144,14 +144,14 @@ TEST(LoadSound, FileShorterThanItsHeaderIsCutToANegativeSize) {
     PlayerMachine b;
     std::string bytes = player_test::sound_bytes({.flags = driver::k_flag_stereo, .length = 100, .data_bytes = 0});
     b.write("TINY.QV1", bytes.substr(0, 11));
-    uint16_t before = b.machine.blocks.largest_free();
+    uint16_t before = b.machine.blocks().largest_free();
     machine::FarPtr image = load_sound(b.l, "C:\\TINY.QV1");
     ASSERT_FALSE(machine::is_null(image));
     driver::SoundHeader h = driver::read_sound_header(b.machine, image);
     EXPECT_EQ(h.length, -9);
     EXPECT_EQ(h.frames, -4);  // -9 / 2, toward zero
-    EXPECT_GE(b.machine.blocks.block_paragraphs(image.seg) * 16, 20u);
-    EXPECT_LT(b.machine.blocks.largest_free(), before);
+    EXPECT_GE(b.machine.blocks().block_paragraphs(image.seg) * 16, 20u);
+    EXPECT_LT(b.machine.blocks().largest_free(), before);
 }
 
 struct FailureCase {
@@ -164,8 +164,8 @@ void expect_failed_load(PlayerMachine& b, const char* path, const FailureCase& c
     EXPECT_TRUE(machine::is_null(load_sound(b.l, path))) << c.what;
     EXPECT_EQ(b.l.error_shown, c.code) << c.what;
     EXPECT_EQ(b.text(21, 14, 51), c.status_text) << c.what;
-    EXPECT_EQ(b.machine.heap.used_bytes(), heap_before) << c.what;
-    EXPECT_EQ(b.machine.blocks.largest_free(), free_before) << c.what;
+    EXPECT_EQ(b.machine.heap().used_bytes(), heap_before) << c.what;
+    EXPECT_EQ(b.machine.blocks().largest_free(), free_before) << c.what;
     EXPECT_EQ(b.l.critical_error, 0) << c.what;
 }
 
@@ -177,39 +177,39 @@ TEST(LoadSound, ReportsFilesItCannotLoadAndKeepsNothing) {
     {
         PlayerMachine b;
         b.write("EMPTY.QV1", "");
-        expect_failed_load(b, "C:\\EMPTY.QV1", {"empty file", 4, no_memory.c_str()}, 0, b.machine.blocks.largest_free());
+        expect_failed_load(b, "C:\\EMPTY.QV1", {"empty file", 4, no_memory.c_str()}, 0, b.machine.blocks().largest_free());
     }
     {
         PlayerMachine b;
         expect_failed_load(b, "C:\\NONE.QV1", {"missing file", 3, cannot_open.c_str()}, 0,
-                           b.machine.blocks.largest_free());
+                           b.machine.blocks().largest_free());
     }
     {
         PlayerMachine b;
         b.mount(4, "no-disk");
         expect_failed_load(b, "E:\\ANY.QV1", {"drive without a disk", 10, not_ready.c_str()}, 0,
-                           b.machine.blocks.largest_free());
+                           b.machine.blocks().largest_free());
     }
     {
         PlayerMachine b;
         b.l.critical_error = 11;  // left by the handler during the open
         expect_failed_load(b, "C:\\NONE.QV1", {"other critical error", 11, read_error.c_str()}, 0,
-                           b.machine.blocks.largest_free());
+                           b.machine.blocks().largest_free());
     }
     {
         PlayerMachine b;
         // More than the whole of free conventional memory.
-        uint32_t too_big = uint32_t(b.machine.blocks.largest_free()) * 16 + 2;
+        uint32_t too_big = uint32_t(b.machine.blocks().largest_free()) * 16 + 2;
         b.write_sound("HUGE.QV1", {.data_bytes = too_big});
         expect_failed_load(b, "C:\\HUGE.QV1", {"file larger than memory", 4, no_memory.c_str()}, 0,
-                           b.machine.blocks.largest_free());
+                           b.machine.blocks().largest_free());
     }
     {
         PlayerMachine b;
         b.write_sound("A.QV1");
-        b.machine.heap.fail_after(0);
+        b.machine.heap().fail_after(0);
         expect_failed_load(b, "C:\\A.QV1", {"no read buffer", 4, no_memory.c_str()}, 0,
-                           b.machine.blocks.largest_free());
+                           b.machine.blocks().largest_free());
     }
 }
 
@@ -272,7 +272,7 @@ TEST(PlaySelected, ReplaysTheLoadedEntryWithoutReadingTheFile) {
 TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     Player p;
     p.play_row(3);  // stereo
-    uint16_t free_with_one_image = p.machine.blocks.largest_free();
+    uint16_t free_with_one_image = p.machine.blocks().largest_free();
     p.calls();
     p.play_row(1);  // mono, same rate
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "stop_voice 1", "voice_control 0 64", p.set_sound(), "start_voice 0 1"}));
@@ -281,7 +281,7 @@ TEST(PlaySelected, StopsThePlayingSoundBeforeLoadingAnother) {
     EXPECT_EQ(p.marker(1), "PLAYING->");
     EXPECT_EQ(p.l.stereo_active, 0);
     // The files are of one size: the stereo image went back before the load.
-    EXPECT_EQ(p.machine.blocks.largest_free(), free_with_one_image);
+    EXPECT_EQ(p.machine.blocks().largest_free(), free_with_one_image);
 
     p.play_row(2);  // mono after mono, another rate
     EXPECT_EQ(p.calls(), (Calls{"stop_voice 0", "set_timer 23", p.set_sound(), "start_voice 0 1"}));
@@ -460,7 +460,7 @@ TEST(UpdatePlayingMarker, FindsTheEntryOnlyAmongTheTenRowsShown) {
         PlayerMachine b;
         b.catalogue({"S00", "S01", "S02", "S03", "S04", "S05", "S06", "S07", "S08", "S09", "S10", "S11", "S12",
                      "S13", "S14"});
-        for (int row = 0; row < 10; ++row) b.machine.screen.set_cell(8 + row, 4, 'x', 0x07);
+        for (int row = 0; row < 10; ++row) b.machine.screen().set_cell(8 + row, 4, 'x', 0x07);
         SoundEntry* e = PlayerMachine::nth(b.l.list_head, index);
         b.l.playing_entry = e;
         update_playing_marker(b.l, 1);

@@ -83,22 +83,22 @@ struct PlayerMachine {
 
     PlayerMachine() {
         folder.make_folder("c");
-        machine.dos.mount(2, drive_at(folder.at("c").string()));
-        machine.dos.select_drive(2);
+        machine.dos().mount(2, drive_at(folder.at("c").string()));
+        machine.dos().select_drive(2);
         driver::DriverInfo info;
         if (driver::find_driver(machine, info)) l.driver_status = info.status;
         driver::driver_call(machine, driver::k_fn_enable_output, 1, 0, 0);
         calls();
         l.current_drive = l.previous_drive = 3;
         std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");
-        machine.screen.set_video_mode(3);
+        machine.screen().set_video_mode(3);
         // Critical errors reach listen's own handler, as after start-up.
-        machine::FarPtr handler = machine.interrupts.add_handler([this](machine::Regs& r) { on_critical_error(l, r); });
-        machine.interrupts.set_vector(0x24, handler);
+        machine::FarPtr handler = machine.interrupts().add_handler([this](machine::Regs& r) { on_critical_error(l, r); });
+        machine.interrupts().set_vector(0x24, handler);
     }
 
     // Drive letter 0 = A, on host folder name (missing: no disk in it).
-    void mount(int drive, const std::string& name) { machine.dos.mount(drive, drive_at(folder.at(name).string())); }
+    void mount(int drive, const std::string& name) { machine.dos().mount(drive, drive_at(folder.at(name).string())); }
     // A file in C:\ (host folder c/).
     void write(const std::string& name, const std::string& bytes) { folder.write_file("c/" + name, bytes); }
     void write_sound(const std::string& name, const SoundFile& f = {}) { write(name, sound_bytes(f)); }
@@ -114,7 +114,7 @@ struct PlayerMachine {
         return out;
     }
 
-    void set_status_byte(uint16_t offset, uint8_t v) { machine.memory.write8(machine::far_add(l.driver_status, offset), v); }
+    void set_status_byte(uint16_t offset, uint8_t v) { machine.memory().write8(machine::far_add(l.driver_status, offset), v); }
     // Lets the unit's clock run until the sound that plays has ended (a
     // minute at most).
     void finish_sound() {
@@ -143,8 +143,8 @@ struct PlayerMachine {
         handle_key(l);
     }
 
-    std::string text(int row, int col, int len) const { return machine.screen.text_at(row, col, len); }
-    uint8_t attr(int row, int col) const { return machine.screen.attr_at(row, col); }
+    std::string text(int row, int col, int len) const { return machine.screen().text_at(row, col, len); }
+    uint8_t attr(int row, int col) const { return machine.screen().attr_at(row, col); }
 
 private:
     size_t seen_ = 0;

@@ -64,13 +64,13 @@ struct ListenRun {
         d_drive.make_folder("SOUNDS");
         mount('C', c_drive.str(), "\\START");
         mount('D', d_drive.str());
-        machine->dos.select_drive(2);
+        machine->dos().select_drive(2);
     }
     void mount(char letter, const std::string& folder, const std::string& start_dir = "") {
         pc::DriveConfig drive;
         drive.host_folder = folder;
         drive.start_dir = start_dir;
-        machine->dos.mount(letter - 'A', drive);
+        machine->dos().mount(letter - 'A', drive);
     }
     void load_driver(uint8_t level = 127, uint8_t playing = 0) {
         driver = std::make_unique<FakeDriver>(*machine, level, playing);
@@ -97,7 +97,7 @@ struct ListenRun {
         frontend.on_idle_poll = [this, ending_key] {
             if (idled) return;
             idled = true;
-            screen.take(machine->screen);
+            screen.take(machine->screen());
             if (at_first_wait) {
                 at_first_wait();
                 return;
@@ -106,7 +106,7 @@ struct ListenRun {
         };
         // Keeps the script alive, so that only the ending key ends the run.
         frontend.type_on_wait_key('x');
-        for (size_t i = 0; i < 3; ++i) vectors_before[i] = machine->interrupts.get_vector(int(k_vectors[i]));
+        for (size_t i = 0; i < 3; ++i) vectors_before[i] = machine->interrupts().get_vector(int(k_vectors[i]));
         return pc::run_program(*machine, listen::listen_main, args, &end);
     }
 
@@ -117,10 +117,10 @@ struct ListenRun {
     }
     std::string current_dir(char letter) const {
         char out[64] = {};
-        machine->dos.current_directory(letter - 'A' + 1, out);
+        machine->dos().current_directory(letter - 'A' + 1, out);
         return out;
     }
-    int current_drive() const { return machine->dos.default_drive(); }
+    int current_drive() const { return machine->dos().default_drive(); }
 
     static constexpr size_t k_vectors[3] = {0x23, 0x1B, 0x24};
 };
@@ -137,7 +137,7 @@ TEST(StartUp, WithoutTheDriverEndsAtOnceTouchingNothing) {
 TEST(StartUp, SomethingElseBehindTheDriverVectorIsNeverCalled) {
     ListenRun run;
     int calls = 0;
-    run.machine->interrupts.set_vector(0x65, run.machine->interrupts.add_handler([&](machine::Regs&) { ++calls; }));
+    run.machine->interrupts().set_vector(0x65, run.machine->interrupts().add_handler([&](machine::Regs&) { ++calls; }));
     EXPECT_EQ(run.start({}), 1);
     EXPECT_EQ(run.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");
     EXPECT_EQ(calls, 0);
@@ -192,8 +192,8 @@ TEST(StartUp, DirectoryThatCannotBeEnteredEndsWithItsMessage) {
         EXPECT_TRUE(run.vectors_put_back());
         EXPECT_FALSE(run.idled);
         // The screen stays as cleared; the mode is not set.
-        EXPECT_EQ(run.machine->screen.video_mode(), 3);
-        EXPECT_EQ(run.machine->screen.row_text(1).substr(0, 20), std::string(20, ' '));
+        EXPECT_EQ(run.machine->screen().video_mode(), 3);
+        EXPECT_EQ(run.machine->screen().row_text(1).substr(0, 20), std::string(20, ' '));
         EXPECT_EQ(run.trace(), std::vector<std::string>{});
     }
 }
@@ -208,7 +208,7 @@ TEST(StartUp, AbortAtACriticalErrorPutsEveryVectorBack) {
         machine::Regs regs;
         regs.set_ah(0x80 | 0x38);
         regs.di = 2;
-        run.machine->interrupts.raise(0x24, regs);
+        run.machine->interrupts().raise(0x24, regs);
         ASSERT_EQ(regs.al(), 2);  // the answer that came back is Abort
         machine::exit_program(1);  // what DOS then does
     };
@@ -244,10 +244,10 @@ TEST(StartUp, DriverCallsFallBetweenTheDocumentedSteps) {
     run.load_driver(127, 1);
     std::vector<Moment> moments;
     run.driver->on_call = [&run, &moments](const listen_test::DriverCall& c) {
-        pc::Interrupts& ints = run.machine->interrupts;
+        pc::Interrupts& ints = run.machine->interrupts();
         moments.push_back({c.ah, c.al, !machine::same_address(ints.get_vector(0x23), run.vectors_before[0]),
                            !machine::same_address(ints.get_vector(0x24), run.vectors_before[2]),
-                           run.machine->screen.video_mode(), run.current_drive(), run.current_dir('D')});
+                           run.machine->screen().video_mode(), run.current_drive(), run.current_dir('D')});
     };
     EXPECT_EQ(run.start({"D:\\SOUNDS"}), 0);
     ASSERT_EQ(moments.size(), 3u);
@@ -352,7 +352,7 @@ TEST(StartUp, EveryWayOutGoesThroughTheShutdown) {
         EXPECT_EQ(run.screen.text(8, 16, 6), ">A.QV1");
         EXPECT_EQ(run.current_drive(), 2);
         EXPECT_EQ(run.current_dir('C'), "START");
-        EXPECT_EQ(run.machine->screen.video_mode(), 7);
+        EXPECT_EQ(run.machine->screen().video_mode(), 7);
         EXPECT_TRUE(run.vectors_put_back());
         ASSERT_FALSE(run.trace().empty());
         EXPECT_EQ(run.trace().back(), "enable_output 0");
@@ -367,7 +367,7 @@ TEST(MainLoop, TakesTheMarkerDownWhenTheDriverStopsPlaying) {
     std::vector<std::string> markers;
     run.frontend.type_ahead_key(machine::k_key_enter);
     run.frontend.on_idle_poll = [&] {
-        markers.push_back(run.machine->screen.text_at(8, 4, 9));
+        markers.push_back(run.machine->screen().text_at(8, 4, 9));
         if (markers.size() == 1) run.driver->set_playing(0);
         else run.frontend.type_ahead_key(machine::k_key_esc);
     };
@@ -410,29 +410,29 @@ TEST(StartUp, CriticalErrorHandlerIgnoresDiskErrorsAndPassesOthersOn) {
     ListenRun run;
     Listen l(*run.machine);
     int previous_calls = 0;
-    machine::FarPtr previous = run.machine->interrupts.add_handler([&](machine::Regs& r) {
+    machine::FarPtr previous = run.machine->interrupts().add_handler([&](machine::Regs& r) {
         ++previous_calls;
         r.set_al(2);
     });
-    machine::FarPtr ours = run.machine->interrupts.add_handler([&](machine::Regs& r) { on_critical_error(l, r); });
+    machine::FarPtr ours = run.machine->interrupts().add_handler([&](machine::Regs& r) { on_critical_error(l, r); });
     l.saved_critical_error = previous;
     l.critical_error_handler = ours;
-    run.machine->interrupts.set_vector(0x24, ours);
+    run.machine->interrupts().set_vector(0x24, ours);
 
     machine::Regs disk;
     disk.ax = 0x0001;
-    run.machine->interrupts.raise(0x24, disk);
+    run.machine->interrupts().raise(0x24, disk);
     EXPECT_EQ(l.critical_error, 10);
     EXPECT_EQ(disk.al(), 0);
     EXPECT_EQ(previous_calls, 0);
 
     machine::Regs other;
     other.ax = 0x8001;
-    run.machine->interrupts.raise(0x24, other);
+    run.machine->interrupts().raise(0x24, other);
     EXPECT_EQ(l.critical_error, 11);
     EXPECT_EQ(other.al(), 2);
     EXPECT_EQ(previous_calls, 1);
-    EXPECT_TRUE(machine::same_address(run.machine->interrupts.get_vector(0x24), ours));
+    EXPECT_TRUE(machine::same_address(run.machine->interrupts().get_vector(0x24), ours));
 }
 
 }  // namespace

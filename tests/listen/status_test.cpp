@@ -12,7 +12,7 @@ using listen_test::ListenMachine;
 
 // Fills the status line with a mark, so that what a code leaves alone shows.
 void mark_status_line(ListenMachine& b) {
-    for (int col = 10; col <= 70; ++col) b.machine.screen.set_cell(21, col, '#', 0x4E);
+    for (int col = 10; col <= 70; ++col) b.machine.screen().set_cell(21, col, '#', 0x4E);
 }
 
 TEST(StatusLine, CodesWriteTheirTextInPlaceAndColour) {
@@ -65,23 +65,23 @@ TEST(StatusLine, UnknownCodesWriteNothingAndComeBackUnchanged) {
     for (int code : {6, 7, 9, 12, -1, 255}) {
         ListenMachine b;
         b.l.critical_error = 11;
-        uint64_t changes = b.machine.screen.change_count();
+        uint64_t changes = b.machine.screen().change_count();
         EXPECT_EQ(show_status(b.l, code), code);
-        EXPECT_EQ(b.machine.screen.change_count(), changes) << code;
+        EXPECT_EQ(b.machine.screen().change_count(), changes) << code;
         EXPECT_EQ(b.l.critical_error, 11);
     }
 }
 
 TEST(StatusLine, PutTextParksACursorOfBlanksAtRow24) {
     ListenMachine b;
-    b.machine.screen.set_cell(24, 77, 'x', 0x07);
+    b.machine.screen().set_cell(24, 77, 'x', 0x07);
     put_text(b.l, 5, 3, 14 + 16, 9, "Hi");
     EXPECT_EQ(b.text(3, 5, 2), "Hi");
     EXPECT_EQ(b.attr(3, 5), 0x80 | 0x10 | 14);  // blink, background 9 & 7
     EXPECT_EQ(b.text(24, 77, 2), "  ");
     EXPECT_TRUE(b.attrs(24, 77, 2, 0x00));
-    EXPECT_EQ(b.machine.screen.cursor_row(), 24);
-    EXPECT_EQ(b.machine.screen.cursor_col(), 79);
+    EXPECT_EQ(b.machine.screen().cursor_row(), 24);
+    EXPECT_EQ(b.machine.screen().cursor_col(), 79);
 }
 
 }  // namespace

@@ -32,16 +32,16 @@ protected:
         dos.mount(2, config);
         dos.select_drive(2);
         // Fail every critical error, as a program's handler would.
-        machine::FarPtr h = t.machine.interrupts.add_handler([this](machine::Regs& r) {
+        machine::FarPtr h = t.machine.interrupts().add_handler([this](machine::Regs& r) {
             ++critical_errors;
             r.set_al(3);
         });
-        t.machine.interrupts.set_vector(0x24, h);
+        t.machine.interrupts().set_vector(0x24, h);
     }
     void remove_disk() { fs::remove_all(drive_); }
 
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder base_;
     fs::path drive_;
     int critical_errors = 0;

@@ -21,16 +21,16 @@ TEST(ConsolePrint, LongTextWholeThroughTheHeapAndCutOnlyWithoutRoom) {
     };
     for (const Case& c : cases) {
         support::TestMachine t;
-        t.machine.heap.fail_after(c.heap_allocations);
+        t.machine.heap().fail_after(c.heap_allocations);
         machine::console_print(t.machine, "%s!\n", long_text.c_str());
         EXPECT_EQ(t.frontend.output, c.shown) << c.name;
-        EXPECT_EQ(t.machine.heap.used_bytes(), 0u) << c.name;  // the block is given back
+        EXPECT_EQ(t.machine.heap().used_bytes(), 0u) << c.name;  // the block is given back
     }
 }
 
 TEST(ConsolePrint, ShortTextTakesNoHeap) {
     support::TestMachine t;
-    t.machine.heap.fail_after(0);
+    t.machine.heap().fail_after(0);
     machine::console_print(t.machine, "%s %d\n", std::string(500, 's').c_str(), 7);
     EXPECT_EQ(t.frontend.output, std::string(500, 's') + " 7\n");
 }

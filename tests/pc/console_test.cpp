@@ -13,7 +13,7 @@ class ConsoleTest : public ::testing::Test {
 protected:
     // A program's own break handlers that only count, as listen's do.
     void count_breaks() {
-        pc::Interrupts& ints = t.machine.interrupts;
+        pc::Interrupts& ints = t.machine.interrupts();
         ints.set_vector(0x23, ints.add_handler([this](machine::Regs&) { order += "23,"; }));
         ints.set_vector(0x1B, ints.add_handler([this](machine::Regs&) { order += "1B,"; }));
     }
@@ -29,7 +29,7 @@ protected:
     }
 
     TestMachine t;
-    pc::Console& con = t.machine.console;
+    pc::Console& con = t.machine.console();
     std::string order;
 };
 
@@ -41,7 +41,7 @@ TEST_F(ConsoleTest, KeysWithAndWithoutEcho) {
     EXPECT_EQ(read_key(), machine::k_key_extended);
     EXPECT_EQ(read_key(), machine::k_scan_f1);
     EXPECT_EQ(t.frontend.output, "b");
-    EXPECT_EQ(t.machine.screen.char_at(1, 1), 'b');
+    EXPECT_EQ(t.machine.screen().char_at(1, 1), 'b');
 }
 
 TEST_F(ConsoleTest, CtrlCAndCtrlBreakRaiseTheirInterrupts) {
@@ -82,8 +82,8 @@ TEST_F(ConsoleTest, KeyWaitingDoesNotConsumeTheKey) {
 TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
     t.frontend.type_line("c:\\quavox");
     EXPECT_EQ(read_line(), "c:\\quavox");
-    EXPECT_EQ(t.machine.screen.text_at(1, 1, 9), "c:\\quavox");
-    EXPECT_EQ(t.machine.screen.cursor_row(), 2);
+    EXPECT_EQ(t.machine.screen().text_at(1, 1, 9), "c:\\quavox");
+    EXPECT_EQ(t.machine.screen().cursor_row(), 2);
 
     t.frontend.type_ahead("ab");  // seen waiting, then the line goes on
     ASSERT_TRUE(key_waiting());
@@ -176,10 +176,10 @@ TEST_F(ConsoleTest, EditedLineOnTheScreen) {
     t.frontend.type_on_wait_key(machine::k_key_backspace);
     t.frontend.type_line("d");
     EXPECT_EQ(read_line(), "good");
-    EXPECT_EQ(t.machine.screen.text_at(1, 1, 4), "bad\\");
-    EXPECT_EQ(t.machine.screen.text_at(2, 1, 5), "good ");
-    EXPECT_EQ(t.machine.screen.cursor_row(), 3);
-    EXPECT_EQ(t.machine.screen.cursor_col(), 1);
+    EXPECT_EQ(t.machine.screen().text_at(1, 1, 4), "bad\\");
+    EXPECT_EQ(t.machine.screen().text_at(2, 1, 5), "good ");
+    EXPECT_EQ(t.machine.screen().cursor_row(), 3);
+    EXPECT_EQ(t.machine.screen().cursor_col(), 1);
 }
 
 TEST_F(ConsoleTest, AFullLineTakesOnlyItsEnd) {
@@ -217,9 +217,9 @@ TEST_F(ConsoleTest, EndOfInputActsAsCtrlC) {
 TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
     machine::console_print(t.machine, "%s %3d\n", "vol", 7);
     EXPECT_EQ(t.frontend.output, "vol   7\n");
-    EXPECT_EQ(t.machine.screen.text_at(1, 1, 7), "vol   7");
-    EXPECT_EQ(t.machine.screen.cursor_col(), 1);
-    EXPECT_EQ(t.machine.screen.cursor_row(), 2);
+    EXPECT_EQ(t.machine.screen().text_at(1, 1, 7), "vol   7");
+    EXPECT_EQ(t.machine.screen().cursor_col(), 1);
+    EXPECT_EQ(t.machine.screen().cursor_row(), 2);
 }
 
 TEST(ScriptedKeys, PollingBetweenWaitsDoesNotEndTheScript) {

@@ -26,18 +26,18 @@ protected:
     }
     // A program's own handler that answers as told and notes what DOS handed it.
     void install_handler(int answer, std::function<void()> before_answer = {}) {
-        machine::FarPtr h = t.machine.interrupts.add_handler([this, answer, before_answer](machine::Regs& r) {
+        machine::FarPtr h = t.machine.interrupts().add_handler([this, answer, before_answer](machine::Regs& r) {
             ++calls;
             seen = r;
             if (before_answer) before_answer();
             r.set_al(uint8_t(answer));
         });
-        t.machine.interrupts.set_vector(0x24, h);
+        t.machine.interrupts().set_vector(0x24, h);
     }
     void insert_disk() { std::filesystem::create_directory(floppy_); }
 
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder base_;
     std::filesystem::path floppy_;
     int calls = 0;
@@ -109,14 +109,14 @@ TEST_F(NoDisk, RetryLooksAgainSoInsertingTheDiskLetsTheCallGoOn) {
 }
 
 int program_touching_a(machine::Machine& m, int, char**) {
-    m.dos.change_directory("A:\\");
+    m.dos().change_directory("A:\\");
     return 0;  // not reached after an abort
 }
 
 TEST_F(NoDisk, AbortEndsTheProgram) {
     auto program = [](machine::Machine& m, int, char**) {
-        machine::FarPtr h = m.interrupts.add_handler([](machine::Regs& r) { r.set_al(2); });
-        m.interrupts.set_vector(0x24, h);
+        machine::FarPtr h = m.interrupts().add_handler([](machine::Regs& r) { r.set_al(2); });
+        m.interrupts().set_vector(0x24, h);
         return program_touching_a(m, 0, nullptr) + 5;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 1);
@@ -148,7 +148,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
         t.frontend.output.clear();
         t.frontend.type_on_wait(c.keys);
         auto program = [](machine::Machine& m, int, char**) {
-            return m.dos.change_directory("A:\\") ? 0 : 9;
+            return m.dos().change_directory("A:\\") ? 0 : 9;
         };
         EXPECT_EQ(pc::run_program(t.machine, program, {}), c.exit_code) << c.keys;
         std::string out = t.frontend.output;
@@ -158,7 +158,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     }
     t.frontend.output.clear();
     t.frontend.type_on_wait("f");
-    auto writer = [](machine::Machine& m, int, char**) { return m.dos.create("A:X") < 0 ? 0 : 1; };
+    auto writer = [](machine::Machine& m, int, char**) { return m.dos().create("A:X") < 0 ? 0 : 1; };
     EXPECT_EQ(pc::run_program(t.machine, writer, {}), 0);
     EXPECT_EQ(t.frontend.output.rfind("\r\nNot ready writing drive A\r\n", 0), 0u);
 }
@@ -180,17 +180,17 @@ TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
     machine::Machine m(frontend, time);
     pc::DriveConfig config;
     config.host_folder = base.at("floppy").string();
-    m.dos.mount(0, config);
+    m.dos().mount(0, config);
     frontend.before_key = [&] { std::filesystem::create_directory(base.at("floppy")); };
     frontend.type_on_wait("R");
-    EXPECT_TRUE(m.dos.change_directory("A:\\"));
+    EXPECT_TRUE(m.dos().change_directory("A:\\"));
     EXPECT_EQ(frontend.output, "\r\nNot ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
 }
 
 TEST_F(NoDisk, WhenNoKeyWillEverComeTheDefaultHandlerFails) {
     auto program = [](machine::Machine& m, int, char**) {
-        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) {}));  // Ctrl-C ignored
-        return m.dos.change_directory("A:\\") ? 0 : 9;
+        m.interrupts().set_vector(0x23, m.interrupts().add_handler([](machine::Regs&) {}));  // Ctrl-C ignored
+        return m.dos().change_directory("A:\\") ? 0 : 9;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 9);
     EXPECT_EQ(dos.last_error(), machine::k_err_not_ready);
@@ -200,15 +200,15 @@ class ReadOnly : public ::testing::Test {
 protected:
     void SetUp() override {
         a_.write_file("FILE.TXT", "keep");
-        machine::FarPtr h = t.machine.interrupts.add_handler([this](machine::Regs& r) {
+        machine::FarPtr h = t.machine.interrupts().add_handler([this](machine::Regs& r) {
             ++calls;
             seen = r;
             r.set_al(3);
         });
-        t.machine.interrupts.set_vector(0x24, h);
+        t.machine.interrupts().set_vector(0x24, h);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder& a_ = t.mount_temp(0, pc::DriveConfig{"", true, -1, ""});
     int calls = 0;
     machine::Regs seen;
@@ -246,8 +246,8 @@ TEST(DefaultCriticalHandler, NamesAWriteProtectError) {
     TestMachine t;
     t.mount_temp(1, pc::DriveConfig{"", true, -1, ""});
     t.frontend.type_on_wait("f");
-    EXPECT_EQ(t.machine.dos.create("B:\\NEW.TXT"), -1);
-    EXPECT_EQ(t.machine.dos.last_error(), machine::k_err_write_protect);
+    EXPECT_EQ(t.machine.dos().create("B:\\NEW.TXT"), -1);
+    EXPECT_EQ(t.machine.dos().last_error(), machine::k_err_write_protect);
     EXPECT_EQ(t.frontend.output, "\r\nWrite protect error writing drive B\r\nAbort, Retry, Fail?f\r\n");
 }
 

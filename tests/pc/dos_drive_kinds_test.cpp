@@ -201,9 +201,9 @@ std::string run_on(bool in_memory, const Case& c) {
         for (const auto& [path, bytes] : files) folder.write_file(path, bytes);
     }
     // Every critical error is answered "fail", so the call gives its error.
-    t.machine.interrupts.set_vector(0x24, t.machine.interrupts.add_handler([](machine::Regs& r) { r.set_al(3); }));
-    t.machine.dos.select_drive(2);
-    Log log{t.machine.dos, {}};
+    t.machine.interrupts().set_vector(0x24, t.machine.interrupts().add_handler([](machine::Regs& r) { r.set_al(3); }));
+    t.machine.dos().select_drive(2);
+    Log log{t.machine.dos(), {}};
     c.calls(log);
     return log.text;
 }

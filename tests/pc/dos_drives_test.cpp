@@ -21,10 +21,10 @@ protected:
     void SetUp() override {
         c_.make_folder("sounds/sub");
         c_.make_folder("Long Folder Name");
-        t.machine.dos.select_drive(2);
+        t.machine.dos().select_drive(2);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder& c_ = t.mount_temp(2);
     TempFolder& d_ = t.mount_temp(3);
 };
@@ -184,7 +184,7 @@ TEST(SlowDrive, EachCallOnItTakesItsDelay) {
     slow.delay_ms = 150;
     t.mount_temp(0, slow).write_file("SOUND.QV1", "abc");
     t.mount_temp(2).write_file("SOUND.QV1", "abc");
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     struct Case {
         const char* drive;
         uint64_t ms;  // for the seven calls below

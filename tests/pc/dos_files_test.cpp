@@ -12,9 +12,9 @@ using support::TestMachine;
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { t.machine.dos.select_drive(2); }
+    void SetUp() override { t.machine.dos().select_drive(2); }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder& c_ = t.mount_temp(2);
 };
 
@@ -167,7 +167,7 @@ TEST_F(Files, HandlesRunOutAndProgramEndClosesThem) {
     static int opened;
     opened = -1;
     auto program = [](machine::Machine& m, int, char**) {
-        opened = m.dos.open("A.TXT", machine::k_open_read);
+        opened = m.dos().open("A.TXT", machine::k_open_read);
         return 0;
     };
     dos.close_all_files();

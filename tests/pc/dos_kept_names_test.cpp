@@ -124,7 +124,7 @@ TEST_P(HostChanges, AreSeenAtTheNextLookUp) {
     c.write_file("My Sounds/bell.qv1", "bell");
     age(c.at("My Sounds"));
     age(c.path());
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     std::string folder = "C:\\" + pc::alias_for("My Sounds", 0);
     ASSERT_EQ(find_all(dos, (folder + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
     ASSERT_TRUE(opens(dos, folder + "\\BELL.QV1"));
@@ -167,7 +167,7 @@ TEST(KeptNames, ANameOnceShownStaysWithItsFile) {
             TempFolder& c = t.mount_temp(2);
             c.write_file("sounds/" + a.first, a.first);
             if (kept) age(c.at("sounds"));
-            pc::Dos& dos = t.machine.dos;
+            pc::Dos& dos = t.machine.dos();
             ASSERT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), (Names{a.first_shown}));
             ASSERT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.first_shown), a.first);
 
@@ -188,7 +188,7 @@ TEST(KeptNames, AFreedNameIsNotMadeOverTheNewcomerThatHoldsItsSpelling) {
     TestMachine t;
     TempFolder& c = t.mount_temp(2);
     c.write_file("Song.qv1", "old");
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1"}));
     c.write_file("SONG.QV1", "newcomer");
     std::string alias = pc::alias_for("SONG.QV1", 0);
@@ -234,7 +234,7 @@ protected:
     }
     TempFolder folder_;
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     std::shared_ptr<FixedStampStorage> storage_;
     std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
 };
@@ -292,7 +292,7 @@ TEST(KeptNames, AMemoryDriveChangedBehindDosBackIsSeen) {
     TestMachine t;
     auto drive = t.mount_memory(2);
     drive->put_file("Long Name/bell.qv1", "bell");
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
     ASSERT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
     drive->put_file("Long Name/gong.qv1", "gong");

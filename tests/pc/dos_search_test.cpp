@@ -35,10 +35,10 @@ protected:
             c_.write_file(n, "data");
         c_.make_folder("DIR.QV");
         c_.write_file(".hidden.qv1", "h");
-        t.machine.dos.select_drive(2);
+        t.machine.dos().select_drive(2);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos;
+    pc::Dos& dos = t.machine.dos();
     TempFolder& c_ = t.mount_temp(2);
 };
 
@@ -179,9 +179,9 @@ TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
 TEST(SearchMany, AThousandFilesAreAllFoundOnce) {
     TestMachine t;
     TempFolder& c = t.mount_temp(2);
-    t.machine.dos.select_drive(2);
+    t.machine.dos().select_drive(2);
     for (int i = 0; i < 1000; ++i) c.write_file("snd" + std::to_string(i) + ".qv" + std::to_string(i % 10), "x");
-    Names found = find_all(t.machine.dos, "*.QV?");
+    Names found = find_all(t.machine.dos(), "*.QV?");
     EXPECT_EQ(found.size(), 1000u);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 1000u);
     EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
@@ -201,7 +201,7 @@ TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
         TempFolder& c_ = t.mount_temp(2);
         c_.write_file("small.txt", "s");
         std::filesystem::resize_file(c_.write_file("BIG.DAT", ""), uintmax_t(c.size));
-        pc::Dos& dos = t.machine.dos;
+        pc::Dos& dos = t.machine.dos();
         EXPECT_EQ(find_all(dos, "C:\\*.*"), c.seen ? Names({"BIG.DAT", "SMALL.TXT"}) : Names({"SMALL.TXT"})) << c.size;
         machine::FindData dta;
         EXPECT_EQ(dos.find_first("C:\\BIG.DAT", 0, dta), c.seen ? 1 : 0) << c.size;

@@ -8,7 +8,7 @@ using support::TestMachine;
 
 TEST(Vectors, SavedAndRestoredThroughTheTableAsAProgramDoes) {
     TestMachine t;
-    pc::Interrupts& ints = t.machine.interrupts;
+    pc::Interrupts& ints = t.machine.interrupts();
     machine::FarPtr original = ints.get_vector(0x1B);
     int mine = 0;
     ints.disable();
@@ -28,7 +28,7 @@ TEST(Vectors, SavedAndRestoredThroughTheTableAsAProgramDoes) {
 
 TEST(Vectors, AHandlerMayChainToTheOneBefore) {
     TestMachine t;
-    pc::Interrupts& ints = t.machine.interrupts;
+    pc::Interrupts& ints = t.machine.interrupts();
     std::string order;
     ints.set_vector(0x24, ints.add_handler([&](machine::Regs& r) {
         order += "old";
@@ -50,13 +50,13 @@ TEST(Vectors, AHandlerMayChainToTheOneBefore) {
 
 TEST(Vectors, DosPutsBackBreakAndCriticalVectorsAndDropsTheProgramsHandlers) {
     TestMachine t;
-    pc::Interrupts& ints = t.machine.interrupts;
+    pc::Interrupts& ints = t.machine.interrupts();
     machine::FarPtr v23 = ints.get_vector(0x23), v24 = ints.get_vector(0x24), v1b = ints.get_vector(0x1B);
     size_t handlers = ints.handler_count();
     auto program = [](machine::Machine& m, int, char**) {
-        m.interrupts.disable();
-        m.interrupts.set_vector(0x23, m.interrupts.add_handler([](machine::Regs&) {}));
-        m.interrupts.set_vector(0x24, m.interrupts.add_handler([](machine::Regs&) {}));
+        m.interrupts().disable();
+        m.interrupts().set_vector(0x23, m.interrupts().add_handler([](machine::Regs&) {}));
+        m.interrupts().set_vector(0x24, m.interrupts().add_handler([](machine::Regs&) {}));
         return 0;  // leaves both hooked and interrupts off
     };
     pc::ProgramEnd end;
@@ -83,14 +83,14 @@ TEST(Vectors, DefaultBreakHandlerEndsTheProgramWithCaret) {
 
 TEST(Vectors, HandlerAddressesStayUniqueOverManyPrograms) {
     TestMachine t;
-    machine::FarPtr break_handler = t.machine.interrupts.get_vector(0x23);
+    machine::FarPtr break_handler = t.machine.interrupts().get_vector(0x23);
     auto program = [](machine::Machine& m, int, char**) {
         static int n;
-        for (int i = 0; i < 10; ++i) m.interrupts.add_handler([](machine::Regs&) { ++n; });
+        for (int i = 0; i < 10; ++i) m.interrupts().add_handler([](machine::Regs&) { ++n; });
         return 0;
     };
     for (int i = 0; i < 500; ++i) pc::run_program(t.machine, program, {});
-    EXPECT_TRUE(t.machine.interrupts.has_handler(break_handler));
+    EXPECT_TRUE(t.machine.interrupts().has_handler(break_handler));
     t.frontend.type_on_wait_key(machine::k_key_ctrl_c);
     auto reader = [](machine::Machine& m, int, char**) {
         machine::console_read_key(m);

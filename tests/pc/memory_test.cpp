@@ -41,24 +41,24 @@ TEST(MemoryBlocks, ResizeGrowsOnlyIntoFreeSpace) {
 
 TEST(MemoryBlocks, AProgramsBlocksGoBackWhenItEnds) {
     TestMachine t;
-    uint16_t before = t.machine.blocks.largest_free();
+    uint16_t before = t.machine.blocks().largest_free();
     static uint16_t seg;
     auto program = [](machine::Machine& m, int, char**) {
-        seg = m.blocks.allocate(0x2000);  // 128 KB, more than one segment
+        seg = m.blocks().allocate(0x2000);  // 128 KB, more than one segment
         return seg ? 0 : 1;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 0);
-    EXPECT_EQ(t.machine.blocks.block_paragraphs(seg), 0u);
-    EXPECT_EQ(t.machine.blocks.largest_free(), before);
+    EXPECT_EQ(t.machine.blocks().block_paragraphs(seg), 0u);
+    EXPECT_EQ(t.machine.blocks().largest_free(), before);
 }
 
 TEST(MemoryBlocks, ConventionalMemorySizeBoundsTheArena) {
     pc::MachineConfig small;
     small.conventional_kb = 256;
     TestMachine t(small);
-    uint32_t free_bytes = uint32_t(t.machine.blocks.largest_free()) * 16;
+    uint32_t free_bytes = uint32_t(t.machine.blocks().largest_free()) * 16;
     EXPECT_LT(free_bytes, 256u * 1024);
-    EXPECT_EQ(t.machine.blocks.allocate(uint16_t(free_bytes / 16 + 1)), 0);
+    EXPECT_EQ(t.machine.blocks().allocate(uint16_t(free_bytes / 16 + 1)), 0);
 }
 
 TEST(Heap, LimitAndFailureHook) {
@@ -155,9 +155,9 @@ TEST(BiosData, PrinterPortsAndTheFlagsProbe) {
     pc::MachineConfig config;
     config.printer_ports = {0x378, 0x278};
     TestMachine t(config);
-    EXPECT_EQ(t.machine.memory.read16(0x408), 0x378);
-    EXPECT_EQ(t.machine.memory.read16(0x40A), 0x278);
-    EXPECT_EQ(t.machine.memory.read16(0x40C), 0);
+    EXPECT_EQ(t.machine.memory().read16(0x408), 0x378);
+    EXPECT_EQ(t.machine.memory().read16(0x40A), 0x278);
+    EXPECT_EQ(t.machine.memory().read16(0x40C), 0);
 
     struct Case {
         pc::CpuClass cls;

@@ -9,7 +9,7 @@ using support::TestMachine;
 class ScreenTest : public ::testing::Test {
 protected:
     TestMachine t;
-    pc::Screen& screen = t.machine.screen;
+    pc::Screen& screen = t.machine.screen();
 };
 
 TEST_F(ScreenTest, WindowBoundsOutsideTheScreenAreIgnored) {
@@ -113,8 +113,8 @@ TEST_F(ScreenTest, DosCharacterOutputKeepsTheCellColour) {
     screen.set_cell(3, 6, ' ', 0x1F);
     screen.set_text_color(2);
     screen.goto_xy(5, 3);
-    t.machine.console.write_char('A');
-    t.machine.console.write_char('B');
+    t.machine.console().write_char('A');
+    t.machine.console().write_char('B');
     EXPECT_EQ(screen.char_at(3, 5), 'A');
     EXPECT_EQ(screen.attr_at(3, 5), 0x4E);
     EXPECT_EQ(screen.attr_at(3, 6), 0x1F);
@@ -136,7 +136,7 @@ TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
     screen.set_text_background(1);
     screen.set_cell(25, 1, 'a', 0x07);
     screen.set_cell(25, 80, 'z', 0x4E);
-    for (int i = 0; i < 14; ++i) t.machine.console.write_char('\n');  // one past row 25
+    for (int i = 0; i < 14; ++i) t.machine.console().write_char('\n');  // one past row 25
     EXPECT_EQ(screen.cursor_row(), 25);
     EXPECT_EQ(screen.char_at(1, 1), 'S');  // the top line went away
     EXPECT_EQ(screen.char_at(24, 1), 'a');

@@ -37,7 +37,7 @@ TEST(Bounds, OnlyWhatLiesInsideTheAddressSpaceIsPlayed) {
         UnitMachine b;
         // Loud bytes at the top of memory, and in the vector table that a
         // read wrapping past 1 MiB would reach.
-        b.machine.memory.fill(0xFFF00, 0xF0, 0x100);
+        b.machine.memory().fill(0xFFF00, 0xF0, 0x100);
         SoundHeader h;
         h.kind = 1;
         h.flags = c.flags;

@@ -26,16 +26,16 @@ TEST(Install, ClientFindsSignatureValuesAndStatusBehindVector65) {
     for (const Case& c : cases) {
         UnitMachine b(c.options);
         machine::FarPtr entry = b.unit->entry_point();
-        EXPECT_TRUE(machine::same_address(b.machine.memory.read_far(k_driver_vector_address), entry));
+        EXPECT_TRUE(machine::same_address(b.machine.memory().read_far(k_driver_vector_address), entry));
         DriverInfo info;
         ASSERT_EQ(find_driver(b.machine, info), 1);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(info.values[i], c.values[i]) << "value " << i;
         EXPECT_TRUE(machine::same_address(info.status, machine::far_add(entry, 30)));
         char signature[17] = {};
-        b.machine.memory.read_block(machine::linear(entry) + 2, signature, 16);
+        b.machine.memory().read_block(machine::linear(entry) + 2, signature, 16);
         EXPECT_STREQ(signature, "QUAVOX VER 1.100");
         // A short jump over the data, as a resident entry starts.
-        EXPECT_EQ(b.machine.memory.read8(entry), 0xEB);
+        EXPECT_EQ(b.machine.memory().read8(entry), 0xEB);
     }
 }
 
@@ -96,16 +96,16 @@ int find_and_set_level(machine::Machine& m, int, char**) {
 TEST(Install, UnitStaysResidentAcrossProgramsAndLeavesWhenDestroyed) {
     UnitMachine b;
     machine::FarPtr entry = b.unit->entry_point();
-    EXPECT_GT(b.machine.blocks.block_paragraphs(entry.seg), 0u);
+    EXPECT_GT(b.machine.blocks().block_paragraphs(entry.seg), 0u);
     EXPECT_EQ(pc::run_program(b.machine, find_and_set_level, {}), 0);
     EXPECT_EQ(pc::run_program(b.machine, find_and_set_level, {}), 0);  // DOS took back the program's blocks, not the unit's
     EXPECT_EQ(b.status().level(), 43);
     b.unit.reset();
-    EXPECT_EQ(b.machine.blocks.block_paragraphs(entry.seg), 0u);
-    EXPECT_FALSE(b.machine.interrupts.has_handler(entry));
+    EXPECT_EQ(b.machine.blocks().block_paragraphs(entry.seg), 0u);
+    EXPECT_FALSE(b.machine.interrupts().has_handler(entry));
     DriverInfo info;
     EXPECT_EQ(find_driver(b.machine, info), 0);
-    b.machine.memory.write_far(k_driver_vector_address, entry);  // a stale vector finds nothing either
+    b.machine.memory().write_far(k_driver_vector_address, entry);  // a stale vector finds nothing either
     EXPECT_EQ(find_driver(b.machine, info), 0);
 }
 

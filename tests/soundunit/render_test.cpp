@@ -101,7 +101,7 @@ TEST(Render, LevelWrittenInPlaceTakesEffectAtTheNextBlock) {
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(800, 255));
     b.play(k_sound_at);
     EXPECT_EQ(b.render(1)[0], 127 * 256);
-    b.machine.memory.write8(machine::linear(b.info.status) + k_status_level, 0);
+    b.machine.memory().write8(machine::linear(b.info.status) + k_status_level, 0);
     EXPECT_EQ(b.render(1)[0], 0);
 }
 
@@ -202,7 +202,7 @@ TEST(Render, OutputOffReadsNothingMore) {
     b.call(k_fn_enable_output, 0);
     // The program takes its memory back and fills it with something else:
     // nothing of it may be heard.
-    b.machine.memory.fill(machine::linear(k_sound_at), 255, 8020);
+    b.machine.memory().fill(machine::linear(k_sound_at), 255, 8020);
     EXPECT_EQ(b.render(4410), std::vector<int16_t>(8820, 0));
     EXPECT_EQ(b.status().playing(), 0);
 }
@@ -215,8 +215,8 @@ TEST(Render, HeaderIsTakenWhenTheVoiceStarts) {
     b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(8000, 200));
     b.play(k_sound_at);
     b.render(100);
-    b.machine.memory.write32(machine::linear(k_sound_at) + 16, 10);  // frames
-    b.machine.memory.write8(machine::linear(k_sound_at) + 1, k_flag_stereo);
+    b.machine.memory().write32(machine::linear(k_sound_at) + 16, 10);  // frames
+    b.machine.memory().write8(machine::linear(k_sound_at) + 1, k_flag_stereo);
     std::vector<int16_t> out = b.render(4410);
     EXPECT_EQ(out[8818], 72 * 256);  // still the mono sound, on both sides
     EXPECT_EQ(out[8819], 72 * 256);

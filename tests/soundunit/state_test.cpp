@@ -69,7 +69,7 @@ TEST(State, LevelWrittenInPlaceIsKeptWhenTheUnitGoes) {
     TempDir dir;
     {
         UnitMachine b(kept_in(dir.path()));
-        b.machine.memory.write8(machine::linear(b.info.status) + k_status_level, 60);
+        b.machine.memory().write8(machine::linear(b.info.status) + k_status_level, 60);
     }
     EXPECT_EQ(soundunit::load_level(dir.path()), 60);
 }

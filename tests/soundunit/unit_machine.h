@@ -80,7 +80,7 @@ struct UnitMachine : support::TestMachine {
         h.frames = frames >= 0 ? frames : int32_t(bytes.size()) / frame_bytes;
         h.data = machine::far_add(at, k_sound_header_bytes);
         write_sound_header(machine, at, h);
-        machine.memory.write_block(machine::linear(h.data), bytes.data(), bytes.size());
+        machine.memory().write_block(machine::linear(h.data), bytes.data(), bytes.size());
         return at;
     }
 

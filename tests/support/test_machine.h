@@ -21,7 +21,7 @@ struct TestMachine {
     TempFolder& mount_temp(int drive, pc::DriveConfig config = {}) {
         folders.push_back(std::make_unique<TempFolder>());
         config.host_folder = folders.back()->str();
-        machine.dos.mount(drive, config);
+        machine.dos().mount(drive, config);
         return *folders.back();
     }
 
@@ -29,7 +29,7 @@ struct TestMachine {
     std::shared_ptr<pc::MemoryDrive> mount_memory(int drive, pc::DriveConfig config = {}) {
         auto memory = std::make_shared<pc::MemoryDrive>();
         config.storage = memory;
-        machine.dos.mount(drive, config);
+        machine.dos().mount(drive, config);
         return memory;
     }
 

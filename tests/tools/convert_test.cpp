@@ -116,10 +116,10 @@ std::vector<std::string> sound_files_listed(const std::string& folder) {
     support::TestMachine t;
     pc::DriveConfig config;
     config.host_folder = folder;
-    t.machine.dos.mount(2, config);
+    t.machine.dos().mount(2, config);
     std::vector<std::string> names;
     machine::FindData dta;
-    for (int ok = t.machine.dos.find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos.find_next(dta))
+    for (int ok = t.machine.dos().find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos().find_next(dta))
         names.push_back(dta.name);
     return names;
 }

@@ -72,10 +72,10 @@ TEST(CommandLine, SetsTheLevelOrPrintsTheRangeLines) {
 TEST(CommandLine, LeavesScreenVectorAndVideoModeAlone) {
     VolumeMachine b(7);
     b.load_unit(64, 0);
-    machine::FarPtr break_vector = b.machine.interrupts.get_vector(0x23);
+    machine::FarPtr break_vector = b.machine.interrupts().get_vector(0x23);
     EXPECT_EQ(b.run({"12"}), 0);
     EXPECT_TRUE(b.frontend.events.empty());
-    EXPECT_EQ(b.machine.screen.video_mode(), 7);
+    EXPECT_EQ(b.machine.screen().video_mode(), 7);
     EXPECT_TRUE(machine::same_address(b.end.vectors[0x23], break_vector));
     EXPECT_EQ(b.status().level(), 71);
 }
@@ -86,7 +86,7 @@ TEST(StartUp, WithoutTheDriverPrintsTheMessageAndEndsWithOne) {
         b.keys({machine::k_key_esc});
         EXPECT_EQ(b.run(args), 1);
         EXPECT_EQ(b.frontend.output, "\nQUAVOX.SYS or QUAVOX.COM is not loaded\n");
-        EXPECT_EQ(b.machine.screen.video_mode(), 7);
+        EXPECT_EQ(b.machine.screen().video_mode(), 7);
         EXPECT_EQ(b.frontend.waits, 0);  // no key was read
     }
 }

@@ -99,9 +99,9 @@ TEST(KeyLoop, OutputThatComesFreeIsTakenAtTheNextExtendedKey) {
         if (waits == 0) shared.release(*b.unit);  // before Enter: not looked at yet
         if (waits == 1) {                         // before the Left key
             b.status().set_rate(22050);
-            b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_timer_value), 77);
+            b.machine.memory().write8(machine::far_add(b.status_block(), driver::k_status_timer_value), 77);
         }
-        if (waits == 2) b.machine.memory.write8(machine::far_add(b.status_block(), driver::k_status_engaged), 1);
+        if (waits == 2) b.machine.memory().write8(machine::far_add(b.status_block(), driver::k_status_engaged), 1);
     };
     b.keys({machine::k_key_enter});
     b.extended(machine::k_scan_left);
@@ -147,12 +147,12 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
     for (const Case& c : cases) {
         VolumeMachine b(7);
         b.load_unit(30, c.engaged);
-        machine::FarPtr dos_break = b.machine.interrupts.get_vector(0x23);
+        machine::FarPtr dos_break = b.machine.interrupts().get_vector(0x23);
         machine::FarPtr hooked{};
         bool enabled_while_waiting = false;
         b.frontend.before_wait = [&](int) {
-            hooked = b.machine.interrupts.get_vector(0x23);
-            enabled_while_waiting = b.machine.interrupts.enabled();
+            hooked = b.machine.interrupts().get_vector(0x23);
+            enabled_while_waiting = b.machine.interrupts().enabled();
         };
         b.extended(machine::k_scan_up);
         if (c.key != pc::k_key_end_of_input) b.keys({c.key});
@@ -168,11 +168,11 @@ TEST(Leaving, EscCtrlCAndCtrlBreakRestoreEverythingOnce) {
         EXPECT_TRUE(enabled_while_waiting) << c.name;
         EXPECT_TRUE(machine::same_address(b.end.vectors[0x23], dos_break)) << c.name;
         EXPECT_TRUE(b.end.interrupts_enabled) << c.name;
-        EXPECT_EQ(b.machine.screen.video_mode(), 7) << c.name;
+        EXPECT_EQ(b.machine.screen().video_mode(), 7) << c.name;
         EXPECT_EQ(b.frontend.output, "") << c.name;  // not DOS's own "^C"
         for (int r = 1; r <= 25; ++r)
-            EXPECT_EQ(b.machine.screen.row_text(r), std::string(80, ' ')) << c.name << " row " << r;
-        EXPECT_EQ(b.machine.screen.attr_at(1, 8), 0x07) << c.name;
+            EXPECT_EQ(b.machine.screen().row_text(r), std::string(80, ' ')) << c.name << " row " << r;
+        EXPECT_EQ(b.machine.screen().attr_at(1, 8), 0x07) << c.name;
     }
 }
 

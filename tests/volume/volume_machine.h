@@ -68,7 +68,7 @@ constexpr uint8_t k_timer_before = 37;
 class VolumeMachine {
 public:
     explicit VolumeMachine(int start_video_mode = 3) : machine(frontend, time, config_for(start_video_mode)) {
-        frontend.screen = &machine.screen;
+        frontend.screen = &machine.screen();
     }
 
     // engaged: the output is in use by another program for the whole run.
@@ -80,7 +80,7 @@ public:
         o.trace_file = trace_path();
         unit = std::make_unique<soundunit::SoundUnit>(machine, o);
         status().set_rate(k_rate_before);
-        machine.memory.write8(machine::far_add(status_block(), driver::k_status_timer_value), k_timer_before);
+        machine.memory().write8(machine::far_add(status_block(), driver::k_status_timer_value), k_timer_before);
     }
 
     int run(const std::vector<std::string>& args) { return pc::run_program(machine, volume::volume_main, args, &end); }
@@ -112,10 +112,10 @@ public:
         }
         if (machine::is_null(s.block)) return s;
         uint8_t header_bytes[driver::k_sound_header_bytes];
-        machine.memory.read_block(machine::linear(s.block), header_bytes, sizeof header_bytes);
+        machine.memory().read_block(machine::linear(s.block), header_bytes, sizeof header_bytes);
         s.header = driver::sound_header_from_bytes(header_bytes);
         s.samples.resize(k_tone_samples_bytes);
-        machine.memory.read_block(machine::linear(s.header.data), s.samples.data(), s.samples.size());
+        machine.memory().read_block(machine::linear(s.header.data), s.samples.data(), s.samples.size());
         uint32_t image = uint32_t(machine.program_image_segment()) * 16;
         auto inside = [&](machine::FarPtr p, uint32_t n) {
             return machine::linear(p) >= image && machine::linear(p) + n <= image + 0x10000;
