@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "machine/dos.h"
 #include "pc/dos/boot_files.h"
 #include "soundunit/core/load_options.h"
 
@@ -27,10 +28,10 @@ std::string dos_form(const std::string& host_dir) {
     return out;
 }
 
-bool c_reaches(pc::Dos& dos, const std::string& wanted) {
+bool c_reaches(machine::Machine& machine, const std::string& wanted) {
     char dir[64];
-    if (!dos.current_directory(3, dir)) return false;
-    return canonical_or_empty(dos.host_path(std::string("C:\\") + dir)) == wanted;
+    if (!machine::dos_current_directory(machine, 3, dir)) return false;
+    return canonical_or_empty(machine.dos().host_path(std::string("C:\\") + dir)) == wanted;
 }
 
 // The path of `target` inside `root`, with backslashes; false when outside.
@@ -60,7 +61,8 @@ pc::MachineConfig machine_config(const Profile& profile) {
     return config;
 }
 
-Mounts mount_drives(pc::Dos& dos, const Profile& profile, const std::string& working_dir) {
+Mounts mount_drives(machine::Machine& machine, const Profile& profile, const std::string& working_dir) {
+    pc::Dos& dos = machine.dos();
     Mounts mounts;
     for (int d = 0; d < 26; ++d) {
         const auto& drive = profile.drives[size_t(d)];
@@ -73,7 +75,7 @@ Mounts mount_drives(pc::Dos& dos, const Profile& profile, const std::string& wor
         c.start_dir = dos_form(cwd);
         dos.mount(2, c);
         mounts.c_root = c.host_folder;
-        if (cwd.empty() || !c_reaches(dos, cwd)) {
+        if (cwd.empty() || !c_reaches(machine, cwd)) {
             c.host_folder = cwd.empty() ? working_dir : cwd;
             c.start_dir.clear();
             dos.mount(2, c);
@@ -82,7 +84,7 @@ Mounts mount_drives(pc::Dos& dos, const Profile& profile, const std::string& wor
     } else if (profile.drives[2]) {
         mounts.c_root = profile.drives[2]->host_folder;
     }
-    dos.select_drive(profile.default_drive);
+    machine::dos_select_drive(machine, profile.default_drive);
     return mounts;
 }
 

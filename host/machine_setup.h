@@ -20,7 +20,7 @@ pc::MachineConfig machine_config(const Profile& profile);
 // The default C: is the host's root with its current directory at the
 // working directory; when that directory has no DOS path (too long for DOS,
 // or a name DOS cannot reach), C: is the working directory itself.
-Mounts mount_drives(pc::Dos& dos, const Profile& profile, const std::string& working_dir);
+Mounts mount_drives(machine::Machine& machine, const Profile& profile, const std::string& working_dir);
 
 // False when no driver is loaded; else the unit's options, from the profile
 // or, when it says nothing, from drive C:'s start-up files.

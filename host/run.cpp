@@ -143,7 +143,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
     pc::SystemTime time;
     machine::Machine machine(terminal, time, config);
     terminal.attach(machine.screen());
-    Mounts mounts = mount_drives(machine.dos(), profile, cwd);
+    Mounts mounts = mount_drives(machine, profile, cwd);
     DisketteDrives diskettes(machine.dos(), profile);
     if (diskettes.any()) {
         terminal.set_diskette_change([&diskettes] { return diskettes.change(); });

@@ -38,30 +38,6 @@ void load_flags(Machine& m, uint16_t value) { m.cpu().load_flags(value); }
 
 // ---- DOS ----
 
-int dos_default_drive(Machine& m) { return m.dos().default_drive(); }
-int dos_select_drive(Machine& m, int drive) { return m.dos().select_drive(drive); }
-int dos_current_directory(Machine& m, int drive, char out[64]) { return m.dos().current_directory(drive, out); }
-int dos_change_directory(Machine& m, const char* path) { return m.dos().change_directory(path); }
-int dos_make_directory(Machine& m, const char* path) { return m.dos().make_directory(path); }
-int dos_free_space(Machine& m, int drive, DiskFree& out) { return m.dos().free_space(drive, out); }
-int dos_find_first(Machine& m, const char* pattern, int attrib, FindData& dta) {
-    return m.dos().find_first(pattern, attrib, dta);
-}
-int dos_find_next(Machine& m, FindData& dta) { return m.dos().find_next(dta); }
-int dos_create(Machine& m, const char* path, int attrib) { return m.dos().create(path, attrib); }
-int dos_open(Machine& m, const char* path, int mode) { return m.dos().open(path, mode); }
-int dos_close(Machine& m, int handle) { return m.dos().close(handle); }
-long dos_read(Machine& m, int handle, void* buffer, long bytes) { return m.dos().read(handle, buffer, bytes); }
-long dos_write(Machine& m, int handle, const void* buffer, long bytes) { return m.dos().write(handle, buffer, bytes); }
-long dos_seek(Machine& m, int handle, long offset, int origin) { return m.dos().seek(handle, offset, origin); }
-int dos_delete_file(Machine& m, const char* path) { return m.dos().delete_file(path); }
-int dos_rename_file(Machine& m, const char* from, const char* to) { return m.dos().rename_file(from, to); }
-int dos_get_attributes(Machine& m, const char* path, int& attrib) { return m.dos().get_attributes(path, attrib); }
-int dos_true_name(Machine& m, const char* path, char* out, size_t out_bytes) {
-    return m.dos().true_name(path, out, out_bytes);
-}
-int dos_last_error(Machine& m) { return m.dos().last_error(); }
-long dos_time_of_day_seconds(Machine& m) { return m.dos().time_of_day_seconds(); }
 uint16_t dos_allocate_memory(Machine& m, uint16_t paragraphs) { return m.blocks().allocate(paragraphs); }
 int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks().release(segment); }
 

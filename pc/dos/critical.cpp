@@ -81,7 +81,7 @@ int check_disk(Dos::State& s, int drive, bool write) {
 }
 
 void Dos::install_default_critical_error_handler() {
-    machine::Machine& m = machine_;
+    machine::Machine& m = state_->machine;
     machine::FarPtr handler = m.interrupts().add_handler([&m](machine::Regs& regs) {
         std::string what = regs.di == k_code_write_protect ? "Write protect error " : "Not ready ";
         what += (regs.ah() & 0x01) ? "writing" : "reading";

@@ -11,13 +11,14 @@
 
 namespace pc {
 
-Dos::Dos(machine::Machine& machine) : machine_(machine), state_(std::make_unique<State>(machine)) {}
+Dos::Dos(machine::Machine& machine) : state_(std::make_unique<State>(machine)) {}
 
 Dos::~Dos() { close_all_files(); }
 
-int Dos::failed(int error) {
-    last_error_ = error;
-    return 0;
+Dos::State& dos_state(machine::Machine& m) { return m.dos().state(); }
+
+bool drive_mounted(const Dos::State& s, int drive) {
+    return drive >= 0 && drive < k_drive_count && s.drives[size_t(drive)].mounted;
 }
 
 void Dos::mount(int drive, const DriveConfig& config) {
@@ -46,9 +47,7 @@ void Dos::unmount(int drive) {
     state_->drives[size_t(drive)] = Drive{};
 }
 
-bool Dos::is_mounted(int drive) const {
-    return drive >= 0 && drive < k_drive_count && state_->drives[size_t(drive)].mounted;
-}
+bool Dos::is_mounted(int drive) const { return drive_mounted(*state_, drive); }
 
 std::string Dos::host_path(const std::string& dos_path) {
     Resolved r;
@@ -56,66 +55,69 @@ std::string Dos::host_path(const std::string& dos_path) {
     return r.host.string();
 }
 
-int Dos::default_drive() const { return state_->default_drive; }
+}  // namespace pc
 
-int Dos::select_drive(int drive) {
+namespace machine {
+
+using namespace pc;
+
+int dos_default_drive(Machine& m) { return dos_state(m).default_drive; }
+
+int dos_select_drive(Machine& m, int drive) {
+    Dos::State& s = dos_state(m);
     // DOS leaves the default alone for a letter it does not know.
-    if (is_mounted(drive)) state_->default_drive = drive;
+    if (drive_mounted(s, drive)) s.default_drive = drive;
     return k_drive_count;  // LASTDRIVE=Z
 }
 
-int Dos::current_directory(int drive, char out[64]) {
+int dos_current_directory(Machine& m, int drive, char out[64]) {
+    Dos::State& s = dos_state(m);
     out[0] = 0;
-    int d = drive == 0 ? state_->default_drive : drive - 1;
-    if (!is_mounted(d)) return failed(machine::k_err_invalid_drive);
-    std::string text = dos_dir_text(state_->drives[size_t(d)].cwd);
+    int d = drive == 0 ? s.default_drive : drive - 1;
+    if (!drive_mounted(s, d)) return failed(s, machine::k_err_invalid_drive);
+    std::string text = dos_dir_text(s.drives[size_t(d)].cwd);
     size_t n = std::min(text.size(), k_dos_dir_max);
     std::memcpy(out, text.data(), n);
     out[n] = 0;
     return 1;
 }
 
-int Dos::change_directory(const char* path) {
+int dos_change_directory(Machine& m, const char* path) {
+    Dos::State& s = dos_state(m);
     std::string p = path ? path : "";
-    int drive = path_drive(*state_, p);
-    if (int e = check_disk(*state_, drive, false)) return failed(e);
+    int drive = path_drive(s, p);
+    if (int e = check_disk(s, drive, false)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(*state_, p, r)) return failed(e);
+    if (int e = resolve_path(s, p, r)) return failed(s, e);
     if (r.kind != HostKind::folder || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
-        return failed(machine::k_err_path_not_found);
-    state_->drives[size_t(r.drive)].cwd = r.dos_parts;
+        return failed(s, machine::k_err_path_not_found);
+    s.drives[size_t(r.drive)].cwd = r.dos_parts;
     return 1;
 }
 
-int Dos::make_directory(const char* path) {
+int dos_make_directory(Machine& m, const char* path) {
+    Dos::State& s = dos_state(m);
     std::string p = path ? path : "";
-    int drive = path_drive(*state_, p);
-    if (int e = check_disk(*state_, drive, true)) return failed(e);
+    int drive = path_drive(s, p);
+    if (int e = check_disk(s, drive, true)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(*state_, p, r)) return failed(e);
-    if (r.kind != HostKind::missing) return failed(machine::k_err_access_denied);
+    if (int e = resolve_path(s, p, r)) return failed(s, e);
+    if (r.kind != HostKind::missing) return failed(s, machine::k_err_access_denied);
     if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
-        return failed(machine::k_err_path_not_found);
-    bool made = state_->drives[size_t(r.drive)].storage->make_folder(r.host);
-    forget_listings(*state_);
-    if (!made) return failed(machine::k_err_access_denied);
+        return failed(s, machine::k_err_path_not_found);
+    bool made = s.drives[size_t(r.drive)].storage->make_folder(r.host);
+    forget_listings(s);
+    if (!made) return failed(s, machine::k_err_access_denied);
     return 1;
 }
 
-void Dos::time_of_day(int& hours, int& minutes, int& seconds, int& hundredths) {
-    drive_call(*state_, -1);
-    uint64_t ms = machine_.time().now_ms();
-    machine_.time().idle();
-    hours = int(ms / 3600000 % 24);
-    minutes = int(ms / 60000 % 60);
-    seconds = int(ms / 1000 % 60);
-    hundredths = int(ms / 10 % 100);
+long dos_time_of_day_seconds(Machine& m) {
+    drive_call(dos_state(m), -1);
+    uint64_t ms = m.time().now_ms();
+    m.time().idle();
+    return long(ms / 1000 % 86400);
 }
 
-long Dos::time_of_day_seconds() {
-    int h, m, s, c;
-    time_of_day(h, m, s, c);
-    return long(h) * 3600 + m * 60 + s;
-}
+int dos_last_error(Machine& m) { return dos_state(m).last_error; }
 
-}  // namespace pc
+}  // namespace machine

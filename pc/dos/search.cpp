@@ -72,32 +72,57 @@ uint32_t search_number(const machine::FindData& dta) {
 
 void set_search_number(machine::FindData& dta, uint32_t n) { std::memcpy(dta.search_state, &n, sizeof n); }
 
+int take_next_match(Dos::State& s, machine::FindData& dta) {
+    auto found = s.searches.find(search_number(dta));
+    if (found == s.searches.end()) return failed(s, machine::k_err_no_more_files);
+    Search& search = found->second;
+    if (search.next >= search.matches.size()) {
+        s.searches.erase(found);
+        return failed(s, machine::k_err_no_more_files);
+    }
+    const SearchMatch& m = search.matches[search.next++];
+    dta.attrib = m.attrib;
+    dta.time = m.time;
+    dta.date = m.date;
+    dta.size = m.size;
+    std::memset(dta.name, 0, sizeof dta.name);
+    std::memcpy(dta.name, m.name.data(), std::min(m.name.size(), sizeof dta.name - 1));
+    return 1;
+}
+
 }  // namespace
 
-int Dos::find_first(const char* pattern, int attrib, machine::FindData& dta) {
+}  // namespace pc
+
+namespace machine {
+
+using namespace pc;
+
+int dos_find_first(Machine& m, const char* pattern, int attrib, FindData& dta) {
+    Dos::State& s = dos_state(m);
     // A search begun again in the same area replaces the one it held.
-    state_->searches.erase(search_number(dta));
+    s.searches.erase(search_number(dta));
     set_search_number(dta, 0);
     Search search;
     std::string p = pattern ? pattern : "";
-    int drive = path_drive(*state_, p);
+    int drive = path_drive(s, p);
     search.drive = drive;
-    if (int e = check_disk(*state_, drive, false)) return failed(e);
+    if (int e = check_disk(s, drive, false)) return failed(s, e);
     std::string folder_path, name;
     split_pattern(p, folder_path, name);
     Resolved r;
-    if (int e = resolve_path(*state_, folder_path, r)) return failed(e);
-    if (r.kind != HostKind::folder) return failed(machine::k_err_path_not_found);
+    if (int e = resolve_path(s, folder_path, r)) return failed(s, e);
+    if (r.kind != HostKind::folder) return failed(s, machine::k_err_path_not_found);
     // There is no volume label on these disks.
-    if (name.empty() || attrib == machine::k_attr_volume) return failed(machine::k_err_no_more_files);
+    if (name.empty() || attrib == machine::k_attr_volume) return failed(s, machine::k_err_no_more_files);
 
     std::string fcb = fcb_pattern(name);
     uint8_t excluded = uint8_t(k_attr_special_bits & ~attrib);
-    const DriveStorage& storage = *state_->drives[size_t(r.drive)].storage;
+    const DriveStorage& storage = *s.drives[size_t(r.drive)].storage;
     // A subdirectory begins with its "." and ".." entries, as on a DOS disk.
     LastTime last;
     EntryInfo folder = r.dos_parts.empty() ? storage.info(r.host) : r.info;
-    if (folder.kind != HostKind::folder) return failed(machine::k_err_path_not_found);
+    if (folder.kind != HostKind::folder) return failed(s, machine::k_err_path_not_found);
     if (!r.dos_parts.empty() && !(excluded & machine::k_attr_directory)) {
         for (const char* dots : {".", ".."}) {
             if (!fcb_matches(fcb, dots)) continue;
@@ -108,7 +133,7 @@ int Dos::find_first(const char* pattern, int attrib, machine::FindData& dta) {
     // the matches.
     std::vector<FolderName> scratch;
     std::vector<const FolderName*> named;
-    for (const auto& entry : state_->drives[size_t(r.drive)].listings.names(storage, r.host, scratch))
+    for (const auto& entry : s.drives[size_t(r.drive)].listings.names(storage, r.host, scratch))
         if (fcb_matches(fcb, entry.dos)) named.push_back(&entry);
     std::vector<const std::string*> hosts;
     hosts.reserve(named.size());
@@ -122,36 +147,19 @@ int Dos::find_first(const char* pattern, int attrib, machine::FindData& dta) {
         if (a & excluded) continue;
         search.matches.push_back(make_match(named[i]->dos, e, a, last));
     }
-    if (search.matches.empty()) return failed(machine::k_err_no_more_files);
-    uint32_t number = state_->next_search++;
-    if (number == 0) number = state_->next_search++;  // 0 is no search
-    state_->searches[number] = std::move(search);
+    if (search.matches.empty()) return failed(s, machine::k_err_no_more_files);
+    uint32_t number = s.next_search++;
+    if (number == 0) number = s.next_search++;  // 0 is no search
+    s.searches[number] = std::move(search);
     set_search_number(dta, number);
-    return take_next_match(dta);
+    return take_next_match(s, dta);
 }
 
-int Dos::find_next(machine::FindData& dta) {
-    auto found = state_->searches.find(search_number(dta));
-    if (found != state_->searches.end()) drive_call(*state_, found->second.drive);
-    return take_next_match(dta);
+int dos_find_next(Machine& m, FindData& dta) {
+    Dos::State& s = dos_state(m);
+    auto found = s.searches.find(search_number(dta));
+    if (found != s.searches.end()) drive_call(s, found->second.drive);
+    return take_next_match(s, dta);
 }
 
-int Dos::take_next_match(machine::FindData& dta) {
-    auto found = state_->searches.find(search_number(dta));
-    if (found == state_->searches.end()) return failed(machine::k_err_no_more_files);
-    Search& search = found->second;
-    if (search.next >= search.matches.size()) {
-        state_->searches.erase(found);
-        return failed(machine::k_err_no_more_files);
-    }
-    const SearchMatch& m = search.matches[search.next++];
-    dta.attrib = m.attrib;
-    dta.time = m.time;
-    dta.date = m.date;
-    dta.size = m.size;
-    std::memset(dta.name, 0, sizeof dta.name);
-    std::memcpy(dta.name, m.name.data(), std::min(m.name.size(), sizeof dta.name - 1));
-    return 1;
-}
-
-}  // namespace pc
+}  // namespace machine

@@ -64,12 +64,19 @@ Geometry geometry_for(uint64_t n) {
 
 }  // namespace
 
-int Dos::free_space(int drive, machine::DiskFree& out) {
+}  // namespace pc
+
+namespace machine {
+
+using namespace pc;
+
+int dos_free_space(Machine& m, int drive, DiskFree& out) {
+    Dos::State& s = dos_state(m);
     out = machine::DiskFree{};
-    int d = drive == 0 ? state_->default_drive : drive - 1;
-    if (!is_mounted(d)) return failed(machine::k_err_invalid_drive);
-    if (int e = check_disk(*state_, d, false)) return failed(e);
-    const Drive& dr = state_->drives[size_t(d)];
+    int d = drive == 0 ? s.default_drive : drive - 1;
+    if (!drive_mounted(s, d)) return failed(s, machine::k_err_invalid_drive);
+    if (int e = check_disk(s, d, false)) return failed(s, e);
+    const Drive& dr = s.drives[size_t(d)];
     uint64_t disk_free = 0, disk_total = 0;
     bool have_disk = dr.storage->space(disk_free, disk_total);
     uint64_t free_bytes = 0;
@@ -85,4 +92,4 @@ int Dos::free_space(int drive, machine::DiskFree& out) {
     return 1;
 }
 
-}  // namespace pc
+}  // namespace machine

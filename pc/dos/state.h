@@ -108,7 +108,28 @@ struct Dos::State {
     std::map<int, OpenFile> files;  // by handle
     std::map<uint32_t, Search> searches;  // by number; a finished search is dropped
     uint32_t next_search = 1;
+    int last_error = 0;  // what dos_last_error gives
 };
+
+// The DOS state of a machine, for the services' definitions.
+Dos::State& dos_state(machine::Machine& m);
+
+bool drive_mounted(const Dos::State& s, int drive);
+
+// A service's failure: the error kept for dos_last_error, and what the
+// service gives then (0, or -1 for those that give a handle or a count).
+inline int failed(Dos::State& s, int error) {
+    s.last_error = error;
+    return 0;
+}
+inline int handle_failed(Dos::State& s, int error) {
+    failed(s, error);
+    return -1;
+}
+inline long long_failed(Dos::State& s, int error) {
+    failed(s, error);
+    return -1;
+}
 
 // ---- 8.3 names (dos_names.cpp) ----
 

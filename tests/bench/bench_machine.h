@@ -43,7 +43,7 @@ inline void write_numbered_sounds(const support::TempFolder& folder, int n) {
 // A machine with drive C: on a fresh folder, made current, and the sound
 // unit loaded behind vector 65h (no audio output: tests move it by hand).
 struct SoundMachine {
-    explicit SoundMachine(const pc::MachineConfig& config = {}) : t(config) { t.machine.dos().select_drive(2); }
+    explicit SoundMachine(const pc::MachineConfig& config = {}) : t(config) { machine::dos_select_drive(t.machine, 2); }
 
     soundunit::UnitOptions unit_options() {
         soundunit::UnitOptions o;

@@ -36,8 +36,8 @@ void BM_CopyFile1MB(benchmark::State& state) {
     a.write_file("BIG.DAT", file_of(k_file_bytes));
     c.make_folder("QUAVOX");
     machine::Machine& m = t.machine;
-    m.dos().select_drive(2);
-    m.dos().change_directory("\\QUAVOX");
+    machine::dos_select_drive(m, 2);
+    machine::dos_change_directory(m, "\\QUAVOX");
     Install in(m);
     in.state.copy_buffer = static_cast<char*>(m.heap().malloc(k_copy_buffer_bytes));
     in.state.start_drive = 0;

@@ -9,13 +9,13 @@ namespace {
 void BM_DirectorySearch1000(benchmark::State& state) {
     support::TestMachine t;
     support::TempFolder& c = t.mount_temp(2);
-    t.machine.dos().select_drive(2);
+    machine::dos_select_drive(t.machine, 2);
     bench::write_numbered_sounds(c, 1000);
     int found = 0;
     for (auto _ : state) {
         machine::FindData dta;
         found = 0;
-        for (int ok = t.machine.dos().find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos().find_next(dta)) ++found;
+        for (int ok = machine::dos_find_first(t.machine, "C:\\*.QV?", 0, dta); ok; ok = machine::dos_find_next(t.machine, dta)) ++found;
         benchmark::DoNotOptimize(found);
     }
     state.counters["files"] = found;
@@ -36,7 +36,7 @@ void BM_PathLookUpThroughLongNames(benchmark::State& state) {
     }
     c.write_file(host + "bell.qv1", "bell");
     machine::FindData dta;
-    if (!t.machine.dos().find_first("C:\\WORK\\B*.*", machine::k_attr_directory, dta)) state.SkipWithError("no folder");
+    if (!machine::dos_find_first(t.machine, "C:\\WORK\\B*.*", machine::k_attr_directory, dta)) state.SkipWithError("no folder");
     std::string path = std::string("C:\\WORK\\") + reinterpret_cast<const char*>(dta.name) + "\\SAMPLES\\my sounds\\BELL.QV1";
     size_t found = 0;
     for (auto _ : state) {

@@ -15,7 +15,7 @@ TEST(DrivesOnBothMachines, AnUnknownLetterLeavesTheCurrentDrive) {
     support::TestMachine t;
     t.mount_temp(2);
     t.mount_temp(3);
-    t.machine.dos().select_drive(2);
+    machine::dos_select_drive(t.machine, 2);
     drive_script::run(t.machine);
     const std::string expected =
         "select A: current C:, a file made\n"

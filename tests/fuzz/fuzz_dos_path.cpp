@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(text, data, size);
     normalize_path(text);
 
-    if (!t.machine.dos().change_directory("C:\\")) __builtin_trap();
-    if (t.machine.dos().change_directory(text)) {
+    if (!machine::dos_change_directory(t.machine, "C:\\")) __builtin_trap();
+    if (machine::dos_change_directory(t.machine, text)) {
         char cwd[64];
-        if (!t.machine.dos().current_directory(0, cwd)) __builtin_trap();
+        if (!machine::dos_current_directory(t.machine, 0, cwd)) __builtin_trap();
         std::string host = t.machine.dos().host_path(std::string("C:\\") + cwd);
         if (host.rfind(drive->root().string(), 0) != 0) __builtin_trap();  // never outside the drive
     }

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drive.read_only = true;
         return drive;
     }());
-    static bool selected = t.machine.dos().select_drive(0) > 0;
+    static bool selected = machine::dos_select_drive(t.machine, 0) > 0;
     if (!selected) __builtin_trap();
     drive->put_file("INSTALL.DAT", std::string(reinterpret_cast<const char*>(data), size));
 

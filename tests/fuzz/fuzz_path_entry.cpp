@@ -36,7 +36,7 @@ int path_entry_main(machine::Machine& machine, int, char**) {
         size_t n = strnlen(out, k_dir_bytes);
         if (n >= size_t(k_dir_bytes) || n < 3 || out[1] != ':' || out[2] != '\\' || out[n - 1] != '\\')
             __builtin_trap();
-        if (out[0] - 'A' != machine.dos().default_drive() || l.current_drive != out[0] - 'A' + 1) __builtin_trap();
+        if (out[0] - 'A' != machine::dos_default_drive(machine) || l.current_drive != out[0] - 'A' + 1) __builtin_trap();
         if (out[0] == 'C') {
             std::string dir(out, n > 3 ? n - 1 : n);
             std::string host = machine.dos().host_path(dir);
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
 
     t.frontend.start_afresh();
-    t.machine.dos().select_drive(4);
-    if (!t.machine.dos().change_directory("E:\\")) __builtin_trap();
-    t.machine.dos().select_drive(2);
-    if (!t.machine.dos().change_directory("C:\\")) __builtin_trap();
+    machine::dos_select_drive(t.machine, 4);
+    if (!machine::dos_change_directory(t.machine, "E:\\")) __builtin_trap();
+    machine::dos_select_drive(t.machine, 2);
+    if (!machine::dos_change_directory(t.machine, "C:\\")) __builtin_trap();
     // A 0 and the byte after it are an extended key and its scan code.
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == 0 && i + 1 < size) t.frontend.type_on_wait_extended(data[++i]);

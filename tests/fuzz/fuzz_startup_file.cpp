@@ -22,7 +22,7 @@ int edit_main(machine::Machine& machine, int, char**) {
     in.state.copy_buffer = static_cast<char*>(machine.heap().malloc(k_copy_buffer_bytes));
     std::strcpy(in.state.dest_path, "C:\\QUAVOX");
     split_destination(in, in.state.dest_path);
-    machine.dos().select_drive(2);
+    machine::dos_select_drive(machine, 2);
     edit_startup_file(in, g_config);
     place_staged_file(in);
     return 0;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c->put_folder("QUAVOX");
     c->put_file(name, before);
     t.frontend.start_afresh();
-    t.machine.dos().select_drive(0);
+    machine::dos_select_drive(t.machine, 0);
     t.frontend.type_on_wait("1\r");
     int code = pc::run_program(t.machine, edit_main, {});
     std::string after;

@@ -140,8 +140,8 @@ int machine(machine::Machine& m, int argc, char** argv) {
     machine::FarPtr driver = m.interrupts().get_vector(0x65);
     machine::console_print(m, "driver=%d\n", driver.seg != 0 || driver.off != 0 ? 1 : 0);
     char dir[64];
-    m.dos().current_directory(0, dir);
-    machine::console_print(m, "cwd=%c:\\%s\n", 'A' + m.dos().default_drive(), dir);
+    machine::dos_current_directory(m, 0, dir);
+    machine::console_print(m, "cwd=%c:\\%s\n", 'A' + machine::dos_default_drive(m), dir);
     for (int i = 2; i < argc; ++i) machine::console_print(m, "arg=[%s]\n", argv[i]);
     return 0;
 }

@@ -69,7 +69,7 @@ protected:
         drive.host_folder = c.str();
         profile.drives[2] = drive;
         profile.default_drives = false;
-        host::mount_drives(machine.dos(), profile, c.str());
+        host::mount_drives(machine, profile, c.str());
         return host::driver_to_load(machine.dos(), profile, options);
     }
 };

@@ -26,7 +26,7 @@ protected:
         };
         std::string error;
         ASSERT_TRUE(host::read_profile(env, folder.str(), profile, error)) << error;
-        host::mount_drives(machine.dos(), profile, folder.str());
+        host::mount_drives(machine, profile, folder.str());
     }
     bool exists(const char* dos_path) { return !machine.dos().host_path(dos_path).empty(); }
 
@@ -37,14 +37,14 @@ protected:
 TEST_F(Diskettes, EachChangePutsInTheNextAndAfterTheLastTheFirst) {
     host::DisketteDrives drives(machine.dos(), profile);
     ASSERT_TRUE(drives.any());
-    ASSERT_EQ(machine.dos().change_directory("A:\\SUB"), 1);
+    ASSERT_EQ(machine::dos_change_directory(machine, "A:\\SUB"), 1);
     EXPECT_TRUE(exists("A:\\FIRST.TXT"));
 
     EXPECT_EQ(drives.change(), "diskette 2 of 2 (two) is in drive A:");
     EXPECT_TRUE(exists("A:\\SECOND.TXT"));
     EXPECT_FALSE(exists("A:\\FIRST.TXT"));
     char dir[64];
-    ASSERT_TRUE(machine.dos().current_directory(1, dir));
+    ASSERT_TRUE(machine::dos_current_directory(machine, 1, dir));
     EXPECT_STREQ(dir, "");  // the new diskette is at its root
     EXPECT_TRUE(exists("B:\\SECOND.TXT"));  // a drive of one folder keeps it
 
@@ -61,7 +61,7 @@ TEST_F(Diskettes, TheDrivesOptionsHoldForEveryDiskette) {
     machine.interrupts().set_vector(0x24, fail);
     host::DisketteDrives drives(machine.dos(), profile);
     drives.change();
-    EXPECT_EQ(machine.dos().create("A:\\NEW.TXT"), -1);
+    EXPECT_EQ(machine::dos_create(machine, "A:\\NEW.TXT", 0), -1);
     EXPECT_EQ(write_protected, 1);
     EXPECT_FALSE(folder.exists("two/NEW.TXT"));
 }

@@ -17,11 +17,11 @@ protected:
     host::Mounts mount(const std::string& working_dir) {
         std::string error;
         EXPECT_TRUE(host::read_profile([](const char*) -> const char* { return nullptr; }, working_dir, profile, error));
-        return host::mount_drives(machine.dos(), profile, working_dir);
+        return host::mount_drives(machine, profile, working_dir);
     }
     std::string current_dir() {
         char dir[64];
-        machine.dos().current_directory(3, dir);
+        machine::dos_current_directory(machine, 3, dir);
         return dir;
     }
     std::string canonical(const std::string& p) { return std::filesystem::canonical(p).string(); }
@@ -33,7 +33,7 @@ TEST_F(DefaultDriveC, IsTheHostRootAtTheWorkingDirectory) {
     host::Mounts mounts = mount(work);
     EXPECT_TRUE(mounts.default_c);
     EXPECT_EQ(mounts.c_root, "/");
-    EXPECT_EQ(machine.dos().default_drive(), 2);
+    EXPECT_EQ(machine::dos_default_drive(machine), 2);
     EXPECT_EQ(canonical(machine.dos().host_path("C:A.TXT")), canonical(work + "/a.txt"));
     EXPECT_EQ(canonical(machine.dos().host_path("C:\\" + current_dir())), canonical(work));
 }
@@ -81,9 +81,9 @@ TEST(ChosenDrives, AreMountedAsGivenAndNotTranslated) {
             return it == vars.end() ? nullptr : it->second.c_str();
         },
         "/", profile, error));
-    host::Mounts mounts = host::mount_drives(machine.dos(), profile, "/");
+    host::Mounts mounts = host::mount_drives(machine, profile, "/");
     EXPECT_FALSE(machine.dos().is_mounted(2));
-    EXPECT_EQ(machine.dos().default_drive(), 3);
+    EXPECT_EQ(machine::dos_default_drive(machine), 3);
     EXPECT_FALSE(machine.dos().host_path("FILE.TXT").empty());
     const char* argv[] = {"listen", d.c_str()};
     EXPECT_EQ(host::program_arguments(2, const_cast<char**>(argv), mounts)[0], d);

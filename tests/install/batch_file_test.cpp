@@ -71,7 +71,7 @@ std::vector<BatchCase> batch_cases() {
 
 void prepare(InstallMachine& m, const BatchCase& c) {
     m.a.write_file("QUAVOX.COM", "com");
-    if (c.start_drive == 1) m.t.machine.dos().select_drive(1);
+    if (c.start_drive == 1) machine::dos_select_drive(m.t.machine, 1);
     if (c.setup) c.setup(m);
 }
 

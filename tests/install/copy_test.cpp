@@ -165,7 +165,7 @@ TEST(DistributionCopy, EachEntryCopiedOrReportedAndTheCopyGoesOn) {
     for (const char* name : {"DIST/MYFILE.TXT", "DIST/SUB/A.TXT", "DIST/SUB/B.TXT", "ROOT.TXT", "DIST/NEW1/NEW2/X.TXT",
                              "DIST/LOCKED.TXT", "DIST/LAST.TXT"})
         m.a.write_file(name, std::string("content of ") + name);
-    m.t.machine.dos().change_directory("A:\\DIST");
+    machine::dos_change_directory(m.t.machine, "A:\\DIST");
     m.c.write_file("QUAVOX/LOCKED.TXT", "kept");
     std::filesystem::permissions(m.c.at("QUAVOX/LOCKED.TXT"), std::filesystem::perms::owner_read);
 
@@ -186,7 +186,7 @@ TEST(DistributionCopy, EachEntryCopiedOrReportedAndTheCopyGoesOn) {
     EXPECT_EQ(m.c.read_file("QUAVOX/LAST.TXT"), "content of DIST/LAST.TXT");
     // A directory that had to be made is not entered; one that was there is.
     char cwd[64];
-    ASSERT_TRUE(m.t.machine.dos().current_directory(3, cwd));
+    ASSERT_TRUE(machine::dos_current_directory(m.t.machine, 3, cwd));
     EXPECT_STREQ(cwd, "QUAVOX");
 }
 
@@ -199,7 +199,7 @@ TEST(DistributionCopy, NamesThatLeadOutOfTheDestinationAreNotCopied) {
     m.a.write_file("DIST/OK.TXT", "ok");
     m.c.write_file("AUTOEXEC.BAT", "PROMPT $P$G\r\n");
     m.c.make_folder("QUAVOX/SUB");
-    m.t.machine.dos().change_directory("A:\\DIST");
+    machine::dos_change_directory(m.t.machine, "A:\\DIST");
 
     EXPECT_EQ(run_part(m, "C:\\QUAVOX\\SUB", "", copy_everything), 0);
 
@@ -233,7 +233,7 @@ TEST(DistributionCopy, FullDiskEndsTheInstallerAndLeavesNoPartialFile) {
     EXPECT_EQ(m.c.read_file("QUAVOX/FIRST.TXT"), bytes_of(1000, 3));
     // The space the partial file took is free again.
     machine::DiskFree free;
-    ASSERT_TRUE(m.t.machine.dos().free_space(3, free));
+    ASSERT_TRUE(machine::dos_free_space(m.t.machine, 3, free));
     EXPECT_EQ(int64_t(free.avail_clusters) * free.sectors_per_cluster * free.bytes_per_sector, 29000);
 }
 

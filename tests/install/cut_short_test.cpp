@@ -101,7 +101,7 @@ TEST_P(KilledInstall, AtEveryDosCallTheUsersFileIsFoundAndTheNextRunMendsIt) {
 
         // The next run, from the diskette again, mends what was cut short and then succeeds.
         m.t.frontend.start_afresh();
-        m.t.machine.dos().select_drive(0);
+        machine::dos_select_drive(m.t.machine, 0);
         EXPECT_EQ(m.run(f.typed), 0) << "killed after " << calls << " calls\n" << m.output();
         const std::string put_back = std::string("\n File ") + f.dos_name + " was put back from ";
         EXPECT_EQ(count_of(m.output(), put_back), set_aside ? 1 : 0) << "killed after " << calls << " calls";

@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TestDrive, UsableDriveBecomesTheDefault) {
     EXPECT_EQ(test_drive(in, 2), 0);
-    EXPECT_EQ(m.t.machine.dos().default_drive(), 2);
+    EXPECT_EQ(machine::dos_default_drive(m.t.machine), 2);
     expect_handler_put_back();
 }
 
@@ -72,7 +72,7 @@ TEST_F(TestDrive, DriveWithoutADiskFailsQuietly) {
     // The error type and drive as DOS gave them, with bit 15 set.
     EXPECT_EQ(result & 0x8000, 0x8000);
     EXPECT_EQ(result & 0xFF, 4);
-    EXPECT_EQ(m.t.machine.dos().default_drive(), 0);
+    EXPECT_EQ(machine::dos_default_drive(m.t.machine), 0);
     EXPECT_EQ(m.output(), "");  // DOS's own question never came
     expect_handler_put_back();
 }
@@ -80,7 +80,7 @@ TEST_F(TestDrive, DriveWithoutADiskFailsQuietly) {
 TEST_F(TestDrive, UnknownLetterFails) {
     for (int drive : {5, 25, 26, 40}) {
         EXPECT_NE(test_drive(in, drive), 0) << drive;
-        EXPECT_EQ(m.t.machine.dos().default_drive(), 0);
+        EXPECT_EQ(machine::dos_default_drive(m.t.machine), 0);
     }
     EXPECT_EQ(m.output(), "");
     expect_handler_put_back();

@@ -49,7 +49,7 @@ void space_fixture(InstallMachine& m, int64_t free_bytes) {
 
 std::string current_dir(InstallMachine& m, int drive) {
     char buf[64];
-    if (!m.t.machine.dos().current_directory(drive + 1, buf)) return "<error>";
+    if (!machine::dos_current_directory(m.t.machine, drive + 1, buf)) return "<error>";
     return buf;
 }
 
@@ -69,7 +69,7 @@ const uint64_t k_noon_ms = 12 * 3600 * 1000ull;
 
 const FlowCase k_flow_cases[] = {
     {"started_from_c",
-     [](InstallMachine& m) { m.t.machine.dos().select_drive(2); },
+     [](InstallMachine& m) { machine::dos_select_drive(m.t.machine, 2); },
      "", 0, {}, {},
      [](InstallMachine& m) {
          EXPECT_EQ(m.output(),
@@ -84,7 +84,7 @@ const FlowCase k_flow_cases[] = {
       k_full_system_question, "n\n\nPLEASE NOTE:\n", "\n   QVOX\nfrom within the C:\\QUAVOX directory\n"},
      {k_complete, "Invalid drive"},
      [](InstallMachine& m) {
-         EXPECT_EQ(m.t.machine.dos().default_drive(), 2);
+         EXPECT_EQ(machine::dos_default_drive(m.t.machine), 2);
          EXPECT_TRUE(m.c.exists("QUAVOX"));
          EXPECT_EQ(current_dir(m, 2), "QUAVOX");
          // The pause after "has been created" ran on the machine's clock.
@@ -98,7 +98,7 @@ const FlowCase k_flow_cases[] = {
      [](InstallMachine& m) { mount_d(m); }, "d:\r" + k_batch_file + "n", 0,
      {"This can be accomplished", "\nfrom within the D:\\ directory\n"}, {"has been created"},
      [](InstallMachine& m) {
-         EXPECT_EQ(m.t.machine.dos().default_drive(), 3);
+         EXPECT_EQ(machine::dos_default_drive(m.t.machine), 3);
          EXPECT_EQ(current_dir(m, 3), "");
      }},
     // The backslash goes onto a reply of two characters as typed: with a
@@ -114,7 +114,7 @@ const FlowCase k_flow_cases[] = {
      [](InstallMachine& m) {
          m.a.write_file("QUAVOX.COM", "com");
          m.c.make_folder("OTHER");
-         m.t.machine.dos().change_directory("C:\\OTHER");
+         machine::dos_change_directory(m.t.machine, "C:\\OTHER");
      },
      "c:quavox\r" + k_batch_file + "n", 0,
      {"\nDirectory \\QUAVOX has been created.\n", "\nfrom within the C:\\QUAVOX directory\n"},
@@ -140,7 +140,7 @@ const FlowCase k_flow_cases[] = {
       "\nPLEASE NOTE:\n\nBefore running the Quavox utilities, always type:\n   QVOX\nfound on Quavox disk one\n"},
      {k_method_menu, k_full_system_question, "Invalid drive", "from within"},
      [](InstallMachine& m) {
-         EXPECT_EQ(m.t.machine.dos().default_drive(), 0);
+         EXPECT_EQ(machine::dos_default_drive(m.t.machine), 0);
          EXPECT_EQ(m.a.read_file("QVOX.BAT"), "QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\r\n");
          EXPECT_TRUE(m.c.names().empty());
      }},
@@ -169,7 +169,7 @@ const FlowCase k_flow_cases[] = {
      {"Abort, Retry, Fail?", "Not ready"},
      [](InstallMachine& m) {
          EXPECT_TRUE(machine::same_address(m.end.vectors[0x24], m.t.machine.interrupts().get_vector(0x24)));
-         EXPECT_EQ(m.t.machine.dos().default_drive(), 2);
+         EXPECT_EQ(machine::dos_default_drive(m.t.machine), 2);
      }},
     {"letter_of_no_drive",
      nullptr, "F:\\QUAVOX\r\r" + k_batch_file + "n", 0,

@@ -27,7 +27,7 @@ struct CaseName {
 
 struct InstallMachine {
     explicit InstallMachine(const pc::MachineConfig& config = {}) : t(config) {
-        t.machine.dos().select_drive(0);
+        machine::dos_select_drive(t.machine, 0);
     }
 
     // Everything typed goes in at once: lines end with "\r", single keys are

@@ -29,14 +29,14 @@ inline int part_main(machine::Machine& machine, int, char**) {
     Install in(machine);
     InstallState& s = in.state;
     s.copy_buffer = static_cast<char*>(machine.heap().malloc(k_copy_buffer_bytes));
-    s.start_drive = int16_t(machine.dos().default_drive());
+    s.start_drive = int16_t(machine::dos_default_drive(machine));
     std::strcpy(s.dest_path, current_part()->destination);
     split_destination(in, s.dest_path);
     if (is_hard_disk_destination(in)) {
-        machine.dos().select_drive(s.dest_drive);
-        if (s.dest_dir[0] && !machine.dos().change_directory(s.dest_dir)) {
-            machine.dos().make_directory(s.dest_dir);
-            machine.dos().change_directory(s.dest_dir);
+        machine::dos_select_drive(machine, s.dest_drive);
+        if (s.dest_dir[0] && !machine::dos_change_directory(machine, s.dest_dir)) {
+            machine::dos_make_directory(machine, s.dest_dir);
+            machine::dos_change_directory(machine, s.dest_dir);
         }
     }
     current_part()->body(in);

@@ -158,7 +158,7 @@ TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackLists
     b.folder.write_file("d/ONE.QV1", file_of({}, 400));
     b.folder.write_file("d/TWO.QV1", file_of({}, 400));
     b.mount(3, "d");
-    b.machine.dos().select_drive(3);
+    machine::dos_select_drive(b.machine, 3);
     b.l.current_drive = b.l.previous_drive = 4;
     b.l.window_top = scan_directory(b.l, "D:\\");
     ASSERT_EQ(b.l.file_count, 2);
@@ -178,7 +178,7 @@ TEST(ListenDriveGoesAway, EachOperationSaysTheDriveIsNotReadyAndTheDiskBackLists
     EXPECT_EQ(b.text(21, 14, 51), not_ready);
     EXPECT_STREQ(b.l.current_dir, "D:\\");
     EXPECT_EQ(b.l.file_count, 2);
-    EXPECT_EQ(b.machine.dos().default_drive(), 3);
+    EXPECT_EQ(machine::dos_default_drive(b.machine), 3);
     b.l.error_shown = int16_t(show_status(b.l, 0));
 
     // F2: no header can be read; the list empties and says so.

@@ -320,14 +320,14 @@ TEST(Scan, FirstUnreadableHeaderKeepsItsErrorInView) {
     b.file("OTHER.DAT", "x");
     // Every file handle taken: no header can be opened.
     std::vector<int> handles;
-    for (int h; (h = b.machine.dos().open("C:\\OTHER.DAT", machine::k_open_read)) >= 0;) handles.push_back(h);
+    for (int h; (h = machine::dos_open(b.machine, "C:\\OTHER.DAT", machine::k_open_read)) >= 0;) handles.push_back(h);
     ASSERT_FALSE(handles.empty());
     b.l.info_view = 1;
     EXPECT_EQ(scan_directory(b.l, b.dir.c_str()), nullptr);
     EXPECT_EQ(b.l.error_shown, 3);
     EXPECT_EQ(b.text(21, 14, 49), "ERROR - Could not open sound file        A.QV1   ");
     EXPECT_EQ(b.text(19, 16, 39), "   0 sound files,         0 total bytes");
-    for (int h : handles) b.machine.dos().close(h);
+    for (int h : handles) machine::dos_close(b.machine, h);
 }
 
 TEST(Scan, RescanStopsPlaybackAndForgetsTheOldCatalogue) {

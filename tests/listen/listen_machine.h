@@ -90,7 +90,7 @@ struct ListenMachine {
         pc::DriveConfig config;
         config.host_folder = folder;
         machine.dos().mount(letter - 'A', config);
-        if (make_current) machine.dos().select_drive(letter - 'A');
+        if (make_current) machine::dos_select_drive(machine, letter - 'A');
     }
 
     // A catalogue of entries in the given order, linked and counted as a

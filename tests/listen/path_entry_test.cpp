@@ -39,8 +39,8 @@ struct Entry : PlayerMachine {
     }
     std::string dos_dir() {
         char path[64];
-        machine.dos().current_directory(0, path);
-        return std::string(1, char('A' + machine.dos().default_drive())) + ":\\" + path;
+        machine::dos_current_directory(machine, 0, path);
+        return std::string(1, char('A' + machine::dos_default_drive(machine))) + ":\\" + path;
     }
     char out[k_dir_bytes] = {};
 };
@@ -97,7 +97,7 @@ TEST(ReadPath, ChangesToTheTypedDirectoryOrReportsWhyNot) {
     };
     for (const OutcomeCase& c : cases) {
         Entry e;
-        if (c.error) e.machine.dos().change_directory("\\MORE");  // must stay current
+        if (c.error) machine::dos_change_directory(e.machine, "\\MORE");  // must stay current
         EXPECT_EQ(e.read(c.keys), c.result) << c.what;
         EXPECT_EQ(std::string(e.out), c.out ? c.out : "untouched") << c.what;
         EXPECT_EQ(e.dos_dir(), c.dos_dir) << c.what;
@@ -214,7 +214,7 @@ TEST(ChangeDirectoryKey, AFailedChangeKeepsTheCatalogueAndTheDirectory) {
         EXPECT_EQ(std::string(c.l.current_dir), "C:\\") << keys;
         EXPECT_EQ(c.text(8, 16, 39), line) << keys;
         EXPECT_TRUE(c.prompt_blank()) << keys;
-        EXPECT_EQ(c.machine.dos().default_drive(), 2) << keys;
+        EXPECT_EQ(machine::dos_default_drive(c.machine), 2) << keys;
     }
 }
 

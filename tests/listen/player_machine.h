@@ -84,7 +84,7 @@ struct PlayerMachine {
     PlayerMachine() {
         folder.make_folder("c");
         machine.dos().mount(2, drive_at(folder.at("c").string()));
-        machine.dos().select_drive(2);
+        machine::dos_select_drive(machine, 2);
         driver::DriverInfo info;
         if (driver::find_driver(machine, info)) l.driver_status = info.status;
         driver::driver_call(machine, driver::k_fn_enable_output, 1, 0, 0);

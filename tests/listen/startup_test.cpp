@@ -64,7 +64,7 @@ struct ListenRun {
         d_drive.make_folder("SOUNDS");
         mount('C', c_drive.str(), "\\START");
         mount('D', d_drive.str());
-        machine->dos().select_drive(2);
+        machine::dos_select_drive(*machine, 2);
     }
     void mount(char letter, const std::string& folder, const std::string& start_dir = "") {
         pc::DriveConfig drive;
@@ -117,10 +117,10 @@ struct ListenRun {
     }
     std::string current_dir(char letter) const {
         char out[64] = {};
-        machine->dos().current_directory(letter - 'A' + 1, out);
+        machine::dos_current_directory(*machine, letter - 'A' + 1, out);
         return out;
     }
-    int current_drive() const { return machine->dos().default_drive(); }
+    int current_drive() const { return machine::dos_default_drive(*machine); }
 
     static constexpr size_t k_vectors[3] = {0x23, 0x1B, 0x24};
 };

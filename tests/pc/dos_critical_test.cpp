@@ -18,11 +18,11 @@ protected:
         floppy_ = base_.at("floppy");
         pc::DriveConfig config;
         config.host_folder = floppy_.string();
-        dos.mount(0, config);
+        machine_.dos().mount(0, config);
         base_.make_folder("hard");
         config.host_folder = base_.at("hard").string();
-        dos.mount(2, config);
-        dos.select_drive(2);
+        machine_.dos().mount(2, config);
+        machine::dos_select_drive(machine_, 2);
     }
     // A program's own handler that answers as told and notes what DOS handed it.
     void install_handler(int answer, std::function<void()> before_answer = {}) {
@@ -37,7 +37,7 @@ protected:
     void insert_disk() { std::filesystem::create_directory(floppy_); }
 
     TestMachine t;
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& machine_ = t.machine;
     TempFolder base_;
     std::filesystem::path floppy_;
     int calls = 0;
@@ -47,26 +47,26 @@ protected:
 struct Service {
     const char* name;
     bool write;
-    std::function<bool(pc::Dos&)> call;  // true on success
+    std::function<bool(machine::Machine&)> call;  // true on success
 };
 
 const Service k_services[] = {
-    {"change directory", false, [](pc::Dos& d) { return d.change_directory("A:\\") == 1; }},
-    {"make directory", true, [](pc::Dos& d) { return d.make_directory("A:\\NEW") == 1; }},
-    {"open", false, [](pc::Dos& d) { return d.open("A:FILE.TXT", machine::k_open_read) >= 0; }},
-    {"create", true, [](pc::Dos& d) { return d.create("A:FILE.TXT") >= 0; }},
-    {"find first", false, [](pc::Dos& d) {
+    {"change directory", false, [](machine::Machine& m) { return machine::dos_change_directory(m, "A:\\") == 1; }},
+    {"make directory", true, [](machine::Machine& m) { return machine::dos_make_directory(m, "A:\\NEW") == 1; }},
+    {"open", false, [](machine::Machine& m) { return machine::dos_open(m, "A:FILE.TXT", machine::k_open_read) >= 0; }},
+    {"create", true, [](machine::Machine& m) { return machine::dos_create(m, "A:FILE.TXT", 0) >= 0; }},
+    {"find first", false, [](machine::Machine& m) {
          machine::FindData dta;
-         return d.find_first("A:*.*", 0, dta) == 1;
+         return machine::dos_find_first(m, "A:*.*", 0, dta) == 1;
      }},
-    {"free space", false, [](pc::Dos& d) {
+    {"free space", false, [](machine::Machine& m) {
          machine::DiskFree f;
-         return d.free_space(1, f) == 1;
+         return machine::dos_free_space(m, 1, f) == 1;
      }},
-    {"delete", true, [](pc::Dos& d) { return d.delete_file("A:FILE.TXT") == 1; }},
-    {"attributes", false, [](pc::Dos& d) {
+    {"delete", true, [](machine::Machine& m) { return machine::dos_delete_file(m, "A:FILE.TXT") == 1; }},
+    {"attributes", false, [](machine::Machine& m) {
          int a;
-         return d.get_attributes("A:FILE.TXT", a) == 1;
+         return machine::dos_get_attributes(m, "A:FILE.TXT", a) == 1;
      }},
 };
 
@@ -75,8 +75,8 @@ TEST_F(NoDisk, EveryServiceThatTouchesTheDiskAsksTheHandler) {
         install_handler(answer);
         for (const auto& s : k_services) {
             calls = 0;
-            EXPECT_FALSE(s.call(dos)) << s.name;
-            EXPECT_EQ(dos.last_error(), machine::k_err_not_ready) << s.name;
+            EXPECT_FALSE(s.call(machine_)) << s.name;
+            EXPECT_EQ(machine::dos_last_error(machine_), machine::k_err_not_ready) << s.name;
             EXPECT_EQ(calls, 1) << s.name;
             EXPECT_EQ(seen.ah() & 0x80, 0) << s.name;
             EXPECT_EQ(seen.ah() & 0x01, s.write ? 1 : 0) << s.name;
@@ -88,10 +88,10 @@ TEST_F(NoDisk, EveryServiceThatTouchesTheDiskAsksTheHandler) {
 
 TEST_F(NoDisk, SelectingTheDriveAndReadingItsDirectoryNeedNoDisk) {
     install_handler(3);
-    dos.select_drive(0);
-    EXPECT_EQ(dos.default_drive(), 0);
+    machine::dos_select_drive(machine_, 0);
+    EXPECT_EQ(machine::dos_default_drive(machine_), 0);
     char buf[64];
-    EXPECT_EQ(dos.current_directory(1, buf), 1);
+    EXPECT_EQ(machine::dos_current_directory(machine_, 1, buf), 1);
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(calls, 0);
 }
@@ -101,15 +101,15 @@ TEST_F(NoDisk, RetryLooksAgainSoInsertingTheDiskLetsTheCallGoOn) {
     install_handler(1, [&] {
         if (++answers == 2) insert_disk();  // the user takes a moment
     });
-    EXPECT_TRUE(dos.change_directory("A:\\"));
+    EXPECT_TRUE(machine::dos_change_directory(machine_, "A:\\"));
     EXPECT_EQ(calls, 2);
-    int h = dos.create("A:\\NEW.TXT");
+    int h = machine::dos_create(machine_, "A:\\NEW.TXT", 0);
     EXPECT_GE(h, 0);
     EXPECT_EQ(calls, 2);
 }
 
 int program_touching_a(machine::Machine& m, int, char**) {
-    m.dos().change_directory("A:\\");
+    machine::dos_change_directory(m, "A:\\");
     return 0;  // not reached after an abort
 }
 
@@ -124,11 +124,11 @@ TEST_F(NoDisk, AbortEndsTheProgram) {
 
 TEST_F(NoDisk, AnUnmountedLetterIsAnInvalidDriveWithoutCriticalError) {
     install_handler(3);
-    EXPECT_FALSE(dos.change_directory("Q:\\"));
-    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
+    EXPECT_FALSE(machine::dos_change_directory(machine_, "Q:\\"));
+    EXPECT_EQ(machine::dos_last_error(machine_), machine::k_err_invalid_drive);
     machine::DiskFree f;
-    EXPECT_FALSE(dos.free_space(17, f));
-    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
+    EXPECT_FALSE(machine::dos_free_space(machine_, 17, f));
+    EXPECT_EQ(machine::dos_last_error(machine_), machine::k_err_invalid_drive);
     EXPECT_EQ(calls, 0);
 }
 
@@ -148,7 +148,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
         t.frontend.output.clear();
         t.frontend.type_on_wait(c.keys);
         auto program = [](machine::Machine& m, int, char**) {
-            return m.dos().change_directory("A:\\") ? 0 : 9;
+            return machine::dos_change_directory(m, "A:\\") ? 0 : 9;
         };
         EXPECT_EQ(pc::run_program(t.machine, program, {}), c.exit_code) << c.keys;
         std::string out = t.frontend.output;
@@ -158,7 +158,7 @@ TEST_F(NoDisk, DefaultHandlerAsksOnTheConsole) {
     }
     t.frontend.output.clear();
     t.frontend.type_on_wait("f");
-    auto writer = [](machine::Machine& m, int, char**) { return m.dos().create("A:X") < 0 ? 0 : 1; };
+    auto writer = [](machine::Machine& m, int, char**) { return machine::dos_create(m, "A:X", 0) < 0 ? 0 : 1; };
     EXPECT_EQ(pc::run_program(t.machine, writer, {}), 0);
     EXPECT_EQ(t.frontend.output.rfind("\r\nNot ready writing drive A\r\n", 0), 0u);
 }
@@ -177,23 +177,23 @@ TEST(DefaultCriticalHandler, RetryAfterTheDiskIsInsertedGoesOn) {
     TempFolder base;
     InsertingFrontend frontend;
     support::ManualTime time;
-    machine::Machine m(frontend, time);
+    machine::Machine machine_(frontend, time);
     pc::DriveConfig config;
     config.host_folder = base.at("floppy").string();
-    m.dos().mount(0, config);
+    machine_.dos().mount(0, config);
     frontend.before_key = [&] { std::filesystem::create_directory(base.at("floppy")); };
     frontend.type_on_wait("R");
-    EXPECT_TRUE(m.dos().change_directory("A:\\"));
+    EXPECT_TRUE(machine::dos_change_directory(machine_, "A:\\"));
     EXPECT_EQ(frontend.output, "\r\nNot ready reading drive A\r\nAbort, Retry, Fail?R\r\n");
 }
 
 TEST_F(NoDisk, WhenNoKeyWillEverComeTheDefaultHandlerFails) {
     auto program = [](machine::Machine& m, int, char**) {
         m.interrupts().set_vector(0x23, m.interrupts().add_handler([](machine::Regs&) {}));  // Ctrl-C ignored
-        return m.dos().change_directory("A:\\") ? 0 : 9;
+        return machine::dos_change_directory(m, "A:\\") ? 0 : 9;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 9);
-    EXPECT_EQ(dos.last_error(), machine::k_err_not_ready);
+    EXPECT_EQ(machine::dos_last_error(machine_), machine::k_err_not_ready);
 }
 
 class ReadOnly : public ::testing::Test {
@@ -208,7 +208,7 @@ protected:
         t.machine.interrupts().set_vector(0x24, h);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& machine_ = t.machine;
     TempFolder& a_ = t.mount_temp(0, pc::DriveConfig{"", true, -1, ""});
     int calls = 0;
     machine::Regs seen;
@@ -216,18 +216,18 @@ protected:
 
 TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     const std::function<bool()> writes[] = {
-        [&] { return dos.create("A:NEW.TXT") >= 0; },
-        [&] { return dos.create("A:FILE.TXT") >= 0; },
-        [&] { return dos.open("A:FILE.TXT", machine::k_open_write) >= 0; },
-        [&] { return dos.make_directory("A:\\DIR") == 1; },
-        [&] { return dos.delete_file("A:FILE.TXT") == 1; },
-        [&] { return dos.rename_file("A:FILE.TXT", "A:OTHER.TXT") == 1; },
+        [&] { return machine::dos_create(machine_, "A:NEW.TXT", 0) >= 0; },
+        [&] { return machine::dos_create(machine_, "A:FILE.TXT", 0) >= 0; },
+        [&] { return machine::dos_open(machine_, "A:FILE.TXT", machine::k_open_write) >= 0; },
+        [&] { return machine::dos_make_directory(machine_, "A:\\DIR") == 1; },
+        [&] { return machine::dos_delete_file(machine_, "A:FILE.TXT") == 1; },
+        [&] { return machine::dos_rename_file(machine_, "A:FILE.TXT", "A:OTHER.TXT") == 1; },
         [&] { return machine::fopen(t.machine, "A:FILE.TXT", "a") != nullptr; },
     };
     for (size_t i = 0; i < std::size(writes); ++i) {
         calls = 0;
         EXPECT_FALSE(writes[i]()) << i;
-        EXPECT_EQ(dos.last_error(), machine::k_err_write_protect) << i;
+        EXPECT_EQ(machine::dos_last_error(machine_), machine::k_err_write_protect) << i;
         EXPECT_EQ(calls, 1) << i;
         EXPECT_EQ(seen.di, 0) << i;
         EXPECT_EQ(seen.ah() & 0x81, 0x01) << i;
@@ -235,10 +235,10 @@ TEST_F(ReadOnly, WritesMeetAWriteProtectedDisk) {
     EXPECT_EQ(a_.names(), std::vector<std::string>{"FILE.TXT"});
     EXPECT_EQ(a_.read_file("FILE.TXT"), "keep");
     calls = 0;
-    int h = dos.open("A:FILE.TXT", machine::k_open_read);
+    int h = machine::dos_open(machine_, "A:FILE.TXT", machine::k_open_read);
     EXPECT_GE(h, 0);
     machine::FindData dta;
-    EXPECT_TRUE(dos.find_first("A:*.*", 0, dta));
+    EXPECT_TRUE(machine::dos_find_first(machine_, "A:*.*", 0, dta));
     EXPECT_EQ(calls, 0);
 }
 
@@ -246,8 +246,8 @@ TEST(DefaultCriticalHandler, NamesAWriteProtectError) {
     TestMachine t;
     t.mount_temp(1, pc::DriveConfig{"", true, -1, ""});
     t.frontend.type_on_wait("f");
-    EXPECT_EQ(t.machine.dos().create("B:\\NEW.TXT"), -1);
-    EXPECT_EQ(t.machine.dos().last_error(), machine::k_err_write_protect);
+    EXPECT_EQ(machine::dos_create(t.machine, "B:\\NEW.TXT", 0), -1);
+    EXPECT_EQ(machine::dos_last_error(t.machine), machine::k_err_write_protect);
     EXPECT_EQ(t.frontend.output, "\r\nWrite protect error writing drive B\r\nAbort, Retry, Fail?f\r\n");
 }
 

@@ -10,9 +10,9 @@ namespace {
 using support::TempFolder;
 using support::TestMachine;
 
-std::string current_dir(pc::Dos& dos, int drive = 0) {
+std::string current_dir(machine::Machine& m, int drive = 0) {
     char buf[64];
-    if (!dos.current_directory(drive, buf)) return "<error>";
+    if (!machine::dos_current_directory(m, drive, buf)) return "<error>";
     return buf;
 }
 
@@ -21,37 +21,37 @@ protected:
     void SetUp() override {
         c_.make_folder("sounds/sub");
         c_.make_folder("Long Folder Name");
-        t.machine.dos().select_drive(2);
+        machine::dos_select_drive(t.machine, 2);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     TempFolder& c_ = t.mount_temp(2);
     TempFolder& d_ = t.mount_temp(3);
 };
 
 TEST_F(Drives, SelectingAnUnmountedLetterLeavesTheDefault) {
-    EXPECT_EQ(dos.default_drive(), 2);
-    dos.select_drive(3);
-    EXPECT_EQ(dos.default_drive(), 3);
-    dos.select_drive(7);
-    EXPECT_EQ(dos.default_drive(), 3);
-    dos.select_drive(-1);
-    dos.select_drive(26);
-    EXPECT_EQ(dos.default_drive(), 3);
+    EXPECT_EQ(machine::dos_default_drive(m), 2);
+    machine::dos_select_drive(m, 3);
+    EXPECT_EQ(machine::dos_default_drive(m), 3);
+    machine::dos_select_drive(m, 7);
+    EXPECT_EQ(machine::dos_default_drive(m), 3);
+    machine::dos_select_drive(m, -1);
+    machine::dos_select_drive(m, 26);
+    EXPECT_EQ(machine::dos_default_drive(m), 3);
 }
 
 TEST_F(Drives, CurrentDirectoryIsKeptPerDrive) {
-    ASSERT_TRUE(dos.change_directory("\\sounds\\sub"));
-    ASSERT_TRUE(dos.change_directory("D:\\"));
-    EXPECT_EQ(current_dir(dos, 0), "SOUNDS\\SUB");
-    EXPECT_EQ(current_dir(dos, 3), "SOUNDS\\SUB");
-    EXPECT_EQ(current_dir(dos, 4), "");
-    dos.select_drive(3);
-    EXPECT_EQ(current_dir(dos), "");
-    EXPECT_EQ(current_dir(dos, 3), "SOUNDS\\SUB");
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\sounds\\sub"));
+    ASSERT_TRUE(machine::dos_change_directory(m, "D:\\"));
+    EXPECT_EQ(current_dir(m, 0), "SOUNDS\\SUB");
+    EXPECT_EQ(current_dir(m, 3), "SOUNDS\\SUB");
+    EXPECT_EQ(current_dir(m, 4), "");
+    machine::dos_select_drive(m, 3);
+    EXPECT_EQ(current_dir(m), "");
+    EXPECT_EQ(current_dir(m, 3), "SOUNDS\\SUB");
     char buf[64];
-    EXPECT_EQ(dos.current_directory(9, buf), 0);
-    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
+    EXPECT_EQ(machine::dos_current_directory(m, 9, buf), 0);
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_invalid_drive);
 }
 
 struct ChdirCase {
@@ -65,15 +65,15 @@ class ChangeDirectory : public Drives, public ::testing::WithParamInterface<Chdi
 
 TEST_P(ChangeDirectory, ResolvesAsDosDoes) {
     const ChdirCase& c = GetParam();
-    ASSERT_TRUE(dos.change_directory(c.start));
-    int ok = dos.change_directory(c.path);
+    ASSERT_TRUE(machine::dos_change_directory(m, c.start));
+    int ok = machine::dos_change_directory(m, c.path);
     if (c.result) {
         EXPECT_EQ(ok, 1) << c.path;
-        EXPECT_EQ(current_dir(dos), c.result) << c.path;
+        EXPECT_EQ(current_dir(m), c.result) << c.path;
     } else {
         EXPECT_EQ(ok, 0) << c.path;
-        EXPECT_EQ(dos.last_error(), c.error) << c.path;
-        EXPECT_EQ(current_dir(dos), std::string(c.start).substr(1)) << "unchanged after " << c.path;
+        EXPECT_EQ(machine::dos_last_error(m), c.error) << c.path;
+        EXPECT_EQ(current_dir(m), std::string(c.start).substr(1)) << "unchanged after " << c.path;
     }
 }
 
@@ -92,28 +92,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ChdirCase{"\\", "SO*", nullptr, machine::k_err_path_not_found}));
 
 TEST_F(Drives, AnAliasIsAcceptedBackAndTheDirectoryShowsIt) {
-    ASSERT_TRUE(dos.change_directory("\\Long Folder Name"));
-    std::string alias = current_dir(dos);
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\Long Folder Name"));
+    std::string alias = current_dir(m);
     EXPECT_EQ(alias.substr(0, 4), "LON~");
     EXPECT_EQ(alias.size(), 8u);
-    ASSERT_TRUE(dos.change_directory("\\"));
-    ASSERT_TRUE(dos.change_directory(alias.c_str()));
-    EXPECT_EQ(current_dir(dos), alias);
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\"));
+    ASSERT_TRUE(machine::dos_change_directory(m, alias.c_str()));
+    EXPECT_EQ(current_dir(m), alias);
 }
 
 TEST_F(Drives, MakeDirectory) {
-    ASSERT_TRUE(dos.make_directory("C:\\new"));
+    ASSERT_TRUE(machine::dos_make_directory(m, "C:\\new"));
     EXPECT_TRUE(std::filesystem::is_directory(c_.at("NEW")));
-    EXPECT_FALSE(dos.make_directory("\\NEW"));
-    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
-    EXPECT_FALSE(dos.make_directory("\\MISSING\\CHILD"));  // only the last level is made
-    EXPECT_EQ(dos.last_error(), machine::k_err_path_not_found);
-    ASSERT_TRUE(dos.make_directory("\\TOOLONGNAME"));  // cut to eight characters, as DOS does
+    EXPECT_FALSE(machine::dos_make_directory(m, "\\NEW"));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_access_denied);
+    EXPECT_FALSE(machine::dos_make_directory(m, "\\MISSING\\CHILD"));  // only the last level is made
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_path_not_found);
+    ASSERT_TRUE(machine::dos_make_directory(m, "\\TOOLONGNAME"));  // cut to eight characters, as DOS does
     EXPECT_TRUE(std::filesystem::is_directory(c_.at("TOOLONGN")));
-    ASSERT_TRUE(dos.change_directory("\\TOOLONGNAMEAGAIN"));
-    EXPECT_EQ(current_dir(dos), "TOOLONGN");
-    ASSERT_TRUE(dos.change_directory("\\"));
-    ASSERT_TRUE(dos.make_directory("D:sub"));  // relative to D:'s current directory
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\TOOLONGNAMEAGAIN"));
+    EXPECT_EQ(current_dir(m), "TOOLONGN");
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\"));
+    ASSERT_TRUE(machine::dos_make_directory(m, "D:sub"));  // relative to D:'s current directory
     EXPECT_TRUE(std::filesystem::is_directory(d_.at("SUB")));
 }
 
@@ -122,14 +122,14 @@ TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {
     int made = 0;
     while (path.size() + 9 <= 63) {
         path += "\\ABCDEFGH";
-        ASSERT_TRUE(dos.make_directory(path.c_str())) << path;
+        ASSERT_TRUE(machine::dos_make_directory(m, path.c_str())) << path;
         ++made;
     }
-    ASSERT_TRUE(dos.change_directory(path.c_str()));
-    EXPECT_EQ(current_dir(dos).size(), path.size() - 1);
+    ASSERT_TRUE(machine::dos_change_directory(m, path.c_str()));
+    EXPECT_EQ(current_dir(m).size(), path.size() - 1);
     std::string deeper = path + "\\ABCDEFGH";
-    EXPECT_FALSE(dos.make_directory(deeper.c_str()));
-    EXPECT_FALSE(dos.change_directory(std::string(300, 'A').c_str()));
+    EXPECT_FALSE(machine::dos_make_directory(m, deeper.c_str()));
+    EXPECT_FALSE(machine::dos_change_directory(m, std::string(300, 'A').c_str()));
     EXPECT_EQ(made, 7);
 
     // Right at the limit: a directory of 63 characters, as function 47h's
@@ -152,11 +152,11 @@ TEST_F(Drives, HostLinksOutOfTheDriveAreRefused) {
     ASSERT_EQ(symlink(outside.at("dir").c_str(), c_.at("escape").c_str()), 0);
     ASSERT_EQ(symlink(outside.at("secret.txt").c_str(), c_.at("secret.txt").c_str()), 0);
     ASSERT_EQ(symlink(c_.at("sounds").c_str(), c_.at("inside").c_str()), 0);
-    EXPECT_FALSE(dos.change_directory("\\ESCAPE"));
-    EXPECT_LT(dos.open("\\SECRET.TXT", machine::k_open_read), 0);
-    EXPECT_LT(dos.create("\\ESCAPE\\NEW.TXT"), 0);
+    EXPECT_FALSE(machine::dos_change_directory(m, "\\ESCAPE"));
+    EXPECT_LT(machine::dos_open(m, "\\SECRET.TXT", machine::k_open_read), 0);
+    EXPECT_LT(machine::dos_create(m, "\\ESCAPE\\NEW.TXT", 0), 0);
     EXPECT_FALSE(outside.exists("dir/NEW.TXT"));
-    EXPECT_TRUE(dos.change_directory("\\INSIDE\\SUB"));
+    EXPECT_TRUE(machine::dos_change_directory(m, "\\INSIDE\\SUB"));
 }
 
 TEST_F(Drives, StartDirectoryAndHostPath) {
@@ -164,16 +164,16 @@ TEST_F(Drives, StartDirectoryAndHostPath) {
     config.start_dir = "\\sounds";
     TempFolder& e = t.mount_temp(4, config);
     (void)e;
-    EXPECT_EQ(current_dir(dos, 5), "");  // no such folder on that disk: the root
+    EXPECT_EQ(current_dir(m, 5), "");  // no such folder on that disk: the root
     config.host_folder = c_.str();
-    dos.mount(5, config);
-    EXPECT_EQ(current_dir(dos, 6), "SOUNDS");
-    EXPECT_EQ(dos.host_path("F:SUB"), c_.at("sounds/sub").string());
-    EXPECT_EQ(dos.host_path("F:NOPE"), "");
-    dos.unmount(5);
-    EXPECT_FALSE(dos.is_mounted(5));
-    EXPECT_FALSE(dos.change_directory("F:\\"));
-    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
+    m.dos().mount(5, config);
+    EXPECT_EQ(current_dir(m, 6), "SOUNDS");
+    EXPECT_EQ(m.dos().host_path("F:SUB"), c_.at("sounds/sub").string());
+    EXPECT_EQ(m.dos().host_path("F:NOPE"), "");
+    m.dos().unmount(5);
+    EXPECT_FALSE(m.dos().is_mounted(5));
+    EXPECT_FALSE(machine::dos_change_directory(m, "F:\\"));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_invalid_drive);
 }
 
 // A slow drive (a diskette) makes each DOS call on it take its time, on the
@@ -184,7 +184,7 @@ TEST(SlowDrive, EachCallOnItTakesItsDelay) {
     slow.delay_ms = 150;
     t.mount_temp(0, slow).write_file("SOUND.QV1", "abc");
     t.mount_temp(2).write_file("SOUND.QV1", "abc");
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     struct Case {
         const char* drive;
         uint64_t ms;  // for the seven calls below
@@ -194,24 +194,24 @@ TEST(SlowDrive, EachCallOnItTakesItsDelay) {
         uint64_t start = t.time.now_ms();
         long calls = t.frontend.dos_calls;
         std::string file = std::string(c.drive) + "\\SOUND.QV1";
-        int handle = dos.open(file.c_str(), machine::k_open_read);
+        int handle = machine::dos_open(m, file.c_str(), machine::k_open_read);
         ASSERT_GE(handle, 0);
         char buffer[8];
-        EXPECT_EQ(dos.read(handle, buffer, sizeof buffer), 3);
-        EXPECT_EQ(dos.seek(handle, 0, machine::k_seek_set), 0);
-        EXPECT_EQ(dos.close(handle), 1);
+        EXPECT_EQ(machine::dos_read(m, handle, buffer, sizeof buffer), 3);
+        EXPECT_EQ(machine::dos_seek(m, handle, 0, machine::k_seek_set), 0);
+        EXPECT_EQ(machine::dos_close(m, handle), 1);
         machine::FindData found;
         std::string pattern = std::string(c.drive) + "\\*.*";
-        EXPECT_EQ(dos.find_first(pattern.c_str(), 0, found), 1);
-        EXPECT_EQ(dos.find_next(found), 0);  // the only file: no more
+        EXPECT_EQ(machine::dos_find_first(m, pattern.c_str(), 0, found), 1);
+        EXPECT_EQ(machine::dos_find_next(m, found), 0);  // the only file: no more
         int attrib = 0;
-        EXPECT_EQ(dos.get_attributes(file.c_str(), attrib), 1);
+        EXPECT_EQ(machine::dos_get_attributes(m, file.c_str(), attrib), 1);
         EXPECT_EQ(t.time.now_ms() - start, c.ms);
         EXPECT_EQ(t.frontend.dos_calls - calls, 7);
     }
     // A handle that is no file's is no call on the drive.
     uint64_t start = t.time.now_ms();
-    EXPECT_EQ(dos.close(99), 0);
+    EXPECT_EQ(machine::dos_close(m, 99), 0);
     EXPECT_EQ(t.time.now_ms(), start);
 }
 

@@ -22,28 +22,28 @@ using support::TempFolder;
 using support::TestMachine;
 using Names = std::vector<std::string>;
 
-Names find_all(pc::Dos& dos, const char* pattern) {
+Names find_all(machine::Machine& m, const char* pattern) {
     Names names;
     machine::FindData dta;
-    for (int ok = dos.find_first(pattern, machine::k_attr_directory, dta); ok; ok = dos.find_next(dta))
+    for (int ok = machine::dos_find_first(m, pattern, machine::k_attr_directory, dta); ok; ok = machine::dos_find_next(m, dta))
         names.push_back(dta.name);
     return names;
 }
 
-bool opens(pc::Dos& dos, const std::string& path) {
-    int h = dos.open(path.c_str(), machine::k_open_read);
+bool opens(machine::Machine& m, const std::string& path) {
+    int h = machine::dos_open(m, path.c_str(), machine::k_open_read);
     if (h < 0) return false;
-    dos.close(h);
+    machine::dos_close(m, h);
     return true;
 }
 
 // A file's bytes through DOS, or "<none>" when it does not open.
-std::string dos_bytes(pc::Dos& dos, const std::string& path) {
-    int h = dos.open(path.c_str(), machine::k_open_read);
+std::string dos_bytes(machine::Machine& m, const std::string& path) {
+    int h = machine::dos_open(m, path.c_str(), machine::k_open_read);
     if (h < 0) return "<none>";
     std::string bytes(64, '\0');
-    long n = dos.read(h, bytes.data(), long(bytes.size()));
-    dos.close(h);
+    long n = machine::dos_read(m, h, bytes.data(), long(bytes.size()));
+    machine::dos_close(m, h);
     bytes.resize(n < 0 ? 0 : size_t(n));
     return bytes;
 }
@@ -124,17 +124,17 @@ TEST_P(HostChanges, AreSeenAtTheNextLookUp) {
     c.write_file("My Sounds/bell.qv1", "bell");
     age(c.at("My Sounds"));
     age(c.path());
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     std::string folder = "C:\\" + pc::alias_for("My Sounds", 0);
-    ASSERT_EQ(find_all(dos, (folder + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
-    ASSERT_TRUE(opens(dos, folder + "\\BELL.QV1"));
+    ASSERT_EQ(find_all(m, (folder + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
+    ASSERT_TRUE(opens(m, folder + "\\BELL.QV1"));
 
     GetParam().change(c);
-    EXPECT_EQ(opens(dos, folder + "\\BELL.QV1"), GetParam().bell_opens);
+    EXPECT_EQ(opens(m, folder + "\\BELL.QV1"), GetParam().bell_opens);
     if (GetParam().bell_opens) {
-        EXPECT_EQ(dos_bytes(dos, folder + "\\BELL.QV1"), GetParam().bell_bytes);
+        EXPECT_EQ(dos_bytes(m, folder + "\\BELL.QV1"), GetParam().bell_bytes);
     }
-    EXPECT_EQ(find_all(dos, (folder + "\\*.*").c_str()), GetParam().search_after);
+    EXPECT_EQ(find_all(m, (folder + "\\*.*").c_str()), GetParam().search_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostChanges, ::testing::ValuesIn(k_host_changes),
@@ -167,18 +167,18 @@ TEST(KeptNames, ANameOnceShownStaysWithItsFile) {
             TempFolder& c = t.mount_temp(2);
             c.write_file("sounds/" + a.first, a.first);
             if (kept) age(c.at("sounds"));
-            pc::Dos& dos = t.machine.dos();
-            ASSERT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), (Names{a.first_shown}));
-            ASSERT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.first_shown), a.first);
+            machine::Machine& m = t.machine;
+            ASSERT_EQ(find_all(m, "C:\\SOUNDS\\*.QV1"), (Names{a.first_shown}));
+            ASSERT_EQ(dos_bytes(m, "C:\\SOUNDS\\" + a.first_shown), a.first);
 
             c.write_file("sounds/" + a.second, a.second);
             if (kept) age(c.at("sounds"));
             Names both{a.first_shown, a.second_shown};
             std::sort(both.begin(), both.end());
-            EXPECT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), both);
-            EXPECT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.first_shown), a.first);
-            EXPECT_EQ(dos_bytes(dos, "C:\\SOUNDS\\" + a.second_shown), a.second);
-            EXPECT_EQ(find_all(dos, "C:\\SOUNDS\\*.QV1"), both) << "a second search, after the look-ups";
+            EXPECT_EQ(find_all(m, "C:\\SOUNDS\\*.QV1"), both);
+            EXPECT_EQ(dos_bytes(m, "C:\\SOUNDS\\" + a.first_shown), a.first);
+            EXPECT_EQ(dos_bytes(m, "C:\\SOUNDS\\" + a.second_shown), a.second);
+            EXPECT_EQ(find_all(m, "C:\\SOUNDS\\*.QV1"), both) << "a second search, after the look-ups";
         }
 }
 
@@ -188,17 +188,17 @@ TEST(KeptNames, AFreedNameIsNotMadeOverTheNewcomerThatHoldsItsSpelling) {
     TestMachine t;
     TempFolder& c = t.mount_temp(2);
     c.write_file("Song.qv1", "old");
-    pc::Dos& dos = t.machine.dos();
-    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1"}));
+    machine::Machine& m = t.machine;
+    ASSERT_EQ(find_all(m, "C:\\S*.*"), (Names{"SONG.QV1"}));
     c.write_file("SONG.QV1", "newcomer");
     std::string alias = pc::alias_for("SONG.QV1", 0);
-    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
-    ASSERT_EQ(dos.delete_file("C:\\SONG.QV1"), 1);
+    ASSERT_EQ(find_all(m, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    ASSERT_EQ(machine::dos_delete_file(m, "C:\\SONG.QV1"), 1);
     EXPECT_EQ(c.read_file("SONG.QV1"), "newcomer");
-    EXPECT_EQ(dos.create("C:\\SONG.QV1"), -1);
-    EXPECT_EQ(dos.last_error(), machine::k_err_access_denied);
-    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "newcomer");
-    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{alias}));
+    EXPECT_EQ(machine::dos_create(m, "C:\\SONG.QV1", 0), -1);
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_access_denied);
+    EXPECT_EQ(dos_bytes(m, "C:\\" + alias), "newcomer");
+    EXPECT_EQ(find_all(m, "C:\\S*.*"), (Names{alias}));
 }
 
 TEST(KeptNames, AHostFolderIsVouchedForOnlyWhileItsTimesAreOldAndTheSame) {
@@ -229,43 +229,43 @@ protected:
         storage_ = std::make_shared<FixedStampStorage>(folder_.str());
         pc::DriveConfig config;
         config.storage = storage_;
-        dos.mount(2, config);
-        dos.select_drive(2);
+        m.dos().mount(2, config);
+        machine::dos_select_drive(m, 2);
     }
     TempFolder folder_;
     TestMachine t;
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     std::shared_ptr<FixedStampStorage> storage_;
     std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
 };
 
 TEST_F(DosChanges, KeptNamesSpareReadingTheFolderAgain) {
-    Names first = find_all(dos, "C:\\*.*");
+    Names first = find_all(m, "C:\\*.*");
     int reads = storage_->reads;
-    EXPECT_EQ(find_all(dos, "C:\\*.*"), first);
-    EXPECT_TRUE(opens(dos, sub + "\\BELL.QV1"));
-    EXPECT_TRUE(opens(dos, "C:\\long name\\bell.qv1"));
+    EXPECT_EQ(find_all(m, "C:\\*.*"), first);
+    EXPECT_TRUE(opens(m, sub + "\\BELL.QV1"));
+    EXPECT_TRUE(opens(m, "C:\\long name\\bell.qv1"));
     EXPECT_EQ(storage_->reads, reads + 1);  // only the subfolder, once
 
     storage_->vouches = false;  // a folder nobody vouches for is read every time
-    find_all(dos, "C:\\*.*");
-    find_all(dos, "C:\\*.*");
+    find_all(m, "C:\\*.*");
+    find_all(m, "C:\\*.*");
     EXPECT_EQ(storage_->reads, reads + 3);
 }
 
 TEST_F(DosChanges, AreSeenAtOnceThoughTheFolderLooksUnchanged) {
-    find_all(dos, "C:\\*.*");
-    find_all(dos, (sub + "\\*.*").c_str());
-    EXPECT_EQ(dos.close(dos.create("C:\\newfile.txt")), 1);
-    EXPECT_EQ(find_all(dos, "C:\\NEWFILE.*"), (Names{"NEWFILE.TXT"}));
+    find_all(m, "C:\\*.*");
+    find_all(m, (sub + "\\*.*").c_str());
+    EXPECT_EQ(machine::dos_close(m, machine::dos_create(m, "C:\\newfile.txt", 0)), 1);
+    EXPECT_EQ(find_all(m, "C:\\NEWFILE.*"), (Names{"NEWFILE.TXT"}));
 
-    EXPECT_EQ(dos.make_directory("C:\\MADE"), 1);
-    EXPECT_EQ(dos.rename_file("C:\\readme.txt", (sub + "\\READ.ME").c_str()), 1);
-    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "READ.ME"}));
-    EXPECT_EQ(dos.delete_file((sub + "\\BELL.QV1").c_str()), 1);
-    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "READ.ME"}));
-    EXPECT_EQ(find_all(dos, "C:\\*.*"), (Names{pc::alias_for("Long Name", 0), "MADE", "NEWFILE.TXT"}));
-    EXPECT_FALSE(opens(dos, "C:\\README.TXT"));
+    EXPECT_EQ(machine::dos_make_directory(m, "C:\\MADE"), 1);
+    EXPECT_EQ(machine::dos_rename_file(m, "C:\\readme.txt", (sub + "\\READ.ME").c_str()), 1);
+    EXPECT_EQ(find_all(m, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "READ.ME"}));
+    EXPECT_EQ(machine::dos_delete_file(m, (sub + "\\BELL.QV1").c_str()), 1);
+    EXPECT_EQ(find_all(m, (sub + "\\*.*").c_str()), (Names{".", "..", "READ.ME"}));
+    EXPECT_EQ(find_all(m, "C:\\*.*"), (Names{pc::alias_for("Long Name", 0), "MADE", "NEWFILE.TXT"}));
+    EXPECT_FALSE(opens(m, "C:\\README.TXT"));
 }
 
 // A name removed is gone at once; the other spelling keeps the alias it was
@@ -275,16 +275,16 @@ TEST_F(DosChanges, ARemovedNameIsGoneAtOnce) {
     folder_.write_file("SONG.QV1", "upper");
     folder_.write_file("song.qv1", "lower");
     std::string alias = pc::alias_for("song.qv1", 0);
-    ASSERT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
-    EXPECT_EQ(dos.delete_file("C:\\SONG.QV1"), 1);
-    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{alias}));
-    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "lower");
-    EXPECT_FALSE(opens(dos, "C:\\SONG.QV1"));
-    int h = dos.create("C:\\SONG.QV1");
+    ASSERT_EQ(find_all(m, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    EXPECT_EQ(machine::dos_delete_file(m, "C:\\SONG.QV1"), 1);
+    EXPECT_EQ(find_all(m, "C:\\S*.*"), (Names{alias}));
+    EXPECT_EQ(dos_bytes(m, "C:\\" + alias), "lower");
+    EXPECT_FALSE(opens(m, "C:\\SONG.QV1"));
+    int h = machine::dos_create(m, "C:\\SONG.QV1", 0);
     ASSERT_GE(h, 0);
-    dos.close(h);
-    EXPECT_EQ(find_all(dos, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
-    EXPECT_EQ(dos_bytes(dos, "C:\\" + alias), "lower");
+    machine::dos_close(m, h);
+    EXPECT_EQ(find_all(m, "C:\\S*.*"), (Names{"SONG.QV1", alias}));
+    EXPECT_EQ(dos_bytes(m, "C:\\" + alias), "lower");
 }
 
 // A memory drive counts its changes: one made from outside DOS is seen too.
@@ -292,17 +292,17 @@ TEST(KeptNames, AMemoryDriveChangedBehindDosBackIsSeen) {
     TestMachine t;
     auto drive = t.mount_memory(2);
     drive->put_file("Long Name/bell.qv1", "bell");
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     std::string sub = "C:\\" + pc::alias_for("Long Name", 0);
-    ASSERT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
+    ASSERT_EQ(find_all(m, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1"}));
     drive->put_file("Long Name/gong.qv1", "gong");
-    EXPECT_EQ(find_all(dos, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "GONG.QV1"}));
-    EXPECT_TRUE(opens(dos, sub + "\\GONG.QV1"));
+    EXPECT_EQ(find_all(m, (sub + "\\*.*").c_str()), (Names{".", "..", "BELL.QV1", "GONG.QV1"}));
+    EXPECT_TRUE(opens(m, sub + "\\GONG.QV1"));
     drive->clear();
     drive->put_file("other/a.txt", "a");
     machine::FindData dta;
-    EXPECT_EQ(dos.find_first((sub + "\\*.*").c_str(), 0, dta), 0);
-    EXPECT_EQ(find_all(dos, "C:\\*.*"), (Names{"OTHER"}));
+    EXPECT_EQ(machine::dos_find_first(m, (sub + "\\*.*").c_str(), 0, dta), 0);
+    EXPECT_EQ(find_all(m, "C:\\*.*"), (Names{"OTHER"}));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(Names, CollisionsAreSettledTheSameWayEveryTime) {
 TEST(Names, LookUpsTakeTheHostNameTheShownNameOrAnyCase) {
     TestMachine t;
     TempFolder& c = t.mount_temp(2);
-    t.machine.dos().select_drive(2);
+    machine::dos_select_drive(t.machine, 2);
     c.write_file("My Sounds/bell.qv1", "bell");
     c.write_file("MiXeD.Qv1", "mixed");
     std::string alias = pc::alias_for("My Sounds", 0);

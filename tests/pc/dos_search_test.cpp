@@ -18,10 +18,10 @@ namespace {
 using support::TempFolder;
 using support::TestMachine;
 
-std::vector<std::string> find_all(pc::Dos& dos, const char* pattern, int attrib = 0) {
+std::vector<std::string> find_all(machine::Machine& m, const char* pattern, int attrib = 0) {
     std::vector<std::string> names;
     machine::FindData dta;
-    for (int ok = dos.find_first(pattern, attrib, dta); ok; ok = dos.find_next(dta)) names.push_back(dta.name);
+    for (int ok = machine::dos_find_first(m, pattern, attrib, dta); ok; ok = machine::dos_find_next(m, dta)) names.push_back(dta.name);
     return names;
 }
 
@@ -35,10 +35,10 @@ protected:
             c_.write_file(n, "data");
         c_.make_folder("DIR.QV");
         c_.write_file(".hidden.qv1", "h");
-        t.machine.dos().select_drive(2);
+        machine::dos_select_drive(t.machine, 2);
     }
     TestMachine t;
-    pc::Dos& dos = t.machine.dos();
+    machine::Machine& m = t.machine;
     TempFolder& c_ = t.mount_temp(2);
 };
 
@@ -64,15 +64,15 @@ TEST_F(Search, WildcardsMatchAsDosMatchesThem) {
         {"*.?", {"AB", "E.Q", "NOEXT"}},
         {"C:\\*.T*", {"ABC.TXT"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(find_all(dos, c.pattern), c.found) << c.pattern;
-    EXPECT_EQ(find_all(dos, "*.*").size(), 10u);  // every ordinary file, F.QV12 under its alias
+    for (const auto& c : cases) EXPECT_EQ(find_all(m, c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(find_all(m, "*.*").size(), 10u);  // every ordinary file, F.QV12 under its alias
 }
 
 TEST_F(Search, AliasesKeepAFittingExtensionOnly) {
     c_.write_file("two.dots.qv", "x");  // its extension is QV: a sound file
     std::string alias = pc::alias_for("two.dots.qv", 0);
-    EXPECT_EQ(find_all(dos, "*.QV"), (Names{"A.QV", alias}));
-    Names all = find_all(dos, "*.*");
+    EXPECT_EQ(find_all(m, "*.QV"), (Names{"A.QV", alias}));
+    Names all = find_all(m, "*.*");
     std::string long_ext = pc::alias_for("F.QV12", 0);
     EXPECT_NE(std::find(all.begin(), all.end(), long_ext), all.end());
     EXPECT_EQ(long_ext.substr(long_ext.find('.')), ".Q~2");
@@ -91,48 +91,48 @@ TEST_F(Search, AttributeZeroFindsOrdinaryFilesOnly) {
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(symlink("/dev/null", c_.at("NULL.QV1").c_str()), 0);
 
-    EXPECT_EQ(find_all(dos, "*.QV?"), (Names{"A.QV", "B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3", "RO.QV1"}));
+    EXPECT_EQ(find_all(m, "*.QV?"), (Names{"A.QV", "B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3", "RO.QV1"}));
     machine::FindData dta;
-    ASSERT_TRUE(dos.find_first("RO.QV1", 0, dta));
+    ASSERT_TRUE(machine::dos_find_first(m, "RO.QV1", 0, dta));
     EXPECT_EQ(dta.attrib, machine::k_attr_archive | machine::k_attr_read_only);
     EXPECT_EQ(dta.size, 1u);
 
-    Names with_dirs_and_hidden = find_all(dos, "*.QV?", machine::k_attr_directory | machine::k_attr_hidden);
+    Names with_dirs_and_hidden = find_all(m, "*.QV?", machine::k_attr_directory | machine::k_attr_hidden);
     EXPECT_EQ(std::set<std::string>(with_dirs_and_hidden.begin(), with_dirs_and_hidden.end()).count("DIR.QV"), 1u);
     EXPECT_EQ(with_dirs_and_hidden.size(), 8u);  // the folder and the dot-file join; special files never
-    EXPECT_EQ(find_all(dos, "*.*", machine::k_attr_volume), Names{});
+    EXPECT_EQ(find_all(m, "*.*", machine::k_attr_volume), Names{});
     close(sock);
 }
 
 TEST_F(Search, SubdirectoriesBeginWithDotEntries) {
     c_.write_file("DIR.QV/IN.QV1", "x");
-    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*", machine::k_attr_directory), (Names{".", "..", "IN.QV1"}));
-    EXPECT_EQ(find_all(dos, "DIR.QV\\*.*"), Names{"IN.QV1"});
-    ASSERT_TRUE(dos.change_directory("DIR.QV"));
-    EXPECT_EQ(find_all(dos, "*.QV?"), Names{"IN.QV1"});
-    EXPECT_EQ(find_all(dos, "..\\B.*"), Names{"B.QV1"});
+    EXPECT_EQ(find_all(m, "DIR.QV\\*.*", machine::k_attr_directory), (Names{".", "..", "IN.QV1"}));
+    EXPECT_EQ(find_all(m, "DIR.QV\\*.*"), Names{"IN.QV1"});
+    ASSERT_TRUE(machine::dos_change_directory(m, "DIR.QV"));
+    EXPECT_EQ(find_all(m, "*.QV?"), Names{"IN.QV1"});
+    EXPECT_EQ(find_all(m, "..\\B.*"), Names{"B.QV1"});
 }
 
 TEST_F(Search, NothingFoundAndBadFolders) {
     machine::FindData dta;
-    EXPECT_FALSE(dos.find_first("*.ZZZ", 0, dta));
-    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
-    EXPECT_FALSE(dos.find_first("\\NODIR\\*.*", 0, dta));
-    EXPECT_EQ(dos.last_error(), machine::k_err_path_not_found);
-    EXPECT_FALSE(dos.find_first("Q:*.*", 0, dta));
-    EXPECT_EQ(dos.last_error(), machine::k_err_invalid_drive);
-    ASSERT_TRUE(dos.find_first("A.QV", 0, dta));
-    EXPECT_FALSE(dos.find_next(dta));
-    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
+    EXPECT_FALSE(machine::dos_find_first(m, "*.ZZZ", 0, dta));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_no_more_files);
+    EXPECT_FALSE(machine::dos_find_first(m, "\\NODIR\\*.*", 0, dta));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_path_not_found);
+    EXPECT_FALSE(machine::dos_find_first(m, "Q:*.*", 0, dta));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_invalid_drive);
+    ASSERT_TRUE(machine::dos_find_first(m, "A.QV", 0, dta));
+    EXPECT_FALSE(machine::dos_find_next(m, dta));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_no_more_files);
 }
 
 TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
     machine::FindData dta;
-    ASSERT_TRUE(dos.find_first("*.QV?", 0, dta));
+    ASSERT_TRUE(machine::dos_find_first(m, "*.QV?", 0, dta));
     c_.write_file("LATE.QV1", "x");
     std::filesystem::remove(c_.at("G.qv2"));
     Names rest;
-    while (dos.find_next(dta)) rest.push_back(dta.name);
+    while (machine::dos_find_next(m, dta)) rest.push_back(dta.name);
     EXPECT_EQ(rest, (Names{"B.QV1", "C.QVX", "G.QV2", "LONGNAME.QV3"}));
 }
 
@@ -140,20 +140,20 @@ TEST_F(Search, TheFolderIsReadWhenTheSearchBegins) {
 // and an area begun again starts over.
 TEST_F(Search, EachTransferAreaKeepsItsOwnSearch) {
     machine::FindData qv, qv1;
-    ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
-    ASSERT_TRUE(dos.find_first("*.QV1", 0, qv1));
+    ASSERT_TRUE(machine::dos_find_first(m, "*.QV?", 0, qv));
+    ASSERT_TRUE(machine::dos_find_first(m, "*.QV1", 0, qv1));
     EXPECT_STREQ(qv.name, "A.QV");
     EXPECT_STREQ(qv1.name, "B.QV1");
-    ASSERT_TRUE(dos.find_next(qv));
+    ASSERT_TRUE(machine::dos_find_next(m, qv));
     EXPECT_STREQ(qv.name, "B.QV1");
-    EXPECT_FALSE(dos.find_next(qv1));
-    ASSERT_TRUE(dos.find_next(qv));
+    EXPECT_FALSE(machine::dos_find_next(m, qv1));
+    ASSERT_TRUE(machine::dos_find_next(m, qv));
     EXPECT_STREQ(qv.name, "C.QVX");
-    ASSERT_TRUE(dos.find_first("*.QV?", 0, qv));
+    ASSERT_TRUE(machine::dos_find_first(m, "*.QV?", 0, qv));
     EXPECT_STREQ(qv.name, "A.QV");
     machine::FindData never_begun;
-    EXPECT_FALSE(dos.find_next(never_begun));
-    EXPECT_EQ(dos.last_error(), machine::k_err_no_more_files);
+    EXPECT_FALSE(machine::dos_find_next(m, never_begun));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_no_more_files);
 }
 
 TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
@@ -170,7 +170,7 @@ TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
     timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, c_.at("SIZED.QV1").c_str(), times, 0), 0);
     machine::FindData dta;
-    ASSERT_TRUE(dos.find_first("SIZED.QV1", 0, dta));
+    ASSERT_TRUE(machine::dos_find_first(m, "SIZED.QV1", 0, dta));
     EXPECT_EQ(dta.size, 1234u);
     EXPECT_EQ(dta.time, (13 << 11) | (45 << 5) | 15);
     EXPECT_EQ(dta.date, ((1993 - 1980) << 9) | (5 << 5) | 17);
@@ -179,9 +179,9 @@ TEST_F(Search, EntryTimesAndSizesComeFromTheHost) {
 TEST(SearchMany, AThousandFilesAreAllFoundOnce) {
     TestMachine t;
     TempFolder& c = t.mount_temp(2);
-    t.machine.dos().select_drive(2);
+    machine::dos_select_drive(t.machine, 2);
     for (int i = 0; i < 1000; ++i) c.write_file("snd" + std::to_string(i) + ".qv" + std::to_string(i % 10), "x");
-    Names found = find_all(t.machine.dos(), "*.QV?");
+    Names found = find_all(t.machine, "*.QV?");
     EXPECT_EQ(found.size(), 1000u);
     EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), 1000u);
     EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
@@ -201,26 +201,26 @@ TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
         TempFolder& c_ = t.mount_temp(2);
         c_.write_file("small.txt", "s");
         std::filesystem::resize_file(c_.write_file("BIG.DAT", ""), uintmax_t(c.size));
-        pc::Dos& dos = t.machine.dos();
-        EXPECT_EQ(find_all(dos, "C:\\*.*"), c.seen ? Names({"BIG.DAT", "SMALL.TXT"}) : Names({"SMALL.TXT"})) << c.size;
+        machine::Machine& m = t.machine;
+        EXPECT_EQ(find_all(m, "C:\\*.*"), c.seen ? Names({"BIG.DAT", "SMALL.TXT"}) : Names({"SMALL.TXT"})) << c.size;
         machine::FindData dta;
-        EXPECT_EQ(dos.find_first("C:\\BIG.DAT", 0, dta), c.seen ? 1 : 0) << c.size;
+        EXPECT_EQ(machine::dos_find_first(m, "C:\\BIG.DAT", 0, dta), c.seen ? 1 : 0) << c.size;
         if (c.seen) {
             EXPECT_EQ(dta.size, 0x7FFFFFFFu);
         }
-        int h = dos.open("C:\\BIG.DAT", machine::k_open_read);
+        int h = machine::dos_open(m, "C:\\BIG.DAT", machine::k_open_read);
         EXPECT_EQ(h >= 0, c.seen) << c.size;
         if (h >= 0) {
-            dos.close(h);
+            machine::dos_close(m, h);
             continue;
         }
-        EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found) << c.size;
+        EXPECT_EQ(machine::dos_last_error(m), machine::k_err_file_not_found) << c.size;
         int attrib = 0;
-        EXPECT_EQ(dos.get_attributes("C:\\BIG.DAT", attrib), 0) << c.size;
-        EXPECT_EQ(dos.last_error(), machine::k_err_file_not_found) << c.size;
-        EXPECT_LT(dos.create("C:\\BIG.DAT"), 0) << c.size;
-        EXPECT_EQ(dos.delete_file("C:\\BIG.DAT"), 0) << c.size;
-        EXPECT_EQ(dos.rename_file("C:\\BIG.DAT", "C:\\OTHER.DAT"), 0) << c.size;
+        EXPECT_EQ(machine::dos_get_attributes(m, "C:\\BIG.DAT", attrib), 0) << c.size;
+        EXPECT_EQ(machine::dos_last_error(m), machine::k_err_file_not_found) << c.size;
+        EXPECT_LT(machine::dos_create(m, "C:\\BIG.DAT", 0), 0) << c.size;
+        EXPECT_EQ(machine::dos_delete_file(m, "C:\\BIG.DAT"), 0) << c.size;
+        EXPECT_EQ(machine::dos_rename_file(m, "C:\\BIG.DAT", "C:\\OTHER.DAT"), 0) << c.size;
         EXPECT_EQ(std::filesystem::file_size(c_.at("BIG.DAT")), uintmax_t(c.size));
     }
 }

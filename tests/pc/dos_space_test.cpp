@@ -26,7 +26,7 @@ TEST(FreeSpace, ALimitIsReportedToTheByteWhereTheFieldsCanSayIt) {
         TestMachine t;
         t.mount_temp(2, limited(n));
         machine::DiskFree f;
-        ASSERT_TRUE(t.machine.dos().free_space(3, f)) << n;
+        ASSERT_TRUE(machine::dos_free_space(t.machine, 3, f)) << n;
         EXPECT_EQ(free_bytes(f), uint64_t(n)) << n;
         EXPECT_GE(f.total_clusters, f.avail_clusters) << n;
     }
@@ -46,7 +46,7 @@ TEST(FreeSpace, WhatTheFieldsCannotSayIsRoundedDown) {
         TestMachine t;
         t.mount_temp(0, limited(c.limit));
         machine::DiskFree f;
-        ASSERT_TRUE(t.machine.dos().free_space(1, f));
+        ASSERT_TRUE(machine::dos_free_space(t.machine, 1, f));
         EXPECT_GE(free_bytes(f), c.at_least) << c.limit;
         EXPECT_LE(free_bytes(f), c.at_most) << c.limit;
     }
@@ -56,15 +56,15 @@ TEST(FreeSpace, DriveNumbersAndInvalidDrives) {
     TestMachine t;
     t.mount_temp(0, limited(1000));
     t.mount_temp(2, limited(2000));
-    t.machine.dos().select_drive(2);
+    machine::dos_select_drive(t.machine, 2);
     machine::DiskFree f;
-    ASSERT_TRUE(t.machine.dos().free_space(0, f));
+    ASSERT_TRUE(machine::dos_free_space(t.machine, 0, f));
     EXPECT_EQ(free_bytes(f), 2000u);
-    ASSERT_TRUE(t.machine.dos().free_space(1, f));
+    ASSERT_TRUE(machine::dos_free_space(t.machine, 1, f));
     EXPECT_EQ(free_bytes(f), 1000u);
-    EXPECT_FALSE(t.machine.dos().free_space(2, f));
-    EXPECT_EQ(t.machine.dos().last_error(), machine::k_err_invalid_drive);
-    EXPECT_FALSE(t.machine.dos().free_space(27, f));
+    EXPECT_FALSE(machine::dos_free_space(t.machine, 2, f));
+    EXPECT_EQ(machine::dos_last_error(t.machine), machine::k_err_invalid_drive);
+    EXPECT_FALSE(machine::dos_free_space(t.machine, 27, f));
 }
 
 TEST(FreeSpace, WithoutALimitTheHostDiskIsReported) {
@@ -74,7 +74,7 @@ TEST(FreeSpace, WithoutALimitTheHostDiskIsReported) {
     ASSERT_EQ(statvfs(a.str().c_str(), &vfs), 0);
     uint64_t host = std::min<uint64_t>(uint64_t(vfs.f_bavail) * vfs.f_frsize, 2147450880u);
     machine::DiskFree f;
-    ASSERT_TRUE(t.machine.dos().free_space(1, f));
+    ASSERT_TRUE(machine::dos_free_space(t.machine, 1, f));
     // Other programs may write meanwhile; the figure must still be the host's.
     EXPECT_NEAR(double(free_bytes(f)), double(host), double(host) / 100 + 65536);
 }
@@ -82,38 +82,38 @@ TEST(FreeSpace, WithoutALimitTheHostDiskIsReported) {
 TEST(FullDisk, WritesFallShortWhenTheSpaceRunsOut) {
     TestMachine t;
     TempFolder& a = t.mount_temp(0, limited(1000));
-    pc::Dos& dos = t.machine.dos();
-    dos.select_drive(0);
-    int h = dos.create("A:BIG.DAT");
+    machine::Machine& m = t.machine;
+    machine::dos_select_drive(m, 0);
+    int h = machine::dos_create(m, "A:BIG.DAT", 0);
     std::string chunk(600, 'x');
-    EXPECT_EQ(dos.write(h, chunk.data(), 600), 600);
-    EXPECT_EQ(dos.write(h, chunk.data(), 600), 400);
-    EXPECT_EQ(dos.last_error(), machine::k_err_disk_full);
-    EXPECT_EQ(dos.write(h, chunk.data(), 1), 0);
+    EXPECT_EQ(machine::dos_write(m, h, chunk.data(), 600), 600);
+    EXPECT_EQ(machine::dos_write(m, h, chunk.data(), 600), 400);
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_disk_full);
+    EXPECT_EQ(machine::dos_write(m, h, chunk.data(), 1), 0);
     machine::DiskFree f;
-    dos.free_space(1, f);
+    machine::dos_free_space(m, 1, f);
     EXPECT_EQ(free_bytes(f), 0u);
-    dos.seek(h, 0, machine::k_seek_set);
-    EXPECT_EQ(dos.write(h, chunk.data(), 600), 600);  // overwriting needs no new space
-    dos.close(h);
+    machine::dos_seek(m, h, 0, machine::k_seek_set);
+    EXPECT_EQ(machine::dos_write(m, h, chunk.data(), 600), 600);  // overwriting needs no new space
+    machine::dos_close(m, h);
     EXPECT_EQ(a.read_file("BIG.DAT").size(), 1000u);
 
-    ASSERT_TRUE(dos.delete_file("BIG.DAT"));
-    dos.free_space(1, f);
+    ASSERT_TRUE(machine::dos_delete_file(m, "BIG.DAT"));
+    machine::dos_free_space(m, 1, f);
     EXPECT_EQ(free_bytes(f), 1000u);  // deleting gives the space back
-    h = dos.create("A:A.DAT");
-    dos.write(h, chunk.data(), 300);
-    dos.close(h);
-    h = dos.create("A:A.DAT");  // so does replacing
-    dos.close(h);
-    dos.free_space(1, f);
+    h = machine::dos_create(m, "A:A.DAT", 0);
+    machine::dos_write(m, h, chunk.data(), 300);
+    machine::dos_close(m, h);
+    h = machine::dos_create(m, "A:A.DAT", 0);  // so does replacing
+    machine::dos_close(m, h);
+    machine::dos_free_space(m, 1, f);
     EXPECT_EQ(free_bytes(f), 1000u);
 }
 
 TEST(FullDisk, StreamsReportTheShortWrite) {
     TestMachine t;
     t.mount_temp(0, limited(10));
-    t.machine.dos().select_drive(0);
+    machine::dos_select_drive(t.machine, 0);
     machine::Machine& m = t.machine;
     machine::Stream* s = machine::fopen(m, "OUT.TXT", "w");
     EXPECT_EQ(machine::fwrite(m, "123456\n", 1, 7, s), 7u);  // 8 bytes on the disk

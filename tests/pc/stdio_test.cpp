@@ -11,7 +11,7 @@ using support::TestMachine;
 
 class Streams : public ::testing::Test {
 protected:
-    void SetUp() override { t.machine.dos().select_drive(0); }
+    void SetUp() override { machine::dos_select_drive(t.machine, 0); }
     std::string read_all(machine::Stream* s) {
         std::string out;
         char buf[7];  // small, so that reads end inside the stream's own buffer too

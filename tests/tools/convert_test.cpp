@@ -119,7 +119,7 @@ std::vector<std::string> sound_files_listed(const std::string& folder) {
     t.machine.dos().mount(2, config);
     std::vector<std::string> names;
     machine::FindData dta;
-    for (int ok = t.machine.dos().find_first("C:\\*.QV?", 0, dta); ok; ok = t.machine.dos().find_next(dta))
+    for (int ok = machine::dos_find_first(t.machine, "C:\\*.QV?", 0, dta); ok; ok = machine::dos_find_next(t.machine, dta))
         names.push_back(dta.name);
     return names;
 }
