@@ -9,7 +9,6 @@ namespace {
 // conventional memory.
 constexpr uint16_t k_arena_start_segment = 0x0800;
 constexpr uint16_t k_program_image_paragraphs = 0x1000;  // 64 KB
-constexpr int k_program_owner = 1;
 
 uint16_t arena_end(int conventional_kb) {
     if (conventional_kb < 64) conventional_kb = 64;
@@ -64,9 +63,8 @@ int run_program(machine::Machine& m, machine::ProgramMain main, const std::vecto
     machine::FarPtr saved23 = m.interrupts().get_vector(0x23);
     machine::FarPtr saved24 = m.interrupts().get_vector(0x24);
     uint64_t handler_mark = m.interrupts().mark();
-    int previous_owner = m.blocks().owner();
-    m.blocks().set_owner(k_program_owner);
-    m.program_segment_ = m.blocks().allocate(k_program_image_paragraphs);
+    m.program_running_ = true;
+    m.program_segment_ = m.blocks().allocate(k_program_image_paragraphs, k_program_owner);
     m.program_static_used_ = 0;
 
     // C's argument list: the name first (this machine loads no file, so it
@@ -97,8 +95,8 @@ int run_program(machine::Machine& m, machine::ProgramMain main, const std::vecto
     m.dos().close_all_files();
     m.heap().release_all();
     m.blocks().release_owned_by(k_program_owner);
-    m.blocks().set_owner(previous_owner);
     m.program_segment_ = 0;
+    m.program_running_ = false;
     m.interrupts().remove_handlers_added_after(handler_mark);
     return code;
 }

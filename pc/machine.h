@@ -80,6 +80,9 @@ public:
     FarPtr program_static(uint16_t bytes);
     // Where DOS loaded the running program's image; 0 when none runs.
     uint16_t program_image_segment() const { return program_segment_; }
+    // Whose a DOS memory block asked for now is: the running program's, or
+    // resident between programs (a driver's, at boot).
+    int block_owner() const { return program_running_ ? pc::k_program_owner : pc::k_resident_owner; }
 
 private:
     friend int pc::run_program(Machine&, machine::ProgramMain, const std::vector<std::string>&, pc::ProgramEnd*);
@@ -95,6 +98,7 @@ private:
     pc::Heap heap_;
     pc::Dos dos_;
     pc::StreamPool streams_;
+    bool program_running_ = false;
     uint16_t program_segment_ = 0;
     uint16_t program_static_used_ = 0;
 };

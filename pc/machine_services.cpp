@@ -38,8 +38,6 @@ void load_flags(Machine& m, uint16_t value) { m.cpu().load_flags(value); }
 
 // ---- DOS ----
 
-uint16_t dos_allocate_memory(Machine& m, uint16_t paragraphs) { return m.blocks().allocate(paragraphs); }
-int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks().release(segment); }
 
 // ---- console and screen ----
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "machine/dos.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 MemoryBlocks::MemoryBlocks(uint16_t first_segment, uint16_t end_segment)
     : first_(first_segment), end_(end_segment) {}
 
-uint16_t MemoryBlocks::allocate(uint16_t paragraphs, uint16_t* largest_free) {
+uint16_t MemoryBlocks::allocate(uint16_t paragraphs, int owner, uint16_t* largest_free) {
     uint32_t cursor = first_;
     uint32_t largest = 0;
     auto try_gap = [&](uint32_t gap_end) -> bool {
@@ -17,13 +20,13 @@ uint16_t MemoryBlocks::allocate(uint16_t paragraphs, uint16_t* largest_free) {
     };
     for (const auto& [seg, block] : blocks_) {
         if (try_gap(seg)) {
-            blocks_[uint16_t(cursor)] = Block{paragraphs, owner_};
+            blocks_[uint16_t(cursor)] = Block{paragraphs, owner};
             return uint16_t(cursor);
         }
         cursor = uint32_t(seg) + block.paragraphs;
     }
     if (try_gap(end_)) {
-        blocks_[uint16_t(cursor)] = Block{paragraphs, owner_};
+        blocks_[uint16_t(cursor)] = Block{paragraphs, owner};
         return uint16_t(cursor);
     }
     if (largest_free) *largest_free = uint16_t(std::min<uint32_t>(largest, 0xFFFF));
@@ -67,3 +70,13 @@ void MemoryBlocks::release_owned_by(int owner) {
 }
 
 }  // namespace pc
+
+namespace machine {
+
+uint16_t dos_allocate_memory(Machine& m, uint16_t paragraphs) {
+    return m.blocks().allocate(paragraphs, m.block_owner());
+}
+
+int dos_free_memory(Machine& m, uint16_t segment) { return m.blocks().release(segment); }
+
+}  // namespace machine

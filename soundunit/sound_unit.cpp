@@ -44,10 +44,7 @@ SoundUnit::Impl::~Impl() {
 
 void SoundUnit::Impl::install() {
     // Resident, as if loaded at boot, whoever is running when the unit loads.
-    int owner = machine.blocks().owner();
-    machine.blocks().set_owner(0);
-    block_segment = machine.blocks().allocate(k_block_paragraphs);
-    machine.blocks().set_owner(owner);
+    block_segment = machine.blocks().allocate(k_block_paragraphs, pc::k_resident_owner);
     entry = machine::FarPtr{block_segment != 0 ? block_segment : k_fallback_segment, 0};
 
     machine.memory().fill(machine::linear(entry), 0, size_t(k_block_paragraphs) * 16);

@@ -27,7 +27,7 @@ struct DriverCall {
 class FakeDriver {
 public:
     FakeDriver(machine::Machine& machine, uint8_t level = 127, uint8_t playing = 0) : machine_(machine) {
-        uint16_t seg = machine.blocks().allocate(8);
+        uint16_t seg = machine.blocks().allocate(8, pc::k_resident_owner);
         entry_ = machine::FarPtr{seg, 0x0010};
         machine.memory().write_block(machine::linear(machine::far_add(entry_, 2)), "QUAVOX VER 1.100", 16);
         machine.interrupts().add_handler_at(entry_, [this](machine::Regs& r) {

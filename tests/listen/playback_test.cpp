@@ -52,7 +52,7 @@ TEST(RateToTimer, GivesTheDriverTimerValueAndRecordsTheRate) {
 // run programs: what the loader does not write keeps these bytes.
 void dirty_free_memory(PlayerMachine& b) {
     uint16_t paragraphs = b.machine.blocks().largest_free();
-    uint16_t seg = b.machine.blocks().allocate(paragraphs);
+    uint16_t seg = b.machine.blocks().allocate(paragraphs, pc::k_resident_owner);
     ASSERT_NE(seg, 0);
     b.machine.memory().fill(machine::linear(machine::FarPtr{seg, 0}), 0xAA, uint32_t(paragraphs) * 16);
     b.machine.blocks().release(seg);

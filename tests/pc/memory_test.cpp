@@ -11,27 +11,27 @@ using support::TestMachine;
 
 TEST(MemoryBlocks, AllocateReleaseAndTheRefusal) {
     pc::MemoryBlocks blocks(0x1000, 0x2000);  // 4096 paragraphs
-    uint16_t a = blocks.allocate(0x800);
-    uint16_t b = blocks.allocate(0x400);
+    uint16_t a = blocks.allocate(0x800, pc::k_program_owner);
+    uint16_t b = blocks.allocate(0x400, pc::k_program_owner);
     ASSERT_NE(a, 0);
     ASSERT_NE(b, 0);
     EXPECT_EQ(a, 0x1000);
     EXPECT_EQ(b, 0x1800);
     uint16_t largest = 0;
-    EXPECT_EQ(blocks.allocate(0x401, &largest), 0);  // does not fit: refused, nothing taken
+    EXPECT_EQ(blocks.allocate(0x401, pc::k_program_owner, &largest), 0);  // does not fit: refused, nothing taken
     EXPECT_EQ(largest, 0x400);
     EXPECT_EQ(blocks.largest_free(), 0x400);
     EXPECT_TRUE(blocks.release(a));
     EXPECT_FALSE(blocks.release(a));
     EXPECT_EQ(blocks.largest_free(), 0x800);
-    EXPECT_EQ(blocks.allocate(0x200), 0x1000);  // the first gap that fits
+    EXPECT_EQ(blocks.allocate(0x200, pc::k_program_owner), 0x1000);  // the first gap that fits
     EXPECT_EQ(blocks.block_paragraphs(0x1000), 0x200u);
 }
 
 TEST(MemoryBlocks, ResizeGrowsOnlyIntoFreeSpace) {
     pc::MemoryBlocks blocks(0x1000, 0x2000);
-    uint16_t a = blocks.allocate(0x100);
-    uint16_t b = blocks.allocate(0x100);
+    uint16_t a = blocks.allocate(0x100, pc::k_program_owner);
+    uint16_t b = blocks.allocate(0x100, pc::k_program_owner);
     EXPECT_FALSE(blocks.resize(a, 0x101));
     EXPECT_TRUE(blocks.resize(a, 0x80));
     EXPECT_TRUE(blocks.resize(b, 0xF00));
@@ -39,12 +39,21 @@ TEST(MemoryBlocks, ResizeGrowsOnlyIntoFreeSpace) {
     EXPECT_FALSE(blocks.resize(0x1234, 1));
 }
 
+TEST(MemoryBlocks, EachBlockKeepsTheOwnerItWasGivenTo) {
+    pc::MemoryBlocks blocks(0x1000, 0x2000);
+    uint16_t resident = blocks.allocate(0x100, pc::k_resident_owner);
+    uint16_t program = blocks.allocate(0x100, pc::k_program_owner);
+    blocks.release_owned_by(pc::k_program_owner);
+    EXPECT_EQ(blocks.block_paragraphs(resident), 0x100u);
+    EXPECT_EQ(blocks.block_paragraphs(program), 0u);
+}
+
 TEST(MemoryBlocks, AProgramsBlocksGoBackWhenItEnds) {
     TestMachine t;
     uint16_t before = t.machine.blocks().largest_free();
     static uint16_t seg;
     auto program = [](machine::Machine& m, int, char**) {
-        seg = m.blocks().allocate(0x2000);  // 128 KB, more than one segment
+        seg = machine::dos_allocate_memory(m, 0x2000);  // 128 KB, more than one segment
         return seg ? 0 : 1;
     };
     EXPECT_EQ(pc::run_program(t.machine, program, {}), 0);
@@ -58,7 +67,7 @@ TEST(MemoryBlocks, ConventionalMemorySizeBoundsTheArena) {
     TestMachine t(small);
     uint32_t free_bytes = uint32_t(t.machine.blocks().largest_free()) * 16;
     EXPECT_LT(free_bytes, 256u * 1024);
-    EXPECT_EQ(t.machine.blocks().allocate(uint16_t(free_bytes / 16 + 1)), 0);
+    EXPECT_EQ(machine::dos_allocate_memory(t.machine, uint16_t(free_bytes / 16 + 1)), 0);
 }
 
 TEST(Heap, LimitAndFailureHook) {
