@@ -36,7 +36,7 @@ void Interrupts::add_handler_at(machine::FarPtr address, HandlerFunction handler
     handlers_[machine::linear(address)] = Entry{std::move(handler), next_serial_++};
     // An IRET in the handler's first byte, so that the code bytes at the
     // address look like a real entry point to anything that dumps them.
-    if (memory_.read8(address) == 0) memory_.write8(address, 0xCF);
+    if (memory_.read8(machine::linear(address)) == 0) memory_.write8(machine::linear(address), 0xCF);
 }
 
 void Interrupts::remove_handler(machine::FarPtr address) { handlers_.erase(machine::linear(address)); }

@@ -34,7 +34,7 @@ Machine::Machine(pc::Frontend& frontend_in, pc::TimeSource& time_in, const pc::M
       dos_(*this) {
     for (size_t i = 0; i < 3; ++i) {
         uint16_t port = i < config_.printer_ports.size() ? config_.printer_ports[i] : 0;
-        memory_.write16(machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
+        machine::far_write16(*this, machine::far_add(machine::k_bios_printer_ports, uint16_t(2 * i)), port);
     }
     console_.install_default_break_handler();
     dos_.install_default_critical_error_handler();

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "machine/memory.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 // calloc, not a cleared new[]: a block this large comes from the system
@@ -54,3 +57,20 @@ void Memory::fill(uint32_t addr, uint8_t value, size_t n) {
 }
 
 }  // namespace pc
+
+// The seam's far access: a far pointer is the linear address of its segment
+// and offset.
+namespace machine {
+
+uint8_t far_read8(Machine& m, FarPtr p) { return m.memory().read8(linear(p)); }
+uint16_t far_read16(Machine& m, FarPtr p) { return m.memory().read16(linear(p)); }
+FarPtr far_read_far(Machine& m, FarPtr p) { return m.memory().read_far(linear(p)); }
+void far_write8(Machine& m, FarPtr p, uint8_t value) { m.memory().write8(linear(p), value); }
+void far_write16(Machine& m, FarPtr p, uint16_t value) { m.memory().write16(linear(p), value); }
+void far_read_block(Machine& m, FarPtr p, void* dst, uint16_t bytes) { m.memory().read_block(linear(p), dst, bytes); }
+void far_write_block(Machine& m, FarPtr p, const void* src, uint16_t bytes) {
+    m.memory().write_block(linear(p), src, bytes);
+}
+void far_fill(Machine& m, FarPtr p, uint8_t value, uint32_t bytes) { m.memory().fill(linear(p), value, bytes); }
+
+}  // namespace machine

@@ -1,5 +1,7 @@
 #include "pc/screen.h"
 
+#include "pc/machine.h"
+
 namespace pc {
 
 static_assert(textrules::k_rows == machine::k_screen_rows && textrules::k_cols == machine::k_screen_cols);
@@ -25,35 +27,6 @@ std::string Screen::text_at(int row, int col, int len) const {
     return out;
 }
 
-void Screen::set_video_mode(int mode) {
-    mode_ = mode;
-    Cells cells{*this};
-    textrules::reset(cells, state_);
-    frontend_.screen_event(ScreenEvent::video_mode_set, *this);
-}
-
-void Screen::set_window(int left, int top, int right, int bottom) {
-    textrules::set_window(state_, left, top, right, bottom);
-}
-
-void Screen::set_text_color(int color) { textrules::set_text_color(state_, color); }
-
-void Screen::set_text_background(int color) { textrules::set_text_background(state_, color); }
-
-void Screen::goto_xy(int x, int y) { textrules::goto_xy(state_, x, y); }
-
-void Screen::clear_window() {
-    Cells cells{*this};
-    textrules::clear_window(cells, state_);
-    frontend_.screen_event(ScreenEvent::cleared, *this);
-}
-
-void Screen::write_text(const char* text) {
-    Cells cells{*this};
-    textrules::write_text(cells, state_, text);
-    frontend_.screen_event(ScreenEvent::text_written, *this);
-}
-
 void Screen::write_console_char(char ch) {
     Cells cells{*this};
     textrules::put_console_char(cells, state_, uint8_t(ch));
@@ -61,3 +34,42 @@ void Screen::write_console_char(char ch) {
 }
 
 }  // namespace pc
+
+namespace machine {
+
+int screen_video_mode(Machine& m) { return m.screen().video_mode(); }
+
+void screen_set_video_mode(Machine& m, int mode) {
+    pc::Screen& screen = m.screen();
+    screen.set_mode(mode);
+    pc::Screen::Cells cells = screen.cells();
+    textrules::reset(cells, screen.text());
+    screen.changed(pc::ScreenEvent::video_mode_set);
+}
+
+void screen_set_window(Machine& m, int left, int top, int right, int bottom) {
+    textrules::set_window(m.screen().text(), left, top, right, bottom);
+}
+
+void screen_set_text_color(Machine& m, int color) { textrules::set_text_color(m.screen().text(), color); }
+
+void screen_set_text_background(Machine& m, int color) { textrules::set_text_background(m.screen().text(), color); }
+
+void screen_goto_xy(Machine& m, int x, int y) { textrules::goto_xy(m.screen().text(), x, y); }
+
+void screen_clear_window(Machine& m) {
+    pc::Screen& screen = m.screen();
+    pc::Screen::Cells cells = screen.cells();
+    textrules::clear_window(cells, screen.text());
+    screen.changed(pc::ScreenEvent::cleared);
+}
+
+// CR returns, LF goes down, BS steps back, BEL sounds.
+void screen_write(Machine& m, const char* text) {
+    pc::Screen& screen = m.screen();
+    pc::Screen::Cells cells = screen.cells();
+    textrules::write_text(cells, screen.text(), text);
+    screen.changed(pc::ScreenEvent::text_written);
+}
+
+}  // namespace machine

@@ -12,37 +12,28 @@ namespace pc {
 constexpr uint32_t k_video_memory = 0xB8000;
 
 // The 80x25 text screen: cells of character and attribute in video memory at
-// B800:0000, a text window, the current colours and one cursor, with the
-// operations of the C library's console functions. Rows and columns are
-// counted from 1; positions given to goto_xy are relative to the window.
+// B800:0000, a text window, the current colours and one cursor. The C
+// library's console functions are the seam's screen_ functions (machine/
+// console.h), defined beside this over its text state and cells. Rows and
+// columns are counted from 1.
 class Screen {
 public:
     Screen(Memory& memory, Frontend& frontend, int start_mode);
 
     int video_mode() const { return mode_; }
-    void set_video_mode(int mode);  // clears the screen, full window, light grey
 
-    void set_window(int left, int top, int right, int bottom);  // bad bounds are ignored
     int window_left() const { return state_.left; }
     int window_top() const { return state_.top; }
     int window_right() const { return state_.right; }
     int window_bottom() const { return state_.bottom; }
 
-    void set_text_color(int color);       // 0..15; 16..31 (or +128) blink
-    void set_text_background(int color);  // low three bits
     uint8_t text_attr() const { return state_.attr; }
 
-    void goto_xy(int x, int y);  // outside the window: ignored
     int where_x() const { return state_.col - state_.left + 1; }
     int where_y() const { return state_.row - state_.top + 1; }
     int cursor_col() const { return state_.col; }  // screen column, from 1
     int cursor_row() const { return state_.row; }
 
-    void clear_window();  // blanks in the current colours, cursor home
-    // Text at the cursor in the current colours, wrapping and scrolling
-    // inside the window; CR returns, LF goes down, BS steps back, BEL sounds.
-    void write_text(const char* text);
-    void write_text(const std::string& text) { write_text(text.c_str()); }
     // DOS character output: the character goes into the cell at the cursor,
     // which keeps its colour; the whole screen scrolls at the bottom.
     void write_console_char(char c);
@@ -60,10 +51,6 @@ public:
     // Counts every change, so a front end can tell whether to redraw.
     uint64_t change_count() const { return changes_; }
 
-private:
-    uint32_t cell_address(int row, int col) const {
-        return k_video_memory + uint32_t(((row - 1) * machine::k_screen_cols + (col - 1)) * 2);
-    }
     // Where the shared screen rules find the cells: this screen's memory.
     struct Cells {
         Screen& screen;
@@ -74,6 +61,17 @@ private:
             screen.set_cell(row, col, uint8_t(cell & 0xFF), uint8_t(cell >> 8));
         }
     };
+    // What the seam's screen functions work on, and how they tell the front
+    // end what they changed.
+    Cells cells() { return Cells{*this}; }
+    textrules::TextState& text() { return state_; }
+    void set_mode(int mode) { mode_ = mode; }
+    void changed(ScreenEvent event) { frontend_.screen_event(event, *this); }
+
+private:
+    uint32_t cell_address(int row, int col) const {
+        return k_video_memory + uint32_t(((row - 1) * machine::k_screen_cols + (col - 1)) * 2);
+    }
 
     Memory& memory_;
     Frontend& frontend_;

@@ -17,7 +17,7 @@ using namespace driver;
 void scan(benchmark::State& state, int16_t info_view) {
     bench::SoundMachine m;
     bench::write_numbered_sounds(m.c, 999);
-    m.t.machine.screen().set_video_mode(3);
+    machine::screen_set_video_mode(m.t.machine, 3);
     Listen l(m.t.machine);
     DriverInfo info;
     if (!find_driver(m.t.machine, info)) {

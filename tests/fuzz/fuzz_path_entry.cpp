@@ -25,7 +25,7 @@ int path_entry_main(machine::Machine& machine, int, char**) {
     machine.interrupts().set_vector(0x23, quit);
     machine.interrupts().set_vector(0x1B, quit);
     machine.interrupts().set_vector(0x24, critical);
-    machine.screen().set_video_mode(3);
+    machine::screen_set_video_mode(machine, 3);
     l.current_drive = l.previous_drive = 3;
 
     char out[k_dir_bytes + 16];

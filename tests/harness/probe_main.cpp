@@ -26,16 +26,16 @@ std::string read_line(machine::Machine& m) {
 }
 
 void put(machine::Machine& m, int col, int row, int fg, int bg, const char* text) {
-    m.screen().set_text_color(fg);
-    m.screen().set_text_background(bg);
-    m.screen().goto_xy(col, row);
-    m.screen().write_text(text);
+    machine::screen_set_text_color(m, fg);
+    machine::screen_set_text_background(m, bg);
+    machine::screen_goto_xy(m, col, row);
+    machine::screen_write(m, text);
 }
 
 // A few cells of every kind: bright on dark, box characters, blink, the
 // bottom-right corner, all sixteen colours and all eight backgrounds.
 void draw_colours(machine::Machine& m) {
-    m.screen().set_video_mode(3);
+    machine::screen_set_video_mode(m, 3);
     put(m, 1, 1, 15, 1, "Quavox");
     put(m, 1, 2, 14, 4, "\xC9\xCD\xBB");
     put(m, 5, 3, 12 + 16, 2, "B");
@@ -60,7 +60,7 @@ int colours(machine::Machine& m) {
         put(m, 1, 12, 7, 0, text.c_str());
         if (key == machine::k_key_esc) break;
     }
-    m.screen().set_video_mode(3);
+    machine::screen_set_video_mode(m, 3);
     machine::console_write(m, "bye\n");
     return 0;
 }
@@ -75,7 +75,7 @@ int quit_on_break(machine::Machine& m, bool react) {
         if (g_break_seen && !shown) put(m, 1, 11, 7, 0, "break seen");
         shown = g_break_seen;
     }
-    m.screen().set_video_mode(3);
+    machine::screen_set_video_mode(m, 3);
     return 0;
 }
 
@@ -127,11 +127,11 @@ int key_then_lines(machine::Machine& m) {
 // A line typed on the full screen, shown back.
 int full_screen_line(machine::Machine& m) {
     draw_colours(m);
-    m.screen().goto_xy(1, 15);
+    machine::screen_goto_xy(m, 1, 15);
     std::string line = read_line(m);
     put(m, 1, 16, 14, 0, ("typed [" + line + "]").c_str());
     machine::console_read_key(m);
-    m.screen().set_video_mode(3);
+    machine::screen_set_video_mode(m, 3);
     return 0;
 }
 

@@ -82,7 +82,7 @@ struct ListenMachine {
 
     ListenMachine() {
         l.driver_status = driver.status();
-        machine.screen().set_video_mode(3);
+        machine::screen_set_video_mode(machine, 3);
     }
 
     // Drive letter 'A'.. on a host folder, made current when asked.

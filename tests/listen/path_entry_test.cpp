@@ -29,8 +29,8 @@ struct Entry : PlayerMachine {
         for (int col = 1; col <= 80; ++col) machine.screen().set_cell(20, col, 'x', 0x1E);
         for (int col = 1; col <= 80; ++col) machine.screen().set_cell(21, col, 'y', 0x1E);
         // As F1 leaves the colours for the entry.
-        machine.screen().set_text_color(7);
-        machine.screen().set_text_background(0);
+        machine::screen_set_text_color(machine, 7);
+        machine::screen_set_text_background(machine, 0);
     }
     int read(std::string_view keys) {
         frontend.type_on_wait(keys);

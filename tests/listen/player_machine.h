@@ -91,7 +91,7 @@ struct PlayerMachine {
         calls();
         l.current_drive = l.previous_drive = 3;
         std::snprintf(l.current_dir, sizeof l.current_dir, "C:\\");
-        machine.screen().set_video_mode(3);
+        machine::screen_set_video_mode(machine, 3);
         // Critical errors reach listen's own handler, as after start-up.
         machine::FarPtr handler = machine.interrupts().add_handler([this](machine::Regs& r) { on_critical_error(l, r); });
         machine.interrupts().set_vector(0x24, handler);

@@ -135,14 +135,14 @@ TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {
     // Right at the limit: a directory of 63 characters, as function 47h's
     // 64 bytes hold it with the terminator, is made and becomes current; one
     // of 64 is not made.
-    ASSERT_TRUE(dos.change_directory("\\"));
+    ASSERT_TRUE(machine::dos_change_directory(m, "\\"));
     std::string six = path.substr(0, path.size() - 9);  // "\ABCDEFGH" six times: 54 characters
     std::string at_limit = six + "\\ABCDE.GHI", over = six + "\\ABCDEF.GHI";
-    ASSERT_TRUE(dos.make_directory(at_limit.c_str()));
-    ASSERT_TRUE(dos.change_directory(at_limit.c_str()));
-    EXPECT_EQ(current_dir(dos), at_limit.substr(1));
-    EXPECT_EQ(current_dir(dos).size(), 63u);
-    EXPECT_FALSE(dos.make_directory(over.c_str()));
+    ASSERT_TRUE(machine::dos_make_directory(m, at_limit.c_str()));
+    ASSERT_TRUE(machine::dos_change_directory(m, at_limit.c_str()));
+    EXPECT_EQ(current_dir(m), at_limit.substr(1));
+    EXPECT_EQ(current_dir(m).size(), 63u);
+    EXPECT_FALSE(machine::dos_make_directory(m, over.c_str()));
 }
 
 TEST_F(Drives, HostLinksOutOfTheDriveAreRefused) {

@@ -23,8 +23,8 @@ TEST_F(ScreenTest, WindowBoundsOutsideTheScreenAreIgnored) {
         {10, 20, 70, 5, false},
     };
     for (const auto& c : cases) {
-        screen.set_window(2, 3, 60, 22);
-        screen.set_window(c.l, c.t, c.r, c.b);
+        machine::screen_set_window(t.machine, 2, 3, 60, 22);
+        machine::screen_set_window(t.machine, c.l, c.t, c.r, c.b);
         if (c.taken) {
             EXPECT_EQ(screen.window_left(), c.l);
             EXPECT_EQ(screen.window_bottom(), c.b);
@@ -40,31 +40,31 @@ TEST_F(ScreenTest, WindowBoundsOutsideTheScreenAreIgnored) {
 }
 
 TEST_F(ScreenTest, CursorPositionsAreRelativeToTheWindow) {
-    screen.set_window(11, 6, 30, 10);
-    screen.goto_xy(3, 2);
+    machine::screen_set_window(t.machine, 11, 6, 30, 10);
+    machine::screen_goto_xy(t.machine, 3, 2);
     EXPECT_EQ(screen.cursor_col(), 13);
     EXPECT_EQ(screen.cursor_row(), 7);
     EXPECT_EQ(screen.where_x(), 3);
     EXPECT_EQ(screen.where_y(), 2);
-    screen.goto_xy(21, 1);  // past the window's right edge: ignored
-    screen.goto_xy(1, 6);
-    screen.goto_xy(0, 1);
+    machine::screen_goto_xy(t.machine, 21, 1);  // past the window's right edge: ignored
+    machine::screen_goto_xy(t.machine, 1, 6);
+    machine::screen_goto_xy(t.machine, 0, 1);
     EXPECT_EQ(screen.where_x(), 3);
     EXPECT_EQ(screen.where_y(), 2);
-    screen.write_text("hi");
+    machine::screen_write(t.machine, "hi");
     EXPECT_EQ(screen.text_at(7, 13, 2), "hi");
 }
 
 TEST_F(ScreenTest, TextWrapsAndScrollsInsideTheWindowOnly) {
     screen.set_cell(5, 10, '#', 0x07);  // just outside the window, above it
     screen.set_cell(6, 15, '#', 0x07);  // beside it
-    screen.set_window(10, 6, 14, 7);    // 5 columns, 2 rows
-    screen.set_text_color(14);
-    screen.set_text_background(1);
-    screen.write_text("abcdefgh");
+    machine::screen_set_window(t.machine, 10, 6, 14, 7);    // 5 columns, 2 rows
+    machine::screen_set_text_color(t.machine, 14);
+    machine::screen_set_text_background(t.machine, 1);
+    machine::screen_write(t.machine, "abcdefgh");
     EXPECT_EQ(screen.text_at(6, 10, 5), "abcde");
     EXPECT_EQ(screen.text_at(7, 10, 3), "fgh");
-    screen.write_text("ijkl");  // filling row 7 wraps past the bottom: the window scrolls
+    machine::screen_write(t.machine, "ijkl");  // filling row 7 wraps past the bottom: the window scrolls
     EXPECT_EQ(screen.text_at(6, 10, 5), "fghij");
     EXPECT_EQ(screen.text_at(7, 10, 5), "kl   ");
     EXPECT_EQ(screen.attr_at(7, 14), 0x1E);  // the new line is blank in the current colours
@@ -82,24 +82,24 @@ TEST_F(ScreenTest, ColoursAndBlink) {
         {15, 0, 0x0F}, {14, 1, 0x1E}, {3, 7, 0x73}, {16 + 12, 0, 0x8C}, {128 + 10, 2, 0xAA}, {7, 9, 0x17},
     };
     for (const auto& c : cases) {
-        screen.set_text_color(c.color);
-        screen.set_text_background(c.background);
+        machine::screen_set_text_color(t.machine, c.color);
+        machine::screen_set_text_background(t.machine, c.background);
         EXPECT_EQ(screen.text_attr(), c.attr) << c.color << " on " << c.background;
     }
 }
 
 TEST_F(ScreenTest, ClearingTheWindowAndSettingTheMode) {
-    screen.write_text("outside");
-    screen.set_window(20, 10, 29, 12);
-    screen.set_text_background(4);
-    screen.clear_window();
+    machine::screen_write(t.machine, "outside");
+    machine::screen_set_window(t.machine, 20, 10, 29, 12);
+    machine::screen_set_text_background(t.machine, 4);
+    machine::screen_clear_window(t.machine);
     EXPECT_EQ(screen.attr_at(10, 20), 0x47);
     EXPECT_EQ(screen.attr_at(12, 29), 0x47);
     EXPECT_EQ(screen.attr_at(13, 29), 0x07);
     EXPECT_EQ(screen.text_at(1, 1, 7), "outside");
     EXPECT_EQ(screen.where_x(), 1);
 
-    screen.set_video_mode(3);
+    machine::screen_set_video_mode(t.machine, 3);
     EXPECT_EQ(screen.video_mode(), 3);
     EXPECT_EQ(screen.text_at(1, 1, 7), "       ");
     EXPECT_EQ(screen.attr_at(10, 20), 0x07);
@@ -111,8 +111,8 @@ TEST_F(ScreenTest, ClearingTheWindowAndSettingTheMode) {
 TEST_F(ScreenTest, DosCharacterOutputKeepsTheCellColour) {
     screen.set_cell(3, 5, ' ', 0x4E);
     screen.set_cell(3, 6, ' ', 0x1F);
-    screen.set_text_color(2);
-    screen.goto_xy(5, 3);
+    machine::screen_set_text_color(t.machine, 2);
+    machine::screen_goto_xy(t.machine, 5, 3);
     t.machine.console().write_char('A');
     t.machine.console().write_char('B');
     EXPECT_EQ(screen.char_at(3, 5), 'A');
@@ -124,16 +124,16 @@ TEST_F(ScreenTest, DosCharacterOutputKeepsTheCellColour) {
 TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
     screen.set_cell(1, 1, 'T', 0x07);
     screen.set_cell(2, 1, 'S', 0x07);
-    screen.set_window(10, 10, 20, 12);
-    screen.goto_xy(1, 1);
+    machine::screen_set_window(t.machine, 10, 10, 20, 12);
+    machine::screen_goto_xy(t.machine, 1, 1);
     machine::console_write(t.machine, "x\n");  // text mode: CR LF on the screen
     EXPECT_EQ(screen.cursor_row(), 11);
     EXPECT_EQ(screen.cursor_col(), 1);
-    screen.goto_xy(1, 3);
+    machine::screen_goto_xy(t.machine, 1, 3);
     // The line scrolled in takes the colour of the screen's last cell: not
     // the text colour, nor the colour of another cell of the bottom row.
-    screen.set_text_color(14);
-    screen.set_text_background(1);
+    machine::screen_set_text_color(t.machine, 14);
+    machine::screen_set_text_background(t.machine, 1);
     screen.set_cell(25, 1, 'a', 0x07);
     screen.set_cell(25, 80, 'z', 0x4E);
     for (int i = 0; i < 14; ++i) t.machine.console().write_char('\n');  // one past row 25
