@@ -1,5 +1,8 @@
 #include "pc/cpu.h"
 
+#include "machine/memory.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 void Cpu::load_flags(uint16_t value) {
@@ -20,3 +23,10 @@ void Cpu::load_flags(uint16_t value) {
 }
 
 }  // namespace pc
+
+namespace machine {
+
+uint16_t read_flags(Machine& m) { return m.cpu().read_flags(); }
+void load_flags(Machine& m, uint16_t value) { m.cpu().load_flags(value); }
+
+}  // namespace machine

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/stdio.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 namespace {
@@ -156,3 +159,11 @@ void Heap::release_all() {
 }
 
 }  // namespace pc
+
+namespace machine {
+
+void* malloc(Machine& m, size_t bytes) { return m.heap().malloc(bytes); }
+void* calloc(Machine& m, size_t count, size_t bytes) { return m.heap().calloc(count, bytes); }
+void free(Machine& m, void* p) { m.heap().free(p); }
+
+}  // namespace machine

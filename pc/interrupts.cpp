@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "machine/memory.h"
+#include "pc/machine.h"
+
 namespace pc {
 
 namespace {
@@ -68,3 +71,21 @@ void Interrupts::remove_handlers_added_after(uint64_t mark) {
 }
 
 }  // namespace pc
+
+// The seam's vectors and handlers: a program's handler is called with the
+// context it gave.
+namespace machine {
+
+FarPtr get_vector(Machine& m, int number) { return m.interrupts().get_vector(number); }
+void set_vector(Machine& m, int number, FarPtr address) { m.interrupts().set_vector(number, address); }
+void disable_interrupts(Machine& m) { m.interrupts().disable(); }
+void enable_interrupts(Machine& m) { m.interrupts().enable(); }
+
+FarPtr add_handler(Machine& m, InterruptHandler handler, void* context) {
+    return m.interrupts().add_handler([handler, context](Regs& regs) { handler(context, regs); });
+}
+void remove_handler(Machine& m, FarPtr address) { m.interrupts().remove_handler(address); }
+void call_interrupt(Machine& m, int number, Regs& regs) { m.interrupts().raise(number, regs); }
+void call_handler(Machine& m, FarPtr address, Regs& regs) { m.interrupts().call(address, regs); }
+
+}  // namespace machine
