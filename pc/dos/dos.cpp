@@ -84,11 +84,8 @@ int dos_current_directory(Machine& m, int drive, char out[64]) {
 
 int dos_change_directory(Machine& m, const char* path) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, false)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return failed(s, e);
+    if (int e = resolve_call_path(s, path, false, r)) return failed(s, e);
     if (r.kind != HostKind::folder || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
         return failed(s, machine::k_err_path_not_found);
     s.drives[size_t(r.drive)].cwd = r.dos_parts;
@@ -97,11 +94,8 @@ int dos_change_directory(Machine& m, const char* path) {
 
 int dos_make_directory(Machine& m, const char* path) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, true)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return failed(s, e);
+    if (int e = resolve_call_path(s, path, true, r)) return failed(s, e);
     if (r.kind != HostKind::missing) return failed(s, machine::k_err_access_denied);
     if (!is_valid_new_name(r.dos_parts.back()) || dos_dir_text(r.dos_parts).size() > k_dos_dir_max)
         return failed(s, machine::k_err_path_not_found);

@@ -75,11 +75,8 @@ using namespace pc;
 
 int dos_create(Machine& m, const char* path, int attrib) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, true)) return handle_failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return handle_failed(s, e);
+    if (int e = resolve_call_path(s, path, true, r)) return handle_failed(s, e);
     if (r.kind == HostKind::folder || r.kind == HostKind::special || r.kind == HostKind::too_large)
         return handle_failed(s, machine::k_err_access_denied);
     if (r.kind == HostKind::missing && !is_valid_new_name(r.dos_parts.back())) return handle_failed(s, machine::k_err_path_not_found);
@@ -100,14 +97,11 @@ int dos_create(Machine& m, const char* path, int attrib) {
 
 int dos_open(Machine& m, const char* path, int mode) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
     int access = mode & 7;
     if (access > machine::k_open_read_write) return handle_failed(s, k_err_invalid_access);
     bool write = access != machine::k_open_read;
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, write)) return handle_failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return handle_failed(s, e);
+    if (int e = resolve_call_path(s, path, write, r)) return handle_failed(s, e);
     if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return handle_failed(s, machine::k_err_file_not_found);
     if (r.kind != HostKind::file) return handle_failed(s, machine::k_err_access_denied);
     if (write && !writable(s, r)) return handle_failed(s, machine::k_err_access_denied);
@@ -190,11 +184,8 @@ long dos_seek(Machine& m, int handle, long offset, int origin) {
 
 int dos_delete_file(Machine& m, const char* path) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, true)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return failed(s, e);
+    if (int e = resolve_call_path(s, path, true, r)) return failed(s, e);
     if (r.kind == HostKind::missing || r.kind == HostKind::too_large) return failed(s, machine::k_err_file_not_found);
     DriveStorage& storage = storage_of(s, r.drive);
     EntryInfo e = storage.info(r.host);
@@ -228,11 +219,8 @@ int dos_rename_file(Machine& m, const char* from, const char* to) {
 
 int dos_get_attributes(Machine& m, const char* path, int& attrib) {
     Dos::State& s = dos_state(m);
-    std::string p = path ? path : "";
-    int drive = path_drive(s, p);
-    if (int e = check_disk(s, drive, false)) return failed(s, e);
     Resolved r;
-    if (int e = resolve_path(s, p, r)) return failed(s, e);
+    if (int e = resolve_call_path(s, path, false, r)) return failed(s, e);
     if (r.kind == HostKind::missing || r.kind == HostKind::special || r.kind == HostKind::too_large)
         return failed(s, machine::k_err_file_not_found);
     if (r.dos_parts.empty()) return failed(s, machine::k_err_path_not_found);

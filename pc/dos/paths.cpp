@@ -57,6 +57,12 @@ int path_drive(const Dos::State& s, const std::string& path) {
     return s.default_drive;
 }
 
+int resolve_call_path(Dos::State& s, const char* path, bool write, Resolved& out) {
+    std::string p = path ? path : "";
+    if (int e = check_disk(s, path_drive(s, p), write)) return e;
+    return resolve_path(s, p, out);
+}
+
 int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     out = Resolved{};
     if (path.empty() || path.size() > k_dos_path_input_max) return machine::k_err_path_not_found;

@@ -200,6 +200,9 @@ void forget_listings(Dos::State& s);
 // An abort answer ends the program.
 // It also makes the call's time on a slow drive (drive_call).
 int check_disk(Dos::State& s, int drive, bool write);
+// The first steps of every call that names a path: its drive ready (for
+// writing when `write`), then the path resolved. 0, or the DOS error.
+int resolve_call_path(Dos::State& s, const char* path, bool write, Resolved& out);
 
 // Each DOS call: the face may bring the screen up to date, a call on a
 // slow drive (a diskette) takes its time, and a stop asked for from outside
