@@ -6,24 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
-#include "soundunit/core/layout.h"
+#include "soundunit/core/trace_text.h"
 
 namespace soundunit {
 
 namespace {
-
-std::string with(const char* name, int a) { return std::string(name) + " " + std::to_string(a); }
-
-std::string with(const char* name, int a, int b) { return with(name, a) + " " + std::to_string(b); }
-
-std::string hex_call(const machine::Regs& r) {
-    char text[32];
-    std::snprintf(text, sizeof text, "call %02X %02X %02X %02X", r.ah(), r.al(), r.bl(), r.bh());
-    return text;
-}
 
 // A pipe whose reader has gone would end the process with SIGPIPE before
 // the failed write could be reported: the signal is held back for the write
@@ -48,22 +37,9 @@ ssize_t write_without_sigpipe(int fd, const std::string& text) {
 }  // namespace
 
 std::string trace_line(const machine::Regs& r) {
-    switch (r.ah()) {
-        case k_fn_set_level: return with("set_level", r.al());
-        case k_fn_enable_output: return with("enable_output", r.al());
-        case k_fn_stop_all: return "stop_all";
-        case k_fn_set_timer: return with("set_timer", r.al());
-        case k_fn_start_voice: return with("start_voice", r.al(), r.bl());
-        case k_fn_stop_voice: return with("stop_voice", r.al());
-        case k_fn_voice_control: return with("voice_control", r.al(), r.bl());
-        case k_fn_set_repeat: return with("set_repeat", r.al(), r.bl());
-        case k_fn_set_sound: {
-            char text[32];
-            std::snprintf(text, sizeof text, "set_sound %04X:%04X", r.dx, r.bx);
-            return text;
-        }
-        default: return hex_call(r);
-    }
+    char text[k_trace_line_room];
+    size_t n = trace_text(r, text, sizeof text);
+    return std::string(text, n);
 }
 
 Trace::~Trace() {

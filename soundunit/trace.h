@@ -8,8 +8,8 @@
 // sees each call as soon as it is made.
 namespace soundunit {
 
-// The line for a call, without its line end: "set_level 20", "set_sound
-// 1A2B:0014", ... and "call AH AL BL BH" in hex for any other function.
+// The line for a call, without its line end, as the core writes it
+// (soundunit/core/trace_text.h).
 std::string trace_line(const machine::Regs& regs);
 
 class Trace {

@@ -1,6 +1,6 @@
 // The unit's core as the resident driver uses it: time kept with no output
 // (advance) ends and repeats sounds exactly where mixing them would, and
-// the load-line words give their messages in fixed room.
+// the load-line words and the trace lines are written in fixed room.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "pc/memory.h"
 #include "soundunit/core/load_options.h"
 #include "soundunit/core/mixer.h"
+#include "soundunit/core/trace_text.h"
 #include "soundunit/pc_memory.h"
 
 namespace {
@@ -140,6 +141,37 @@ TEST(LoadWords, AFaultsMessageIsCutToItsRoomAndAlwaysEnded) {
     fault.repeated = "port";
     soundunit::fault_text(fault, "LPT2", "off", text, sizeof text);
     EXPECT_STREQ(text, "'LPT2' sets the port a second time");
+}
+
+// The longest lines fit their room; a line is cut to the room it is given
+// and always ended; the line said for calls a full buffer lost.
+TEST(TraceText, LinesInFixedRoom) {
+    char text[soundunit::k_trace_line_room];
+    machine::Regs r;
+    r.ax = 0x0DFF;
+    r.bx = 0x00FF;
+    EXPECT_EQ(soundunit::trace_text(r, text, sizeof text), 21u);
+    EXPECT_STREQ(text, "voice_control 255 255");
+    r.ax = 0x0F00;
+    r.dx = 0xFFFF;
+    r.bx = 0xA0B1;
+    soundunit::trace_text(r, text, sizeof text);
+    EXPECT_STREQ(text, "set_sound FFFF:A0B1");
+    r.ax = 0x0300;
+    soundunit::trace_text(r, text, sizeof text);
+    EXPECT_STREQ(text, "stop_all");
+
+    char small[6];
+    std::memset(small, 'x', sizeof small);
+    r.ax = 0x0114;
+    EXPECT_EQ(soundunit::trace_text(r, small, sizeof small), 5u);
+    EXPECT_STREQ(small, "set_l");
+
+    char lost[64];
+    soundunit::trace_lost_text(1, lost, sizeof lost);
+    EXPECT_STREQ(lost, "... 1 call lost: the trace buffer was full");
+    soundunit::trace_lost_text(4000000000u, lost, sizeof lost);
+    EXPECT_STREQ(lost, "... 4000000000 calls lost: the trace buffer was full");
 }
 
 }  // namespace
