@@ -40,6 +40,10 @@ call_stub:
     pushl %eax
     calll quavox_on_call
     addl $12, %esp
+    testl %eax, %eax                // trace lines to write now (trace_entry.S)
+    jnz quavox_call_write
+    .globl call_return
+call_return:
     movw call_saved_ss, %ss
     movl call_saved_esp, %esp
     pop %gs
@@ -83,6 +87,7 @@ quavox_previous_tick:
     .globl quavox_previous_call
 quavox_previous_call:
     .long 0
+    .globl call_saved_esp, call_saved_ss
 call_saved_esp:
     .long 0
 call_saved_ss:

@@ -4,7 +4,8 @@
    linked at 100h and every offset is one from the PSP. What stays in
    memory comes first, from the PSP up to __resident_end; DOS function 31h
    keeps those paragraphs and gives the rest back: the start-up, the
-   option parsing, the messages, the heap and the start-up stack. */
+   option parsing, the messages, the heap and the start-up stack. Between
+   the two lies the trace room, kept only when the driver traces. */
 ENTRY(_start)
 
 __stack_bytes = 4096;
@@ -31,6 +32,17 @@ SECTIONS
   }
   __resident_end = .;
   __resident_paragraphs = __resident_end / 16;
+
+  /* The trace (TRACE=FILE): its code, its line text, its buffer and its
+     writer's stack, kept by 31h with the resident part only when the
+     driver traces. Its zeroed data is stored too. */
+  .trace_room : AT(ADDR(.trace_room) - 0x100)
+  {
+    *libdos_quavox_trace.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
+    . = ALIGN(16);
+  }
+  __trace_end = .;
+  __trace_paragraphs = __trace_end / 16;
 
   /* Transient: left behind when the driver stays resident. */
   .transient : AT(ADDR(.transient) - 0x100)

@@ -3,17 +3,24 @@
 #include <string_view>
 
 #include "dos/quavox/resident.h"
+#include "dos/quavox/trace.h"
 #include "realpc/real_machine.h"
 #include "soundunit/core/layout.h"
 #include "soundunit/core/load_options.h"
+#include "soundunit/core/trace_text.h"
 
 namespace {
 
 constexpr int k_tick_interrupt = 0x1C;
+constexpr int k_dos_interrupt = 0x21;
 constexpr uint16_t k_environment_word = 0x2C;  // in the program segment prefix
 constexpr int k_tail_room = 128;
 constexpr int k_standard_handles = 5;  // input, output, error, auxiliary, printer
 constexpr char k_unload_word[] = "/U";
+constexpr char k_trace_word[] = "TRACE=";
+constexpr size_t k_trace_word_bytes = sizeof k_trace_word - 1;
+// What the command takes besides the load options, for the bad word's message.
+constexpr char k_other_words[] = "TRACE=FILE or /U";
 
 // DOS function 49h: a memory block back to DOS.
 void dos_free_block(uint16_t segment) {
@@ -40,6 +47,49 @@ machine::FarPtr read_far(machine::Machine& m, machine::FarPtr p) {
 
 uint32_t as_word32(machine::FarPtr p) { return uint32_t(p.off) | (uint32_t(p.seg) << 16); }
 
+// A variable of the resident copy: the same image, so the same offset.
+machine::FarPtr in_resident(uint16_t segment, const void* own) { return machine::FarPtr{segment, realpc::near_offset(own)}; }
+
+// DOS function 50h: the process DOS takes the running one to be.
+void dos_set_psp(uint16_t segment) {
+    dosrt::IntRegs r;
+    r.ax = 0x5000;
+    r.bx = segment;
+    dosrt_int21(&r);
+}
+
+// What the resident copy's trace still held (the calls of a program that
+// ended while DOS was busy) goes to its file, which is then closed: as
+// that process, whose handle it is.
+void close_resident_trace(machine::Machine& m, uint16_t segment) {
+    uint16_t handle = machine::far_read16(m, in_resident(segment, &quavox_trace_handle));
+    uint16_t used = machine::far_read16(m, in_resident(segment, &quavox_trace_used));
+    machine::FarPtr lost_at = in_resident(segment, &quavox_trace_lost);
+    uint32_t lost = machine::far_read16(m, lost_at) | (uint32_t(machine::far_read16(m, machine::far_add(lost_at, 2))) << 16);
+    dos_set_psp(segment);
+    dosrt::IntRegs w;
+    w.ax = 0x4202;  // at the end
+    w.bx = handle;
+    dosrt_int21(&w);
+    if (used != 0) {
+        w = dosrt::IntRegs();
+        w.ax = 0x4000;
+        w.bx = handle;
+        w.cx = used;
+        w.ds = segment;
+        w.dx = realpc::near_offset(quavox_trace_buffer);
+        dosrt_int21(&w);
+    }
+    if (lost != 0) {
+        char line[64];
+        size_t n = soundunit::trace_lost_text(lost, line, sizeof line - 1);
+        line[n++] = '\n';
+        machine::dos_write(m, handle, line, long(n));
+    }
+    machine::dos_close(m, handle);
+    dos_set_psp(dosrt_psp_segment);
+}
+
 // The driver whose entry the vector 65h points at carries the signature.
 bool driver_loaded(machine::Machine& m, machine::FarPtr entry) {
     for (uint16_t i = 0; i < soundunit::k_signature_bytes; ++i) {
@@ -61,16 +111,22 @@ int unload(machine::Machine& m) {
     // chain.
     machine::FarPtr tick = machine::get_vector(m, k_tick_interrupt);
     machine::FarPtr own_tick{entry.seg, realpc::near_offset(reinterpret_cast<const void*>(&quavox_tick))};
-    if (entry.off != realpc::near_offset(quavox_entry) || !machine::same_address(tick, own_tick)) {
+    bool traces = machine::far_read8(m, in_resident(entry.seg, &quavox_trace_on)) != 0;
+    machine::FarPtr own_dos{entry.seg, realpc::near_offset(reinterpret_cast<const void*>(&quavox_dos_hook))};
+    bool dos_ours = !traces || machine::same_address(machine::get_vector(m, k_dos_interrupt), own_dos);
+    if (entry.off != realpc::near_offset(quavox_entry) || !machine::same_address(tick, own_tick) || !dos_ours) {
         machine::console_write(m, "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n");
         return 1;
     }
     machine::FarPtr previous_tick = read_far(m, machine::FarPtr{entry.seg, realpc::near_offset(&quavox_previous_tick)});
     machine::FarPtr previous_call = read_far(m, machine::FarPtr{entry.seg, realpc::near_offset(&quavox_previous_call)});
+    machine::FarPtr previous_dos = read_far(m, in_resident(entry.seg, &quavox_previous_dos));
     machine::disable_interrupts(m);
     machine::set_vector(m, k_tick_interrupt, previous_tick);
     machine::set_vector(m, soundunit::k_unit_interrupt, previous_call);
+    if (traces) machine::set_vector(m, k_dos_interrupt, previous_dos);
     machine::enable_interrupts(m);
+    if (traces) close_resident_trace(m, entry.seg);
     // Gone, the driver leaves no signature for a client to find.
     machine::far_fill(m, entry, 0, soundunit::k_entry_code);
     dos_free_block(entry.seg);
@@ -78,14 +134,67 @@ int unload(machine::Machine& m) {
     return 0;
 }
 
-// The command tail as one line of words.
+bool is_trace_word(const char* w) {
+    for (size_t i = 0; i < k_trace_word_bytes; ++i) {
+        char c = w[i];
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        if (c != k_trace_word[i]) return false;
+    }
+    return true;
+}
+
+// The command tail as one line of the unit's words; TRACE=FILE is the
+// resident program's own and is left out.
 std::string_view join_words(int argc, char** argv, char* room) {
     size_t used = 0;
     for (int i = 1; i < argc; ++i) {
+        if (is_trace_word(argv[i])) continue;
         for (const char* c = argv[i]; *c && used + 2 < size_t(k_tail_room); ++c) room[used++] = *c;
         room[used++] = ' ';
     }
     return std::string_view(room, used);
+}
+
+// The file of TRACE=FILE, or null when there is none; a second TRACE= or
+// one without a file is a fault, said as the unit's words' are.
+const char* trace_file(int argc, char** argv, soundunit::WordFault& fault, bool& bad) {
+    const char* file = nullptr;
+    bad = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!is_trace_word(argv[i])) continue;
+        fault.word = argv[i];
+        fault.repeated = file ? "trace file" : nullptr;
+        file = argv[i] + k_trace_word_bytes;
+        if (fault.repeated || *file == 0) {
+            bad = true;
+            return nullptr;
+        }
+    }
+    return file;
+}
+
+// The trace file opened for appending, at load and as this process, whose
+// handle stays with the resident part; -1 when it cannot be.
+int open_trace(machine::Machine& m, const char* file) {
+    int handle = machine::dos_open(m, file, machine::k_open_write);
+    if (handle < 0) handle = machine::dos_create(m, file, 0);
+    return handle;
+}
+
+// Calls are traced from now on: the file's handle, this process, where DOS
+// says it is busy, and interrupt 21h for the end of a program.
+void start_trace(machine::Machine& m, int handle) {
+    dosrt::IntRegs r;
+    r.ax = 0x3400;
+    dosrt_int21(&r);
+    quavox_trace_indos = uint32_t(r.bx) | (uint32_t(r.es) << 16);
+    quavox_trace_handle = uint16_t(handle);
+    quavox_trace_psp = dosrt_psp_segment;
+    quavox_previous_dos = as_word32(machine::get_vector(m, k_dos_interrupt));
+    quavox_trace_on = 1;
+    machine::disable_interrupts(m);
+    machine::set_vector(m, k_dos_interrupt, ours(reinterpret_cast<const void*>(&quavox_dos_hook)));
+    machine::enable_interrupts(m);
 }
 
 bool is_unload(int argc, char** argv) {
@@ -94,7 +203,7 @@ bool is_unload(int argc, char** argv) {
     return w[0] == k_unload_word[0] && (w[1] == 'U' || w[1] == 'u') && w[2] == 0;
 }
 
-[[noreturn]] void stay_resident(machine::Machine& m, const soundunit::LoadOptions& options) {
+[[noreturn]] void stay_resident(machine::Machine& m, const soundunit::LoadOptions& options, int trace_handle) {
     soundunit::UnitCore& unit = quavox::make_unit(options.voices);
     machine::FarPtr entry = ours(quavox_entry);
     soundunit::unit_load(unit, entry, options, soundunit::start_level(options, -1));
@@ -106,6 +215,7 @@ bool is_unload(int argc, char** argv) {
     machine::set_vector(m, soundunit::k_unit_interrupt, entry);
     machine::set_vector(m, k_tick_interrupt, ours(reinterpret_cast<const void*>(&quavox_tick)));
     machine::enable_interrupts(m);
+    if (trace_handle >= 0) start_trace(m, trace_handle);
 
     // The environment is not needed resident: back to DOS, and the program
     // segment prefix no longer names it.
@@ -114,7 +224,7 @@ bool is_unload(int argc, char** argv) {
     if (environment != 0) dos_free_block(environment);
     machine::far_write16(m, environment_word, 0);
 
-    auto paragraphs = uint16_t(reinterpret_cast<uintptr_t>(__resident_paragraphs));
+    auto paragraphs = uint16_t(reinterpret_cast<uintptr_t>(trace_handle >= 0 ? __trace_paragraphs : __resident_paragraphs));
     machine::console_print(m, "Quavox Stereo driver loaded: %u bytes resident\n", unsigned(paragraphs) * 16u);
     // The standard handles stay open in a resident program's table: closed,
     // so that a file its output went to is not held open (nor its place in
@@ -136,11 +246,18 @@ extern "C" int dosrt_program_main(int argc, char** argv) {
     std::string_view words = join_words(argc, argv, tail);
     soundunit::LoadOptions options;
     soundunit::WordFault fault;
-    if (!soundunit::parse_driver_options(words, soundunit::DriverWords::profile, options, fault)) {
+    bool bad_trace = false;
+    const char* trace = trace_file(argc, argv, fault, bad_trace);
+    if (bad_trace || !soundunit::parse_driver_options(words, soundunit::DriverWords::profile, options, fault)) {
         char why[200];
-        soundunit::fault_text(fault, fault.word, k_unload_word, why, sizeof why);
+        soundunit::fault_text(fault, fault.word, k_other_words, why, sizeof why);
         machine::console_print(m, "QUAVOX: %s\n", why);
         return 1;
     }
-    stay_resident(m, options);
+    int trace_handle = -1;
+    if (trace && (trace_handle = open_trace(m, trace)) < 0) {
+        machine::console_print(m, "QUAVOX: cannot open the trace file %s\n", trace);
+        return 1;
+    }
+    stay_resident(m, options, trace_handle);
 }

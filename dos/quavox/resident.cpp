@@ -1,10 +1,12 @@
 // The resident part's C++: the unit's memory on the real PC, and what the
 // two stubs call. Both run with interrupts off, on stacks of their own, and
-// call no DOS function.
+// call no DOS function (the trace's writer, which does, runs after the call
+// is answered).
 #include "dos/quavox/resident.h"
 
 #include <new>
 
+#include "dos/quavox/trace.h"
 #include "dosrt/realmode/target.h"
 
 namespace {
@@ -36,6 +38,10 @@ uint32_t g_tick_rest = 0;
 
 }  // namespace
 
+extern "C" {
+uint8_t quavox_trace_on = 0;
+}
+
 namespace quavox {
 
 soundunit::UnitCore& make_unit(int voices) {
@@ -45,13 +51,15 @@ soundunit::UnitCore& make_unit(int voices) {
 
 }  // namespace quavox
 
-extern "C" void quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx) {
-    if (!g_unit) return;
+extern "C" uint32_t quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx) {
+    if (!g_unit) return 0;
     machine::Regs r;
     r.ax = uint16_t(ax);
     r.bx = uint16_t(bx);
     r.dx = uint16_t(dx);
+    if (quavox_trace_on) quavox_trace_add(r);  // before the call acts, as the host's trace
     soundunit::unit_call(*g_unit, r);
+    return quavox_trace_on ? quavox_trace_wanted() : 0;
 }
 
 extern "C" void quavox_on_tick() {

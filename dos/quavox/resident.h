@@ -11,11 +11,14 @@ extern uint8_t quavox_entry[];          // E: the layout the clients find
 void quavox_tick();                     // the interrupt 1Ch stub
 extern uint32_t quavox_previous_tick;   // the vectors found at load
 extern uint32_t quavox_previous_call;
-void quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx);
+// Gives nonzero when the trace's writer is to run after the call.
+uint32_t quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx);
 void quavox_on_tick();
 // From the linker script: the bytes from the program segment prefix to
 // the end of the resident part, in paragraphs.
 extern uint8_t __resident_paragraphs[];
+// ... and to the end of the trace room, kept only when the driver traces.
+extern uint8_t __trace_paragraphs[];
 }
 
 namespace quavox {

@@ -1,13 +1,13 @@
 # After QUAVOX.COM is linked: reports its resident size, and fails the build
-# when resident code or data refers to anything past the resident part
-# (which DOS gives back at 31h), as an inline function's copy taken from a
+# when resident code or data refers to anything past the resident part and
+# its trace room (which DOS gives back at 31h), as an inline function's copy taken from a
 # transient file would. The start-up stub runs before 31h and is left out.
 #   cmake -DELF=... -DNM=... -DREADELF=... -DREPORT=... -P resident_check.cmake
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "resident check: ${NM} failed on ${ELF}")
 endif()
-foreach(name __resident_end __startup_end)
+foreach(name __resident_end __startup_end __trace_end)
   string(REGEX MATCH "([0-9a-fA-F]+) [A-Za-z] ${name}\n" found "${symbols}")
   if(NOT found)
     message(FATAL_ERROR "resident check: no ${name} in ${ELF}")
@@ -25,7 +25,7 @@ set(faults "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^Relocation section '([^']+)'")
     set(in_resident FALSE)
-    if(CMAKE_MATCH_1 STREQUAL ".rel.resident")
+    if(CMAKE_MATCH_1 STREQUAL ".rel.resident" OR CMAKE_MATCH_1 STREQUAL ".rel.trace_room")
       set(in_resident TRUE)
     endif()
     continue()
@@ -39,8 +39,10 @@ foreach(line IN LISTS lines)
   if(at LESS __startup_end)
     continue()
   endif()
-  # The resident paragraphs' count is a number, not a place.
-  if(target GREATER_EQUAL __resident_end AND NOT symbol MATCHES "^__resident_paragraphs")
+  # The paragraph counts are numbers, not places; the trace room, right
+  # after the resident part, is kept with it whenever the driver traces,
+  # and the resident part reaches it only then.
+  if(target GREATER_EQUAL __trace_end AND NOT symbol MATCHES "^__(resident|trace)_paragraphs")
     list(APPEND faults "${symbol}")
   endif()
 endforeach()
@@ -50,6 +52,6 @@ if(faults)
 endif()
 
 math(EXPR paragraphs "${__resident_end} / 16")
-set(text "QUAVOX.COM: ${__resident_end} bytes resident (${paragraphs} paragraphs, the 256-byte PSP included)")
+set(text "QUAVOX.COM: ${__resident_end} bytes resident (${paragraphs} paragraphs, the 256-byte PSP included), ${__trace_end} with TRACE=")
 message(STATUS "${text}")
 file(WRITE ${REPORT} "${__resident_end}\n")

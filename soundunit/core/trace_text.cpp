@@ -6,20 +6,21 @@ namespace soundunit {
 
 namespace {
 
-// Text into a buffer that stays ended by a 0.
+// Text into a buffer that stays ended by a 0. Kept out of line: the
+// resident driver carries this code in the bytes it keeps.
 struct Line {
     char* out;
     size_t room;
     size_t used = 0;
 
-    void add(char c) {
+    [[gnu::noinline]] void add(char c) {
         if (used + 1 < room) out[used++] = c;
         if (room > 0) out[used] = 0;
     }
-    void add(const char* s) {
+    [[gnu::noinline]] void add(const char* s) {
         while (*s) add(*s++);
     }
-    void decimal(uint32_t v) {
+    [[gnu::noinline]] void decimal(uint32_t v) {
         char digits[10];
         int n = 0;
         do {
@@ -28,7 +29,7 @@ struct Line {
         } while (v != 0);
         while (n > 0) add(digits[--n]);
     }
-    void hex(uint32_t v, int digits) {
+    [[gnu::noinline]] void hex(uint32_t v, int digits) {
         while (digits-- > 0) add("0123456789ABCDEF"[(v >> (4 * digits)) & 0xF]);
     }
     // "name a" or "name a b"

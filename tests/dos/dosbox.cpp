@@ -48,7 +48,9 @@ std::string run_batch(const DosBoxRun& run) {
     for (int code = 255; code >= 0; --code) {
         b += ":e" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > D:\\EXIT.TXT\r\ngoto done\r\n";
     }
-    b += ":done\r\necho done> D:\\DONE.TXT\r\n";
+    b += ":done\r\n";
+    for (const std::string& line : run.after) b += line + "\r\n";
+    b += "echo done> D:\\DONE.TXT\r\n";
     return b;
 }
 
@@ -164,6 +166,9 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.timeout_seconds, result.problem);
     result.output = read_bytes(io / "OUTPUT.TXT");
     result.before_output = read_bytes(io / "BEFORE.TXT");
+    result.after_output = read_bytes(io / "AFTER.TXT");
+    for (const std::string& name : run.kept)
+        if (fs::exists(io / name)) result.kept[name] = read_bytes(io / name);
     if (fs::exists(io / "DONE.TXT")) {
         std::string code = read_bytes(io / "EXIT.TXT");
         result.exit_code = code.empty() ? -1 : std::stoi(code);

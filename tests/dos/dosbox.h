@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct DosBoxRun {
     // collected in `before_output`: "QUAVOX.COM LPT2" before a client.
     std::vector<std::string> before;
     std::vector<std::string> files;  // host paths copied into D: under their own names
+    // Batch lines run after the program, as written (from the program's
+    // drive); output a test wants goes where the line sends it, as
+    // ">> D:\AFTER.TXT".
+    std::vector<std::string> after;
+    std::vector<std::string> kept;   // names of files on D: to hand back
     std::string c_folder;       // mounted as C:; empty for none
     std::string a_folder;       // mounted as A: (a diskette); empty for none
     int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
@@ -34,6 +40,8 @@ struct DosBoxResult {
     bool finished = false;  // DOSBox ended by itself before the time-out
     std::string output;     // standard output, byte for byte
     std::string before_output;  // what the commands run before it printed
+    std::string after_output;   // D:\AFTER.TXT
+    std::map<std::string, std::string> kept;  // the files asked for that were there
     int exit_code = -1;     // from IF ERRORLEVEL; -1 when the program never ended
     std::string problem;    // why the run could not be made, for the test's message
 };

@@ -133,7 +133,7 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
               "Quavox Stereo driver unloaded\n"
               "Quavox Stereo driver is not loaded\n"
               "QUAVOX: 'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING "
-              "FACTOR=N, or /U)\n"
+              "FACTOR=N, or TRACE=FILE or /U)\n"
               "QUAVOX: 'LPT2' sets the port a second time\n");
     EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), "no driver\n");
     EXPECT_EQ(on_dos.exit_code, 1);

@@ -1,0 +1,196 @@
+// QUAVOX.COM's trace (TRACE=FILE) against the host's (QUAVOX_TRACE): the
+// same client's calls give the same lines; calls made while DOS is busy
+// are written when the program ends, and those a full buffer could not
+// keep are said. And what /U needs: it is refused while another program
+// has hooked a vector after the driver, and gives all its memory back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dosbox.h"
+#include "pc/machine.h"
+#include "programs/driver_script.h"
+#include "soundunit/sound_unit.h"
+#include "support/temp_folder.h"
+#include "support/test_machine.h"
+
+namespace {
+
+std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+
+std::string read_all(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each machine hands the driver a sound at an address of its own.
+std::string without_sound_addresses(const std::string& trace) {
+    return std::regex_replace(trace, std::regex("set_sound [0-9A-F]{4}:[0-9A-F]{4}"), "set_sound SSSS:OOOO");
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+dostest::DosBoxRun traced(const char* program, const std::string& arguments) {
+    dostest::DosBoxRun run;
+    run.program = bin(program);
+    run.arguments = arguments;
+    run.files = {bin("QUAVOX.COM")};
+    run.before = {"QUAVOX.COM LPT2 VOICES2 TRACE=D:\\TRACE.TXT"};
+    run.kept = {"TRACE.TXT"};
+    return run;
+}
+
+TEST(DriverTrace, TheSameCallsGiveTheHostsLinesAppendedToTheFile) {
+    support::TempFolder work;
+    std::string host_trace = work.at("host.txt").string();
+    {
+        support::TestMachine t;
+        soundunit::UnitOptions options;
+        options.holds_host_output = false;
+        options.port = 2;
+        options.voices = 2;
+        options.trace_file = host_trace;
+        soundunit::SoundUnit unit(t.machine, options);
+        pc::run_program(
+            t.machine, [](machine::Machine& m, int, char**) { return driver_script::run_calls(m); }, {"DRVCHECK"});
+    }
+    std::string on_host = read_all(host_trace);
+    ASSERT_GT(lines_of(on_host).size(), 15u) << on_host;
+
+    work.write_file("TRACE.TXT", "an earlier run\n");
+    dostest::DosBoxRun run = traced("DRVCHECK.EXE", "");
+    run.files.push_back(work.at("TRACE.TXT").string());
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(on_dos.exit_code, 0);
+    EXPECT_EQ(without_sound_addresses(on_dos.kept["TRACE.TXT"]), "an earlier run\n" + without_sound_addresses(on_host));
+    EXPECT_NE(on_dos.kept["TRACE.TXT"].find("set_sound "), std::string::npos);
+}
+
+struct BusyCase {
+    const char* name;
+    int calls;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os) { *os << c.name; }
+
+const BusyCase k_busy[] = {
+    {"all_kept", 3},
+    {"more_than_the_buffer_holds", 400},
+};
+
+class DriverTraceWhileDosIsBusy : public ::testing::TestWithParam<BusyCase> {};
+
+// The calls wait in the buffer and are written when the program ends; the
+// ones that did not fit are said after those that did, never dropped.
+TEST_P(DriverTraceWhileDosIsBusy, LinesAreWrittenWhenTheProgramEnds) {
+    const BusyCase& c = GetParam();
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(traced("TSRCHECK.EXE", "BUSY " + std::to_string(c.calls)));
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(on_dos.exit_code, 0);
+    std::vector<std::string> lines = lines_of(on_dos.kept["TRACE.TXT"]);
+    ASSERT_FALSE(lines.empty());
+    size_t kept = 0;
+    while (kept < lines.size() && lines[kept] == "set_level " + std::to_string(kept % 128)) ++kept;
+    if (c.calls < 10) {
+        EXPECT_EQ(kept, size_t(c.calls));
+        EXPECT_EQ(lines.size(), kept);
+        return;
+    }
+    EXPECT_GT(kept, 10u);
+    ASSERT_EQ(lines.size(), kept + 1) << on_dos.kept["TRACE.TXT"];
+    EXPECT_EQ(lines[kept], "... " + std::to_string(c.calls - int(kept)) + " calls lost: the trace buffer was full");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DriverTraceWhileDosIsBusy, ::testing::ValuesIn(k_busy),
+                         [](const ::testing::TestParamInfo<BusyCase>& p) { return std::string(p.param.name); });
+
+TEST(DriverTrace, ABadTraceWordOrFileLeavesNothingResident) {
+    dostest::DosBoxRun run;
+    run.program = bin("DRVCHECK.EXE");
+    run.files = {bin("QUAVOX.COM")};
+    run.before = {"QUAVOX.COM TRACE=", "QUAVOX.COM TRACE=D:\\A.TXT trace=D:\\B.TXT", "QUAVOX.COM TRACE=D:\\NO\\T.TXT"};
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.before_output),
+              "QUAVOX: 'TRACE=' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING "
+              "FACTOR=N, or TRACE=FILE or /U)\n"
+              "QUAVOX: 'trace=D:\\B.TXT' sets the trace file a second time\n"
+              "QUAVOX: cannot open the trace file D:\\NO\\T.TXT\n");
+    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), "no driver\n");
+}
+
+struct HookCase {
+    const char* name;
+    const char* load;
+    const char* vector;  // hooked after the driver, in hex
+};
+
+void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
+
+const HookCase k_hooks[] = {
+    {"the_timer_tick", "QUAVOX.COM", "1C"},
+    {"dos_while_tracing", "QUAVOX.COM TRACE=D:\\TRACE.TXT", "21"},
+};
+
+class UnloadAfterAHook : public ::testing::TestWithParam<HookCase> {};
+
+TEST_P(UnloadAfterAHook, IsRefusedAndTheDriverStays) {
+    const HookCase& c = GetParam();
+    dostest::DosBoxRun run;
+    run.program = bin("DRVCHECK.EXE");
+    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
+    run.before = {c.load, std::string("TSRCHECK.EXE HOOK ") + c.vector, "QUAVOX.COM /U"};
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_NE(on_dos.before_output.find(
+                  "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\r\n"),
+              std::string::npos)
+        << on_dos.before_output;
+    EXPECT_EQ(on_dos.exit_code, 0) << on_dos.output;
+    EXPECT_NE(on_dos.output.find("values 1 7 4 1 101 127"), std::string::npos) << on_dos.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, UnloadAfterAHook, ::testing::ValuesIn(k_hooks),
+                         [](const ::testing::TestParamInfo<HookCase>& p) { return std::string(p.param.name); });
+
+// The largest free block before the load, while resident and after /U.
+std::vector<long> free_blocks(const std::string& output) {
+    std::vector<long> sizes;
+    std::regex line("largest free block ([0-9]+) paragraphs");
+    for (std::sregex_iterator i(output.begin(), output.end(), line), end; i != end; ++i)
+        sizes.push_back(std::stol((*i)[1]));
+    return sizes;
+}
+
+TEST(UnloadGivesMemoryBack, AllOfItWithOrWithoutATrace) {
+    std::string size;
+    std::ifstream(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt") >> size;
+    for (const char* load : {"QUAVOX.COM", "QUAVOX.COM TRACE=D:\\TRACE.TXT"}) {
+        dostest::DosBoxRun run;
+        run.program = bin("TSRCHECK.EXE");
+        run.arguments = "FREE";
+        run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
+        run.before = {"TSRCHECK.EXE FREE", load, "TSRCHECK.EXE FREE", "QUAVOX.COM /U"};
+        dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+        ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+        std::vector<long> sizes = free_blocks(on_dos.before_output + on_dos.output);
+        ASSERT_EQ(sizes.size(), 3u) << on_dos.before_output << on_dos.output;
+        EXPECT_LE(sizes[1], sizes[0] - std::stol(size) / 16) << load;
+        EXPECT_EQ(sizes[2], sizes[0]) << load;
+        EXPECT_NE(on_dos.before_output.find("Quavox Stereo driver unloaded"), std::string::npos) << load;
+    }
+}
+
+}  // namespace
