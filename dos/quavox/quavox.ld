@@ -14,31 +14,20 @@ __segment_bytes = 0x10000;
 SECTIONS
 {
   /* Resident. The start-up stub must be at 100h, where DOS jumps; it is a
-     few bytes, kept rather than moved. Then the entry point E with the
-     interrupt stubs and their stacks, the unit's core and the handlers'
-     C++, and the runtime's memory functions the compiler may call from
-     them. Their zeroed data is stored in the file (as zeros), so that it
-     lies inside what 31h keeps. */
+     few bytes, kept rather than moved. */
   .resident 0x100 : AT(0)
   {
     KEEP(*(.startup))
     __startup_end = .;
-    KEEP(*(.text.quavox_resident))
-    *libdos_quavox_resident.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
-    *libdos_unit_core.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
-    *libdosrt.a:libc.cpp.obj(.text.memcpy .text.memmove .text.memset)
-    *libdosrt.a:string.cpp.obj(.text._ZN5dosrt8mem_copy* .text._ZN5dosrt8mem_move* .text._ZN5dosrt7mem_set*)
+    INCLUDE resident_inputs.ld
     . = ALIGN(16);
   }
   __resident_end = .;
   __resident_paragraphs = __resident_end / 16;
 
-  /* The trace (TRACE=FILE): its code, its line text, its buffer and its
-     writer's stack, kept by 31h with the resident part only when the
-     driver traces. Its zeroed data is stored too. */
   .trace_room : AT(ADDR(.trace_room) - 0x100)
   {
-    *libdos_quavox_trace.a:*(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.* COMMON)
+    INCLUDE trace_inputs.ld
     . = ALIGN(16);
   }
   __trace_end = .;

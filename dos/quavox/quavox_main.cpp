@@ -2,6 +2,7 @@
 // this file is transient: DOS function 31h keeps only the resident part.
 #include <string_view>
 
+#include "dos/quavox/load.h"
 #include "dos/quavox/resident.h"
 #include "dos/quavox/trace.h"
 #include "realpc/real_machine.h"
@@ -11,7 +12,10 @@
 
 namespace {
 
-constexpr int k_tick_interrupt = 0x1C;
+using quavox::as_word32;
+using quavox::k_tick_interrupt;
+using quavox::ours;
+
 constexpr int k_dos_interrupt = 0x21;
 constexpr uint16_t k_environment_word = 0x2C;  // in the program segment prefix
 constexpr int k_tail_room = 128;
@@ -39,13 +43,9 @@ void dos_free_block(uint16_t segment) {
     dosrt_exit(code);  // not reached
 }
 
-machine::FarPtr ours(const void* p) { return machine::FarPtr{realpc::code_segment(), realpc::near_offset(p)}; }
-
 machine::FarPtr read_far(machine::Machine& m, machine::FarPtr p) {
     return machine::FarPtr{machine::far_read16(m, machine::far_add(p, 2)), machine::far_read16(m, p)};
 }
-
-uint32_t as_word32(machine::FarPtr p) { return uint32_t(p.off) | (uint32_t(p.seg) << 16); }
 
 // A variable of the resident copy: the same image, so the same offset.
 machine::FarPtr in_resident(uint16_t segment, const void* own) { return machine::FarPtr{segment, realpc::near_offset(own)}; }
@@ -90,18 +90,20 @@ void close_resident_trace(machine::Machine& m, uint16_t segment) {
     dos_set_psp(dosrt_psp_segment);
 }
 
-// The driver whose entry the vector 65h points at carries the signature.
-bool driver_loaded(machine::Machine& m, machine::FarPtr entry) {
-    for (uint16_t i = 0; i < soundunit::k_signature_bytes; ++i) {
-        machine::FarPtr at = machine::far_add(entry, uint16_t(soundunit::k_entry_signature + i));
-        if (machine::far_read8(m, at) != uint8_t(soundunit::k_unit_signature[i])) return false;
+// QUAVOX.SYS has a device header at the start of its segment; DOS keeps
+// it in its chain of devices for good.
+bool loaded_as_device(machine::Machine& m, uint16_t segment) {
+    for (uint16_t i = 0; i < sizeof quavox::k_device_name - 1; ++i) {
+        if (machine::far_read8(m, machine::FarPtr{segment, uint16_t(quavox::k_header_name + i)}) !=
+            uint8_t(quavox::k_device_name[i]))
+            return false;
     }
     return true;
 }
 
 int unload(machine::Machine& m) {
     machine::FarPtr entry = machine::get_vector(m, soundunit::k_unit_interrupt);
-    if (!driver_loaded(m, entry)) {
+    if (!quavox::driver_loaded(m, entry)) {
         machine::console_write(m, "Quavox Stereo driver is not loaded\n");
         return 1;
     }
@@ -109,6 +111,10 @@ int unload(machine::Machine& m) {
     // saved vectors lie at the offsets they have here. Only while both its
     // vectors still lead to it can it go without cutting another program's
     // chain.
+    if (loaded_as_device(m, entry.seg)) {
+        machine::console_write(m, "Quavox Stereo driver cannot be unloaded: it was loaded from CONFIG.SYS\n");
+        return 1;
+    }
     machine::FarPtr tick = machine::get_vector(m, k_tick_interrupt);
     machine::FarPtr own_tick{entry.seg, realpc::near_offset(reinterpret_cast<const void*>(&quavox_tick))};
     bool traces = machine::far_read8(m, in_resident(entry.seg, &quavox_trace_on)) != 0;
@@ -204,17 +210,7 @@ bool is_unload(int argc, char** argv) {
 }
 
 [[noreturn]] void stay_resident(machine::Machine& m, const soundunit::LoadOptions& options, int trace_handle) {
-    soundunit::UnitCore& unit = quavox::make_unit(options.voices);
-    machine::FarPtr entry = ours(quavox_entry);
-    soundunit::unit_load(unit, entry, options, soundunit::start_level(options, -1));
-    soundunit::unit_set_engaged(unit, options.engaged);
-
-    quavox_previous_call = as_word32(machine::get_vector(m, soundunit::k_unit_interrupt));
-    quavox_previous_tick = as_word32(machine::get_vector(m, k_tick_interrupt));
-    machine::disable_interrupts(m);
-    machine::set_vector(m, soundunit::k_unit_interrupt, entry);
-    machine::set_vector(m, k_tick_interrupt, ours(reinterpret_cast<const void*>(&quavox_tick)));
-    machine::enable_interrupts(m);
+    quavox::install_driver(m, options);
     if (trace_handle >= 0) start_trace(m, trace_handle);
 
     // The environment is not needed resident: back to DOS, and the program
@@ -238,7 +234,7 @@ bool is_unload(int argc, char** argv) {
 extern "C" int dosrt_program_main(int argc, char** argv) {
     machine::Machine& m = realpc::machine();
     if (is_unload(argc, argv)) return unload(m);
-    if (driver_loaded(m, machine::get_vector(m, soundunit::k_unit_interrupt))) {
+    if (quavox::driver_loaded(m)) {
         machine::console_write(m, "Quavox Stereo driver is already loaded\n");
         return 1;
     }
@@ -248,9 +244,9 @@ extern "C" int dosrt_program_main(int argc, char** argv) {
     soundunit::WordFault fault;
     bool bad_trace = false;
     const char* trace = trace_file(argc, argv, fault, bad_trace);
-    if (bad_trace || !soundunit::parse_driver_options(words, soundunit::DriverWords::profile, options, fault)) {
-        char why[200];
-        soundunit::fault_text(fault, fault.word, k_other_words, why, sizeof why);
+    char why[200];
+    if (bad_trace) soundunit::fault_text(fault, fault.word, k_other_words, why, sizeof why);
+    if (bad_trace || !quavox::read_load_words(words, k_other_words, options, why, sizeof why)) {
         machine::console_print(m, "QUAVOX: %s\n", why);
         return 1;
     }

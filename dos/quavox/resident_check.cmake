@@ -1,8 +1,10 @@
-# After QUAVOX.COM is linked: reports its resident size, and fails the build
-# when resident code or data refers to anything past the resident part and
-# its trace room (which DOS gives back at 31h), as an inline function's copy taken from a
-# transient file would. The start-up stub runs before 31h and is left out.
-#   cmake -DELF=... -DNM=... -DREADELF=... -DREPORT=... -P resident_check.cmake
+# After QUAVOX.COM or QUAVOX.SYS is linked: reports its resident size, and
+# fails the build when resident code or data refers to anything past the
+# resident part and its trace room (which DOS takes back), as an inline
+# function's copy taken from a transient file would. What runs before DOS
+# takes it back (QUAVOX.COM's start-up stub, QUAVOX.SYS's device header and
+# routines, which call init) is left out.
+#   cmake -DELF=... -DNAME=... -DNM=... -DREADELF=... -DREPORT=... -P resident_check.cmake
 execute_process(COMMAND ${NM} ${ELF} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "resident check: ${NM} failed on ${ELF}")
@@ -48,10 +50,14 @@ foreach(line IN LISTS lines)
 endforeach()
 if(faults)
   list(REMOVE_DUPLICATES faults)
-  message(FATAL_ERROR "QUAVOX.COM: resident code refers to what 31h gives back: ${faults}")
+  message(FATAL_ERROR "${NAME}: resident code refers to what DOS takes back: ${faults}")
 endif()
 
 math(EXPR paragraphs "${__resident_end} / 16")
-set(text "QUAVOX.COM: ${__resident_end} bytes resident (${paragraphs} paragraphs, the 256-byte PSP included), ${__trace_end} with TRACE=")
+if(NAME STREQUAL "QUAVOX.COM")
+  set(text "${NAME}: ${__resident_end} bytes resident (${paragraphs} paragraphs, the 256-byte PSP included), ${__trace_end} with TRACE=")
+else()
+  set(text "${NAME}: ${__resident_end} bytes resident (${paragraphs} paragraphs)")
+endif()
 message(STATUS "${text}")
 file(WRITE ${REPORT} "${__resident_end}\n")
