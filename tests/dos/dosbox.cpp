@@ -38,6 +38,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
 // on an IF that is false, so no IF line may redirect.
 std::string run_batch(const DosBoxRun& run) {
     std::string b = "@echo off\r\n";
+    for (const std::string& line : run.start) b += line + "\r\n";
     for (const std::string& line : run.before) b += "D:\\" + line + " >> D:\\BEFORE.TXT\r\n";
     if (!run.keys.empty()) b += "D:\\TYPIST.EXE D:\\KEYS.TXT\r\n";
     b += std::string(1, run.start_drive) + ":\r\n";

@@ -20,6 +20,9 @@ struct DosBoxRun {
     // program's console input as a person would, prompt by prompt; empty:
     // no typist. When they run out, console input comes from `input`.
     std::string keys;
+    // Batch lines run before anything else, as written, as a PC's
+    // AUTOEXEC.BAT would: "CALL C:\\AUTOEXEC.BAT".
+    std::vector<std::string> start;
     // Commands run first, from D: (where `files` are put), their output
     // collected in `before_output`: "QUAVOX.COM LPT2" before a client.
     std::vector<std::string> before;
