@@ -160,6 +160,8 @@ void console_read_line(Machine& m, char* buffer, int bytes) {
     buffer[n] = 0;
 }
 
+void console_write_char(Machine& m, char c) { m.console().write_char(c); }
+
 }  // namespace machine
 
 namespace pc {
