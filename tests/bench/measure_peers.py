@@ -30,6 +30,16 @@ the floor, ..., and again), so that a slow moment falls on all of them. The
 same holds for keys: the key figures are taken with the programs running side
 by side, a Down key to each in turn, 50 rounds (--no-keys-in-turns keeps each
 program's own 50 keys instead).
+
+Every program is started by pty_launch (built beside listen): the start is
+timed from just before its fork, the program run by its full path; TERM is
+xterm-256color whatever the caller's. The keys are also set against the
+blocking floor (the floor program that sleeps) of the same run: its median
+and 90th percentile in every run, and each program's difference to them in
+microseconds and ratio. With --counts (the default where valgrind and strace
+are installed) each program is also run once under callgrind and once under
+strace, outside the timed turns: instructions to the first screen, per key
+and per idle second, and system calls per key and per idle second.
 """
 import argparse
 import json
@@ -52,6 +62,9 @@ FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "key_bytes_median",
 # the same run: per run (each against that run's less), then their median.
 RATIO_FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "peak_rss_kib"]
 REFERENCE = "less"
+FLOOR = "floor: answers keys, no work"
+COUNT_FIGURES = ["start_instructions", "key_instructions", "idle_instructions_per_s", "syscalls_per_key",
+                 "idle_syscalls_per_s"]
 
 
 def sound_file(path, rate, data):
@@ -113,10 +126,10 @@ def programs(build, m, idle):
     ]
 
 
-def measure(label, argv, options):
+def measure(label, argv, options, launcher, extra=()):
     if not shutil.which(argv[0]):
         return {"program": label, "error": "not installed"}
-    command = [sys.executable, MEASURE, "--label", label] + options + ["--"] + argv
+    command = [sys.executable, MEASURE, "--label", label, "--launcher", launcher] + options + list(extra) + ["--"] + argv
     done = subprocess.run(command, capture_output=True, text=True, timeout=300)
     lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
     if not lines:
@@ -136,19 +149,19 @@ def program_env(options):
     return measure_terminal.program_env(option_values(options, "--env"))
 
 
-def time_start(argv, options):
+def time_start(argv, options, launcher):
     """One start to its first screen, in ms (None when none came), in the
     program's own folder when it has one."""
     here = os.getcwd()
     for folder in option_values(options, "--cwd"):
         os.chdir(folder)
     try:
-        return measure_terminal.time_start(argv, program_env(options), quit_keys(options), 0.06)
+        return measure_terminal.time_start(argv, program_env(options), quit_keys(options), 0.06, launcher)
     finally:
         os.chdir(here)
 
 
-def keys_in_turns(progs, keys):
+def keys_in_turns(progs, keys, launcher):
     """label -> (latencies to the last byte, bytes of each answer) of `keys`
     Down keys (turning as --bounce says), one key to each program in turn,
     all of them running side by side, so that a slow moment of the machine
@@ -161,25 +174,26 @@ def keys_in_turns(progs, keys):
         for folder in option_values(options, "--cwd"):
             os.chdir(folder)
         try:
-            pid, fd = measure_terminal.spawn(argv, program_env(options))
+            child = measure_terminal.spawn(argv, program_env(options), launcher)
         finally:
             os.chdir(here)
+        fd = child.fd
         mode = measure_terminal.CursorMode()
         burst = measure_terminal.read_burst(fd, 10.0, 0.06)
         if burst is None:
-            measure_terminal.finish(pid, fd, quit_keys(options))
+            measure_terminal.finish(child, quit_keys(options))
             os.close(fd)
             continue
         mode.see(burst[2])
         mode.see(measure_terminal.drain(fd, 0.2))
         bounce = int((option_values(options, "--bounce") or ["0"])[-1])
-        running.append({"label": label, "pid": pid, "fd": fd, "mode": mode, "bounce": bounce, "name": "down",
+        running.append({"label": label, "child": child, "fd": fd, "mode": mode, "bounce": bounce, "name": "down",
                         "quit": quit_keys(options), "times": [], "sizes": []})
     for i in range(keys):
         for p in running:
             if p["bounce"] and i > 0 and i % p["bounce"] == 0:
                 p["name"] = "up" if p["name"] == "down" else "down"
-            sent = time.perf_counter()
+            sent = measure_terminal.now()
             os.write(p["fd"], p["mode"].key(p["name"]))
             answer = measure_terminal.read_burst(p["fd"], 1.0, 0.02)
             if answer is None:
@@ -188,18 +202,18 @@ def keys_in_turns(progs, keys):
             p["times"].append((answer[1] - sent) * 1000.0)
             p["sizes"].append(len(answer[2]))
     for p in running:
-        measure_terminal.finish(p["pid"], p["fd"], p["quit"])
+        measure_terminal.finish(p["child"], p["quit"])
         os.close(p["fd"])
     return {p["label"]: (p["times"], p["sizes"]) for p in running}
 
 
-def starts_in_turns(progs, starts):
+def starts_in_turns(progs, starts, launcher):
     """label -> the first-screen times of `starts` starts, taken in turns."""
     times = {label: [] for label, argv, _ in progs if shutil.which(argv[0])}
     for _ in range(starts):
         for label, argv, options in progs:
             if label in times:
-                ms = time_start(argv, options)
+                ms = time_start(argv, options, launcher)
                 if ms is not None:
                     times[label].append(round(ms, 3))
     return times
@@ -247,6 +261,57 @@ def ratios(results):
     return "\n".join(rows)
 
 
+def floor_table(results):
+    """Per run: the blocking floor's key median and p90, and each program's
+    difference to them in microseconds and its ratio."""
+    floor = {r["run"]: r for r in results.get(FLOOR, []) if "error" not in r and r.get("key_median_ms")}
+    rows = ["| run | floor median / p90 ms | " + " | ".join(
+        f"{label} median, p90: µs over the floor (×)" for label in results
+        if label != FLOOR and any(r.get("key_median_ms") for r in results[label])) + " |"]
+    labels = [label for label in results if label != FLOOR and any(r.get("key_median_ms") for r in results[label])]
+    rows.append("|---" * (len(labels) + 2) + "|")
+    for run, f in sorted(floor.items()):
+        cells = []
+        for label in labels:
+            r = next((r for r in results[label] if r.get("run") == run and r.get("key_median_ms")), None)
+            if r is None:
+                cells.append("")
+                continue
+            dm = (r["key_median_ms"] - f["key_median_ms"]) * 1000.0
+            dp = (r["key_p90_ms"] - f["key_p90_ms"]) * 1000.0
+            cells.append(f"{dm:+.0f} ({r['key_median_ms'] / f['key_median_ms']:.2f}×), "
+                         f"{dp:+.0f} ({r['key_p90_ms'] / f['key_p90_ms']:.2f}×)")
+        rows.append(f"| {run} | {f['key_median_ms']:.3f} / {f['key_p90_ms']:.3f} | " + " | ".join(cells) + " |")
+    return "\n".join(rows)
+
+
+def count_table(counts):
+    rows = ["| program | " + " | ".join(COUNT_FIGURES) + " | system calls per key by name |",
+            "|---" * (len(COUNT_FIGURES) + 2) + "|"]
+    for label, found in counts.items():
+        cells = [f"{found[name]:g}" if found.get(name) is not None else "" for name in COUNT_FIGURES]
+        names = ", ".join(f"{k} {v:g}" for k, v in found.get("syscalls_per_key_by_name", {}).items())
+        rows.append(f"| {label} | " + " | ".join(cells) + f" | {names} |")
+    return "\n".join(rows)
+
+
+def counted(progs, launcher):
+    """label -> the counts of one run under callgrind and one under strace."""
+    counts = {}
+    for label, argv, options in progs:
+        if not shutil.which(argv[0]) or "--spin" in argv or "--keys" in options:
+            continue  # the spinning floor counts only its spinning; Enter to sound has no keys
+        found = {}
+        for what, tool in (("instructions", "valgrind"), ("syscalls", "strace")):
+            if not shutil.which(tool):
+                continue
+            r = measure(label, argv, options, launcher, ["--count", what])
+            found.update({k: v for k, v in r.items() if k not in ("program", "count")})
+        counts[label] = found
+        print(json.dumps({"program": label, **found}), flush=True)
+    return counts
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="the build folder (bin/listen, samples/sounds)")
@@ -256,11 +321,15 @@ def main():
                         help="starts, in turns across the programs, that each run's first screen is the median of")
     parser.add_argument("--keys-in-turns", action=argparse.BooleanOptionalAction, default=True,
                         help="time the keys with all the programs running side by side, one key to each in turn")
+    parser.add_argument("--counts", action=argparse.BooleanOptionalAction, default=True,
+                        help="also count instructions (callgrind) and system calls (strace), once per program")
     parser.add_argument("--markdown", default=None, help="also write the table to this file")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    if not os.access(os.path.join(build, "bin", "listen"), os.X_OK):
-        parser.error(f"no {build}/bin/listen: build it first")
+    launcher = os.path.join(build, "bin", "pty_launch")
+    for need in ("listen", "pty_launch", "terminal_floor"):
+        if not os.access(os.path.join(build, "bin", need), os.X_OK):
+            parser.error(f"no {build}/bin/{need}: build it first")
 
     before = machine()
     print(json.dumps({"machine": before}))
@@ -271,15 +340,15 @@ def main():
             progs = programs(build, m, args.idle)
             found = {}
             for label, argv, options in progs:
-                found[label] = measure(label, argv, options)
+                found[label] = measure(label, argv, options, launcher)
             if args.starts > 0:
-                for label, times in starts_in_turns(progs, args.starts).items():
+                for label, times in starts_in_turns(progs, args.starts, launcher).items():
                     r = found[label]
                     if "error" not in r and times:
                         r["first_screen_ms"] = round(statistics.median(times), 3)
                         r["first_screen_all_ms"] = times
             if args.keys_in_turns:
-                for label, (times, sizes) in keys_in_turns(progs, 50).items():
+                for label, (times, sizes) in keys_in_turns(progs, 50, launcher).items():
                     r = found[label]
                     if "error" not in r and times:
                         r["key_median_ms"] = round(statistics.median(times), 3)
@@ -291,8 +360,11 @@ def main():
                 r["run"] = run + 1
                 print(json.dumps(r), flush=True)
                 results.setdefault(label, []).append(r)
+        counts = counted(programs(build, m, args.idle), launcher) if args.counts else {}
     print(json.dumps({"load_average_after": os.getloadavg()}))
-    text = table(results, args.runs) + "\n\n" + ratios(results)
+    text = table(results, args.runs) + "\n\n" + ratios(results) + "\n\n" + floor_table(results)
+    if counts:
+        text += "\n\n" + count_table(counts)
     print()
     print(text)
     if args.markdown:

@@ -32,21 +32,36 @@ as listen with QUAVOX_AUDIO=wav:FILE), after the idle time Enter is pressed
   enter_to_sound_max_ms     the slowest of them (all: enter_to_sound_ms); a
                     sound that begins with silence is found only where its
                     silence ends, so time sounds that begin loud
+With --count instructions the program runs under valgrind's callgrind (its
+own lines go to a log file, never to the terminal) and the line gives, in
+place of the times:
+  start_instructions        from the start to the first screen settled
+  key_instructions          per key, all the program's threads
+  idle_instructions_per_s   over --idle seconds with no input
+With --count syscalls it runs under strace -f and gives syscalls_per_key (and
+syscalls_per_key_by_name) and idle_syscalls_per_s, all threads counted.
+Every program is started by pty_launch (tests/bench/floor, built beside
+listen): a small process that makes the pseudo-terminal, takes the start
+time just before its fork and runs the program by its full path, so no
+Python fork and no PATH walk is in the figure. TERM is set to --term
+whatever the caller's is.
 Any terminal program can be measured the same way, so figures can be set side
 by side with the programs people know.
 """
 import argparse
-import fcntl
 import json
 import os
 import pty
 import re
 import select
+import shutil
 import signal
+import socket
+import subprocess
 import statistics
 import struct
 import sys
-import termios
+import tempfile
 import time
 
 # Cursor keys as a terminal sends them: in its application mode (a program
@@ -56,15 +71,49 @@ CURSOR_MODE = re.compile(rb"\x1b\[\?1([hl])")
 WAV_HEADER_BYTES = 44
 
 
-def spawn(argv, env):
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.execvpe(argv[0], argv, env)
-        finally:
-            os._exit(127)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    return pid, fd
+DEFAULT_LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build", "bin", "pty_launch")
+
+
+def now():
+    """The monotonic clock pty_launch stamps the start with, in seconds."""
+    return time.clock_gettime(time.CLOCK_MONOTONIC)
+
+
+class Started:
+    """A program running in its pseudo-terminal: its pid, the terminal's
+    master side, the time just before its fork, and the launcher that waits
+    for it."""
+
+    def __init__(self, pid, fd, start, launcher):
+        self.pid, self.fd, self.start, self.launcher = pid, fd, start, launcher
+
+    def ended(self):
+        """The exit code once the program has ended, else None."""
+        return self.launcher.poll()
+
+
+def full_path(program):
+    """The program's full path, looked up once here, never by the launcher."""
+    found = program if os.sep in program else shutil.which(program)
+    return os.path.abspath(found) if found else None
+
+
+def spawn(argv, env, launcher=None):
+    launcher = os.path.abspath(launcher or os.environ.get("QUAVOX_PTY_LAUNCH", DEFAULT_LAUNCHER))
+    path = full_path(argv[0])
+    if path is None:
+        raise FileNotFoundError(argv[0])
+    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+    proc = subprocess.Popen([launcher, str(theirs.fileno()), path] + argv[1:], env=env, pass_fds=[theirs.fileno()],
+                            stdin=subprocess.DEVNULL)
+    theirs.close()
+    text, fds, _, _ = socket.recv_fds(ours, 64, 1)
+    ours.close()
+    if not fds:
+        proc.wait()
+        raise RuntimeError(f"{launcher} gave no terminal")
+    pid, start_ns = (int(v) for v in text.split())
+    return Started(pid, fds[0], start_ns / 1e9, proc)
 
 
 def read_burst(fd, first_timeout_s, settle_s):
@@ -73,7 +122,7 @@ def read_burst(fd, first_timeout_s, settle_s):
     ready, _, _ = select.select([fd], [], [], first_timeout_s)
     if not ready:
         return None
-    first = last = time.perf_counter()
+    first = last = now()
     data = b""
     while True:
         try:
@@ -83,7 +132,7 @@ def read_burst(fd, first_timeout_s, settle_s):
         if not chunk:
             break
         data += chunk
-        last = time.perf_counter()
+        last = now()
         ready, _, _ = select.select([fd], [], [], settle_s)
         if not ready:
             break
@@ -116,10 +165,10 @@ def peak_rss_kib(pid):
 
 def drain(fd, seconds):
     """Reads whatever comes for `seconds`; gives it."""
-    end = time.perf_counter() + seconds
+    end = now() + seconds
     data = b""
     while True:
-        left = end - time.perf_counter()
+        left = end - now()
         if left <= 0:
             return data
         ready, _, _ = select.select([fd], [], [], left)
@@ -163,7 +212,7 @@ def time_keys(fd, args, mode):
     for i in range(args.keys):
         if args.bounce and i > 0 and i % args.bounce == 0:
             name = "up" if name == "down" else "down"
-        sent = time.perf_counter()
+        sent = now()
         os.write(fd, mode.key(name))
         answer = read_burst(fd, args.answer_timeout_ms / 1000.0, args.key_settle_ms / 1000.0)
         if answer is None:
@@ -210,12 +259,12 @@ def time_enter_to_sound(fd, args, mode):
         # Aligned to a whole stereo frame after the silence written so far.
         start = max(WAV_HEADER_BYTES, wav_size(args.sound_wav))
         start -= (start - WAV_HEADER_BYTES) % 4
-        sent = time.perf_counter()
+        sent = now()
         os.write(fd, b"\r")
         found = None
-        while time.perf_counter() - sent < 2.0:
+        while now() - sent < 2.0:
             if first_sound_offset(args.sound_wav, start) is not None:
-                found = time.perf_counter()
+                found = now()
                 break
             time.sleep(0.0001)
         if found is not None:
@@ -226,14 +275,14 @@ def time_enter_to_sound(fd, args, mode):
     return times
 
 
-def ended(pid, result, output):
+def ended(child, result, output):
     """True, with the reason in result and the JSON line printed, when the
     program has ended on its own: its figures would mean nothing."""
-    done, status = os.waitpid(pid, os.WNOHANG)
-    if not done:
+    code = child.ended()
+    if code is None:
         return False
     text = output.decode("utf-8", "replace").strip().splitlines()
-    result["error"] = f"ended by itself (exit status {os.waitstatus_to_exitcode(status)})"
+    result["error"] = f"ended by itself (exit status {code})"
     if text:
         result["said"] = text[-1][:120]
     for name in ("first_screen_ms",):
@@ -242,24 +291,73 @@ def ended(pid, result, output):
     return True
 
 
-def finish(pid, fd, quit_keys):
+def finish(child, quit_keys):
     try:
-        os.write(fd, quit_keys.encode())
+        os.write(child.fd, quit_keys.encode())
     except OSError:
         pass
-    deadline = time.perf_counter() + 3.0
-    while time.perf_counter() < deadline:
-        done, _ = os.waitpid(pid, os.WNOHANG)
-        if done:
+    deadline = now() + 3.0
+    while now() < deadline:
+        if child.ended() is not None:
             return
-        drain(fd, 0.05)
-    os.kill(pid, signal.SIGKILL)
-    os.waitpid(pid, 0)
+        drain(child.fd, 0.05)
+    try:
+        os.kill(child.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    child.launcher.wait()
+
+
+def callgrind_argv(argv, folder):
+    """argv under callgrind, its lines in a log file (on the terminal its
+    banner would end the first screen early), its counts in `folder`."""
+    return ["valgrind", "--tool=callgrind", "--log-file=" + os.path.join(folder, "valgrind.log"),
+            "--callgrind-out-file=" + os.path.join(folder, "callgrind.out"), "--dump-instr=no",
+            full_path(argv[0])] + argv[1:]
+
+
+def callgrind_dump(pid, folder):
+    """Instructions of all threads since the last dump (a dump zeroes them)."""
+    before = set(os.listdir(folder))
+    subprocess.run(["callgrind_control", "--dump", str(pid)], capture_output=True, timeout=60)
+    deadline = now() + 30.0
+    while now() < deadline:
+        new = sorted(set(os.listdir(folder)) - before)
+        for name in new:
+            if name.startswith("callgrind.out"):
+                with open(os.path.join(folder, name)) as f:
+                    text = f.read()
+                for line in text.splitlines():
+                    if line.startswith(("summary:", "totals:")):
+                        return int(line.split()[1])
+        time.sleep(0.05)
+    return None
+
+
+def strace_argv(argv, folder):
+    return ["strace", "-f", "-ttt", "-qq", "-o", os.path.join(folder, "strace.log"), full_path(argv[0])] + argv[1:]
+
+
+def strace_calls(folder, since, until):
+    """System call names started in [since, until) (wall clock), all threads."""
+    names = []
+    with open(os.path.join(folder, "strace.log")) as f:
+        for line in f:
+            parts = line.split(None, 2)
+            if len(parts) < 3 or parts[2].startswith(("<...", "+++", "---")):
+                continue
+            if since <= float(parts[1]) < until:
+                names.append(parts[2].split("(", 1)[0])
+    return names
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program's environment")
+    parser.add_argument("--term", default="xterm-256color", help="TERM for the program, whatever the caller's is")
+    parser.add_argument("--launcher", default=None, help="pty_launch (default: build/bin/pty_launch)")
+    parser.add_argument("--count", choices=["instructions", "syscalls"], default=None,
+                        help="count instead of timing: under callgrind or strace")
     parser.add_argument("--keys", type=int, default=50, help="Down keys to time")
     parser.add_argument("--bounce", type=int, default=0,
                         help="turn to Up keys and back every N keys (for lists shorter than --keys)")
@@ -281,25 +379,30 @@ def main():
     argv = [a for a in args.program if a != "--"] if args.program else []
     if not argv:
         parser.error("no program given")
+    if full_path(argv[0]) is None:
+        parser.error(f"{argv[0]}: not found")
 
-    env = program_env(args.env)
-
+    env = program_env(args.env, args.term)
     if args.cwd:
         os.chdir(args.cwd)
-    start = time.perf_counter()
-    pid, fd = spawn(argv, env)
+    if args.count:
+        with tempfile.TemporaryDirectory(prefix="quavox-count-") as folder:
+            return count(argv, env, args, folder)
+
+    child = spawn(argv, env, args.launcher)
+    fd = child.fd
     burst = read_burst(fd, 10.0, args.settle_ms / 1000.0)
     result = {"program": args.label or " ".join(argv)}
     if burst is None:
         result["error"] = "no output within 10 s"
         print(json.dumps(result))
-        os.kill(pid, signal.SIGKILL)
+        finish(child, "")
         return 1
-    result["first_screen_ms"] = round((burst[1] - start) * 1000.0, 3)
+    result["first_screen_ms"] = round((burst[1] - child.start) * 1000.0, 3)
     mode = CursorMode()
     mode.see(burst[2])
     mode.see(drain(fd, 0.2))
-    if ended(pid, result, burst[2]):
+    if ended(child, result, burst[2]):
         return 1
     if args.prelude:
         os.write(fd, args.prelude.encode())
@@ -315,9 +418,9 @@ def main():
     result["keys_unanswered"] = unanswered
 
     drain(fd, 0.5)
-    before = cpu_ns(pid)
+    before = cpu_ns(child.pid)
     drain(fd, args.idle)
-    after = cpu_ns(pid)
+    after = cpu_ns(child.pid)
     result["idle_cpu_percent"] = round((after - before) / (args.idle * 1e9) * 100.0, 4)
 
     if args.sound_wav:
@@ -328,10 +431,11 @@ def main():
             result["enter_to_sound_max_ms"] = round(max(times), 3)
             result["enter_to_sound_ms"] = [round(t, 3) for t in times]
 
-    result["peak_rss_kib"] = peak_rss_kib(pid)
-    if ended(pid, result, b""):
+    result["peak_rss_kib"] = peak_rss_kib(child.pid)
+    if ended(child, result, b""):
         return 1
-    finish(pid, fd, args.quit)
+    finish(child, args.quit)
+    os.close(fd)
     if args.starts > 1:
         starts = [result["first_screen_ms"]] + time_starts(argv, env, args)
         result["first_screen_ms"] = round(statistics.median(starts), 3)
@@ -340,28 +444,87 @@ def main():
     return 0
 
 
+def count(argv, env, args, folder):
+    """The instructions or system calls of a start, of the keys and of the
+    idle time, the program slowed by the counting (so nothing is timed)."""
+    wrapped = callgrind_argv(argv, folder) if args.count == "instructions" else strace_argv(argv, folder)
+    child = spawn(wrapped, env, args.launcher)
+    fd = child.fd
+    result = {"program": args.label or " ".join(argv), "count": args.count}
+    burst = read_burst(fd, 60.0, 1.0)  # slowed many times: a longer quiet ends a screen
+    if burst is None or child.ended() is not None:
+        result["error"] = "no first screen"
+        print(json.dumps(result))
+        finish(child, "")
+        return 1
+    mode = CursorMode()
+    mode.see(burst[2])
+    if args.count == "instructions":
+        result["start_instructions"] = callgrind_dump(child.pid, folder)
+    mode.see(drain(fd, 0.5))
+    if args.prelude:
+        os.write(fd, args.prelude.encode())
+        mode.see(drain(fd, 2.0))
+    if args.count == "instructions":
+        callgrind_dump(child.pid, folder)  # what came between is neither start nor key
+    args.answer_timeout_ms, args.key_settle_ms = 10000.0, 300.0
+    keys_from = time.time()
+    to_last, _, _, _ = time_keys(fd, args, mode)
+    keys_until = time.time()
+    if args.count == "instructions":
+        keys = callgrind_dump(child.pid, folder)
+        if keys is not None and to_last:
+            result["key_instructions"] = round(keys / len(to_last))
+    drain(fd, 0.5)
+    idle_from = time.time()
+    if args.count == "instructions":
+        callgrind_dump(child.pid, folder)
+        idle_from = time.time()
+    drain(fd, args.idle)
+    idle_until = time.time()
+    if args.count == "instructions":
+        idle = callgrind_dump(child.pid, folder)
+        if idle is not None:
+            result["idle_instructions_per_s"] = round(idle / (idle_until - idle_from), 1)
+    result["keys_answered"] = len(to_last)
+    finish(child, args.quit)
+    os.close(fd)
+    if args.count == "syscalls":
+        calls = strace_calls(folder, keys_from, keys_until)
+        if to_last:
+            result["syscalls_per_key"] = round(len(calls) / len(to_last), 2)
+            names = {}
+            for name in calls:
+                names[name] = names.get(name, 0) + 1
+            result["syscalls_per_key_by_name"] = {k: round(v / len(to_last), 2) for k, v in
+                                                  sorted(names.items(), key=lambda kv: -kv[1])}
+        idle = strace_calls(folder, idle_from, idle_until)
+        result["idle_syscalls_per_s"] = round(len(idle) / (idle_until - idle_from), 2)
+    print(json.dumps(result))
+    return 0
+
+
 def time_starts(argv, env, args):
     """The first screen of further starts, each ended as soon as it is shown."""
-    times = [time_start(argv, env, args.quit, args.settle_ms / 1000.0) for _ in range(args.starts - 1)]
+    times = [time_start(argv, env, args.quit, args.settle_ms / 1000.0, args.launcher) for _ in range(args.starts - 1)]
     return [round(t, 3) for t in times if t is not None]
 
 
-def time_start(argv, env, quit_keys, settle_s):
+def time_start(argv, env, quit_keys, settle_s, launcher=None):
     """One start to the last byte of its first screen, in ms, then quit; None
     when no screen came."""
-    start = time.perf_counter()
-    pid, fd = spawn(argv, env)
-    burst = read_burst(fd, 10.0, settle_s)
-    finish(pid, fd, quit_keys)
-    os.close(fd)
-    return None if burst is None else (burst[1] - start) * 1000.0
+    child = spawn(argv, env, launcher)
+    burst = read_burst(child.fd, 10.0, settle_s)
+    finish(child, quit_keys)
+    os.close(child.fd)
+    return None if burst is None else (burst[1] - child.start) * 1000.0
 
 
-def program_env(items):
-    """The environment a measured program runs in: an 80x25 terminal, and the
-    NAME=VALUE items given."""
+def program_env(items, term="xterm-256color"):
+    """The environment a measured program runs in: an 80x25 terminal of the
+    kind `term` whatever the caller's is, and the NAME=VALUE items given."""
     env = dict(os.environ)
-    env.setdefault("TERM", "xterm-256color")
+    env["TERM"] = term
     env["LANG"] = env.get("LANG", "C.UTF-8")
     env["LINES"], env["COLUMNS"] = "25", "80"
     for item in items:
