@@ -1,5 +1,7 @@
 #include "soundunit/level_keeper.h"
 
+#include <algorithm>
+
 #include "soundunit/state_file.h"
 
 namespace soundunit {
@@ -8,6 +10,7 @@ LevelKeeper::~LevelKeeper() {
     {
         std::lock_guard<std::mutex> guard(mutex_);
         stopping_ = true;
+        now_ = true;
     }
     work_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -22,18 +25,32 @@ int LevelKeeper::load() {
 
 void LevelKeeper::keep(int level) {
     if (dir_.empty()) return;
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
+        Clock::time_point now = Clock::now();
+        // Only the first change of a quiet keeper wakes it; it finds the
+        // later ones when its wait is over.
+        wake = pending_ < 0;
+        if (wake) first_change_ = now;
+        last_change_ = now;
         pending_ = level;
         // Started at the first change: most runs never change the level.
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+            wake = false;
+        }
     }
-    work_.notify_all();
+    if (wake) work_.notify_all();
 }
 
 void LevelKeeper::flush() {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (pending_ < 0 && !writing_) return;
+    now_ = true;
+    work_.notify_all();
     done_.wait(lock, [this] { return pending_ < 0 && !writing_; });
+    now_ = stopping_;
 }
 
 std::string LevelKeeper::error() const {
@@ -41,11 +58,17 @@ std::string LevelKeeper::error() const {
     return error_;
 }
 
+bool LevelKeeper::due() const {
+    Clock::time_point now = Clock::now();
+    return now_ || now >= last_change_ + k_settle || now >= first_change_ + k_longest;
+}
+
 void LevelKeeper::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         work_.wait(lock, [this] { return pending_ >= 0 || stopping_; });
         if (pending_ < 0) return;
+        while (!due()) work_.wait_until(lock, std::min(last_change_ + k_settle, first_change_ + k_longest));
         int level = pending_;
         pending_ = -1;
         if (level != kept_) {

@@ -1,17 +1,23 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 
 // Keeps the master level in the state folder without making the program
-// wait for the disk: a change is handed to a thread of its own, which writes
-// the newest level (several quick changes make one write). Everything handed
-// over is written before the keeper goes away.
+// wait for the disk, nor wake anything for every change: a change is noted
+// and a thread of its own writes the newest level once the level has been
+// still for k_settle (or, under a stream of changes, k_longest after the
+// first one not yet written). Everything handed over is written at a flush
+// and before the keeper goes away, so a program's every end keeps it.
 namespace soundunit {
 
 class LevelKeeper {
 public:
+    static constexpr std::chrono::milliseconds k_settle{300};
+    static constexpr std::chrono::milliseconds k_longest{2000};
+
     explicit LevelKeeper(std::string dir) : dir_(std::move(dir)) {}
     ~LevelKeeper();
     LevelKeeper(const LevelKeeper&) = delete;
@@ -22,12 +28,14 @@ public:
     int load();
     // Returns at once; nothing happens without a state folder.
     void keep(int level);
-    // Waits until every level handed over is written (or failed).
+    // Writes what is handed over now and waits until it is written (or failed).
     void flush();
     std::string error() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     void run();
+    bool due() const;
 
     const std::string dir_;
     mutable std::mutex mutex_;
@@ -35,7 +43,10 @@ private:
     std::condition_variable done_;
     int kept_ = -1;
     int pending_ = -1;
+    Clock::time_point first_change_{};  // of the changes not yet written
+    Clock::time_point last_change_{};
     bool writing_ = false;
+    bool now_ = false;  // a flush or the end: write without waiting
     bool stopping_ = false;
     std::string error_;
     std::thread thread_;

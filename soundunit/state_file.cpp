@@ -88,7 +88,6 @@ int load_level(const std::string& dir) {
 
 std::string save_level(const std::string& dir, int level) {
     if (dir.empty()) return "";
-    if (!make_state_folder(dir)) return failure("cannot make the state folder", dir);
     std::string path = level_file_path(dir);
     // Something else by that name (a FIFO, a device, a folder) is not ours to replace.
     struct stat st;
@@ -98,6 +97,12 @@ std::string save_level(const std::string& dir, int level) {
     }
     std::string temp = dir + "/." + k_level_file + ".XXXXXX";
     int fd = mkstemp(temp.data());
+    // The folder is made when first missing, not looked for at every save.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!make_state_folder(dir)) return failure("cannot make the state folder", dir);
+        temp = dir + "/." + k_level_file + ".XXXXXX";
+        fd = mkstemp(temp.data());
+    }
     if (fd < 0) return failure("cannot write", temp);
     std::string text = std::string(k_level_key) + std::to_string(level) + '\n';
     bool ok = write_all(fd, text) && fsync(fd) == 0;

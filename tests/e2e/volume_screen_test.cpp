@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <sstream>
 #include <string>
 
@@ -111,6 +112,29 @@ TEST(VolumeEndToEnd, KeysMoveTheSliderAndTheLevelIsKept) {
     ASSERT_TRUE(again.wait_until([&] { return knob_at(again, 1); })) << again.screen_text();
     again.send(Key::esc);
     ASSERT_TRUE(again.wait_exit());
+}
+
+// The level file is written a moment after the last change, and at every
+// end: a stop signal right after a key still leaves that key's level.
+TEST(VolumeEndToEnd, AStopSignalRightAfterAKeyKeepsItsLevel) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        support::TempFolder state;
+        set_volume(state.str(), "3");
+        {
+            Program p("volume", {.env = {{"QUAVOX_STATE", state.str()}}});
+            ASSERT_TRUE(p.wait_until([&] { return knob_at(p, 3); })) << p.screen_text();
+            p.send(Key::up);
+            ASSERT_TRUE(p.wait_until([&] { return knob_at(p, 4); })) << p.screen_text();
+            p.signal(sig);
+            ASSERT_TRUE(p.wait_exit()) << sig;
+            EXPECT_EQ(p.exit_code(), 0) << sig;
+            EXPECT_EQ(p.unrestored(), "") << sig;
+        }
+        Program again("volume", {.env = {{"QUAVOX_STATE", state.str()}}});
+        ASSERT_TRUE(again.wait_until([&] { return knob_at(again, 4); })) << sig << "\n" << again.screen_text();
+        again.send(Key::esc);
+        ASSERT_TRUE(again.wait_exit());
+    }
 }
 
 TEST(VolumeEndToEnd, CtrlCAndCtrlBreakLeaveAsEscDoes) {

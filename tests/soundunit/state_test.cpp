@@ -2,11 +2,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "soundunit/state_file.h"
@@ -63,6 +65,21 @@ TEST(State, QuickChangesEndWithTheLastOneKept) {
         for (int level : {10, 20, 30, 40, 0, 127, 64}) b.call(k_fn_set_level, uint8_t(level));
     }
     EXPECT_EQ(soundunit::load_level(dir.path()), 64);
+}
+
+// Changes are gathered, not written one by one, yet a run that goes on
+// without ending or flushing still gets the newest level into the file.
+TEST(State, ChangesAreWrittenWhileTheUnitRunsWithoutAFlush) {
+    TempDir dir;
+    UnitMachine b(kept_in(dir.path()));
+    for (int level : {10, 20, 30}) b.call(k_fn_set_level, uint8_t(level));
+    bool written = false;
+    for (int i = 0; i < 1000 && !written; ++i) {
+        written = soundunit::load_level(dir.path()) == 30;
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(b.unit->last_error(), "");
 }
 
 TEST(State, LevelWrittenInPlaceIsKeptWhenTheUnitGoes) {
