@@ -41,6 +41,7 @@ class NullSink final : public PacedSink {
 public:
     std::string carry(const int16_t*, int) override { return ""; }
     bool keeps_silence() const override { return false; }
+    bool hears() const override { return false; }
 };
 
 }  // namespace

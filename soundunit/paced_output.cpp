@@ -13,6 +13,10 @@ constexpr auto k_tick = std::chrono::milliseconds(10);
 constexpr auto k_idle_tick = std::chrono::milliseconds(200);
 constexpr uint64_t k_max_catch_up_frames = k_output_rate_hz / 4;
 constexpr uint64_t k_lead_frames = 256;  // how far ahead of the clock a driver call is rendered
+// An output nobody hears wakes when a sound ends, a little after so that it is over.
+constexpr auto k_late = std::chrono::milliseconds(1);
+// Below the catch-up limit, so that a sleep is never taken for a stall.
+constexpr uint64_t k_max_quiet_frames = k_output_rate_hz / 5;
 }  // namespace
 
 int PacedOutput::start(SoundUnit& unit) {
@@ -87,6 +91,7 @@ void PacedOutput::run(SoundUnit& unit) {
     std::vector<int16_t> block(size_t(k_block_frames) * 2);
     std::vector<int16_t> silence(size_t(k_block_frames) * 2, 0);
     bool was_idle = false;
+    const bool hears = sink_->hears();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         bool poked = poked_;
@@ -107,6 +112,10 @@ void PacedOutput::run(SoundUnit& unit) {
         }
         // A driver call is heard at once, as a device's buffer would take it.
         uint64_t until = poked ? due + k_lead_frames : due;
+        if (!hears && rendered < until) {
+            unit.advance(int(until - rendered));
+            rendered = until;
+        }
         while (rendered < until) {
             int n = int(std::min<uint64_t>(until - rendered, k_block_frames));
             unit.render(block.data(), n);
@@ -116,7 +125,11 @@ void PacedOutput::run(SoundUnit& unit) {
         was_idle = unit.idle();
         lock.lock();
         auto woken = [this] { return stopping_ || poked_; };
-        if (!was_idle) wake_.wait_for(lock, k_tick, woken);
+        if (!was_idle && !hears) {
+            // Nothing to make until a voice ends (the next driver call wakes it sooner).
+            uint64_t frames = unit.frames_until_change(k_max_quiet_frames);
+            wake_.wait_for(lock, std::chrono::microseconds(frames * 1000000 / k_output_rate_hz) + k_late, woken);
+        } else if (!was_idle) wake_.wait_for(lock, k_tick, woken);
         else if (sink_->keeps_silence()) wake_.wait_for(lock, k_idle_tick, woken);
         else wake_.wait(lock, woken);
     }

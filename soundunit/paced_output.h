@@ -22,6 +22,9 @@ public:
     virtual std::string end() { return ""; }
     // Whether the silence of an idle unit is carried too (a recording).
     virtual bool keeps_silence() const { return true; }
+    // Whether samples are carried at all: an output nobody hears only needs
+    // the unit's time to pass, and sleeps until a sound would end.
+    virtual bool hears() const { return true; }
 };
 
 // An output with no device to ask for samples: a thread of its own renders

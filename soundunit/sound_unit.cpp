@@ -100,7 +100,7 @@ void SoundUnit::Impl::render(int16_t* out, int frames) {
     std::function<void()> notify;
     {
         std::lock_guard<std::mutex> guard(mutex);
-        uint8_t before = unit_render(core, out, frames);
+        uint8_t before = out ? unit_render(core, out, frames) : unit_advance(core, uint32_t(frames));
         if (before != 0 && core.mixer.playing_mask() == 0) notify = listener;
     }
     // Outside the lock: the listener may well call back into the unit.
@@ -114,14 +114,29 @@ SoundUnit::~SoundUnit() = default;
 
 void SoundUnit::render(int16_t* out, int frames) { impl_->render(out, frames); }
 
-void SoundUnit::advance(int frames) {
-    if (frames <= 0) return;
-    std::vector<int16_t> scratch(size_t(std::min(frames, 4096)) * 2);
-    while (frames > 0) {
-        int n = std::min(frames, 4096);
-        impl_->render(scratch.data(), n);
-        frames -= n;
+void SoundUnit::advance(int frames) { impl_->render(nullptr, frames); }
+
+uint64_t SoundUnit::frames_until_change(uint64_t most) const {
+    std::lock_guard<std::mutex> guard(impl_->mutex);
+    const Mixer& mixer = impl_->core.mixer;
+    uint64_t soonest = most;
+    for (int i = 0; i < mixer.voice_count(); ++i) {
+        const Voice& v = mixer.voice(i);
+        if (!v.sounding) continue;
+        if (v.placeholder) {
+            if (v.passes_left != k_repeat_forever) return 0;
+            continue;
+        }
+        if (v.passes_left == k_repeat_forever || v.step == 0) continue;
+        // In 32.32 source frames: what is left of this pass and the passes after it.
+        const uint64_t end = uint64_t(v.extent.frames) << 32;
+        uint64_t left = end > v.position ? end - v.position : 0;
+        uint64_t passes = uint64_t(v.passes_left > 1 ? v.passes_left - 1 : 0);
+        if (passes > 0 && end > (UINT64_MAX - left) / passes) continue;  // later than anyone waits
+        left += passes * end;
+        soonest = std::min(soonest, (left + v.step - 1) / v.step);
     }
+    return soonest;
 }
 
 void SoundUnit::set_status_listener(std::function<void()> listener) {

@@ -44,9 +44,12 @@ public:
     // voices and keeps the status block up to date.
     void render(int16_t* out, int frames);
 
-    // Renders `frames` frames and throws them away: for tests that only need
-    // time to pass for the unit, with no output thread.
+    // Lets `frames` frames of time pass for the unit with no samples made:
+    // for an output nobody hears, and for tests with no output thread.
     void advance(int frames);
+    // Frames until a voice ends by itself, at most `most`: an output that
+    // makes no samples may sleep until then.
+    uint64_t frames_until_change(uint64_t most) const;
 
     // Called, from whichever thread, when the status block changes on its own
     // (a sound ended, the output another program held came free), so that a

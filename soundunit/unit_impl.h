@@ -28,6 +28,7 @@ struct SoundUnit::Impl {
     // The interrupt 65h handler.
     void handle(machine::Regs& regs);
 
+    // With no `out`, the time passes and no samples are made.
     void render(int16_t* out, int frames);
 
     void install();

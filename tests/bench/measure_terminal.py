@@ -467,7 +467,7 @@ def count(argv, env, args, folder):
         mode.see(drain(fd, 2.0))
     if args.count == "instructions":
         callgrind_dump(child.pid, folder)  # what came between is neither start nor key
-    args.answer_timeout_ms, args.key_settle_ms = 10000.0, 300.0
+    args.answer_timeout_ms, args.key_settle_ms = 10000.0, 50.0
     keys_from = time.time()
     to_last, _, _, _ = time_keys(fd, args, mode)
     keys_until = time.time()

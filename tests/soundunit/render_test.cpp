@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -227,3 +229,58 @@ TEST(Render, HeaderIsTakenWhenTheVoiceStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// When each voice stops, block by block, rendered or only let pass.
+std::vector<int> masks_block_by_block(UnitMachine& b, bool rendered, int block, int blocks) {
+    std::vector<int> masks;
+    for (int i = 0; i < blocks; ++i) {
+        if (rendered) b.render(block);
+        else b.unit->advance(block);
+        masks.push_back(b.status().playing());
+    }
+    return masks;
+}
+
+}  // namespace
+
+// Time let pass without samples (an output nobody hears) ends every voice in
+// the same block as rendering does, and the unit foretells that block.
+TEST(Render, TimeWithoutSamplesEndsSoundsAsRenderingDoes) {
+    struct Case {
+        const char* name;
+        uint8_t flags;
+        uint16_t rate;
+        int bytes;
+        int repeat;
+        int block;  // output frames at a time
+    } cases[] = {
+        {"once, 8 kHz", 0, 8000, 800, 1, 37},
+        {"three passes, 22 kHz", 0, 22050, 301, 3, 100},
+        {"stereo 16-bit, twice", k_flag_stereo | k_flag_16bit, 44100, 4000, 2, 512},
+        {"one frame, 44.1 kHz, five passes", 0, 44100, 1, 5, 2},
+        {"without end", 0, 11025, 500, 255, 1000},
+        {"the block one frame", 0, 8000, 10, 2, 1},
+    };
+    for (const Case& c : cases) {
+        UnitMachine rendered, passed;
+        for (UnitMachine* b : {&rendered, &passed}) {
+            b->place_sound(k_sound_at, c.flags, c.rate, std::vector<uint8_t>(size_t(c.bytes), 200));
+            b->play(k_sound_at, c.repeat);
+        }
+        uint64_t foretold = passed.unit->frames_until_change(UINT64_MAX);
+        std::vector<int> want = masks_block_by_block(rendered, true, c.block, 200);
+        std::vector<int> got = masks_block_by_block(passed, false, c.block, 200);
+        EXPECT_EQ(got, want) << c.name;
+        auto first_silent = std::find(want.begin(), want.end(), 0);
+        if (c.repeat == 255) {
+            EXPECT_EQ(first_silent, want.end()) << c.name;
+            EXPECT_EQ(foretold, UINT64_MAX) << c.name;
+        } else {
+            ASSERT_NE(first_silent, want.end()) << c.name;
+            // The block in which the voice fell silent is the one holding the foretold frame.
+            EXPECT_EQ(uint64_t(first_silent - want.begin()), (foretold - 1) / uint64_t(c.block)) << c.name;
+        }
+    }
+}
