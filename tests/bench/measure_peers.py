@@ -267,13 +267,15 @@ def floor_table(results):
     floor = {r["run"]: r for r in results.get(FLOOR, []) if "error" not in r and r.get("key_median_ms")}
     rows = ["| run | floor median / p90 ms | " + " | ".join(
         f"{label} median, p90: µs over the floor (×)" for label in results
-        if label != FLOOR and any(r.get("key_median_ms") for r in results[label])) + " |"]
-    labels = [label for label in results if label != FLOOR and any(r.get("key_median_ms") for r in results[label])]
+        if label != FLOOR and any(r.get("key_median_ms") and "error" not in r for r in results[label])) + " |"]
+    labels = [label for label in results
+              if label != FLOOR and any(r.get("key_median_ms") and "error" not in r for r in results[label])]
     rows.append("|---" * (len(labels) + 2) + "|")
     for run, f in sorted(floor.items()):
         cells = []
         for label in labels:
-            r = next((r for r in results[label] if r.get("run") == run and r.get("key_median_ms")), None)
+            r = next((r for r in results[label] if r.get("run") == run and r.get("key_median_ms") and "error" not in r),
+                     None)
             if r is None:
                 cells.append("")
                 continue
@@ -289,6 +291,9 @@ def count_table(counts):
     rows = ["| program | " + " | ".join(COUNT_FIGURES) + " | system calls per key by name |",
             "|---" * (len(COUNT_FIGURES) + 2) + "|"]
     for label, found in counts.items():
+        if found.get("error") or not found:
+            rows.append(f"| {label} | " + found.get("error", "not counted") + " |")
+            continue
         cells = [f"{found[name]:g}" if found.get(name) is not None else "" for name in COUNT_FIGURES]
         names = ", ".join(f"{k} {v:g}" for k, v in found.get("syscalls_per_key_by_name", {}).items())
         rows.append(f"| {label} | " + " | ".join(cells) + f" | {names} |")
