@@ -4,14 +4,11 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-find_program(QUAVOX_DOS_CXX NAMES clang++ clang++-14 REQUIRED)
-find_program(QUAVOX_DOS_CC NAMES clang clang-14 REQUIRED)
-find_program(QUAVOX_DOS_LINKER NAMES ld.lld ld.lld-14 REQUIRED)
-find_program(QUAVOX_DOS_OBJCOPY NAMES llvm-objcopy llvm-objcopy-14 objcopy REQUIRED)
-# The resident driver's size and its check that nothing resident reaches
-# what 31h gives back.
-find_program(QUAVOX_DOS_NM NAMES llvm-nm llvm-nm-14 REQUIRED)
-find_program(QUAVOX_DOS_READELF NAMES llvm-readelf llvm-readelf-14 REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/dos-tools.cmake)
+if(NOT QUAVOX_DOS_TOOLS_FOUND)
+  string(JOIN " " missing ${QUAVOX_DOS_TOOLS_MISSING})
+  message(FATAL_ERROR "The DOS build needs the packages ${missing} (scripts/install-deps.sh installs them)")
+endif()
 set(CMAKE_CXX_COMPILER ${QUAVOX_DOS_CXX})
 set(CMAKE_C_COMPILER ${QUAVOX_DOS_CC})
 set(CMAKE_ASM_COMPILER ${QUAVOX_DOS_CC})
@@ -25,13 +22,7 @@ set(CMAKE_C_FLAGS_INIT "${quavox_dos_target} -ffreestanding")
 # configuration) over glibc's i386 declarations; every definition the
 # programs link comes from dosrt/. _GNU_SOURCE is what g++ itself defines
 # for libstdc++.
-# The version is whichever g++-multilib the machine has (the newest).
-file(GLOB quavox_multilib_dirs LIST_DIRECTORIES true /usr/include/x86_64-linux-gnu/c++/*/32)
-if(NOT quavox_multilib_dirs)
-  message(FATAL_ERROR "No 32-bit C++ headers under /usr/include/x86_64-linux-gnu/c++: install g++-multilib")
-endif()
-list(SORT quavox_multilib_dirs COMPARE NATURAL ORDER DESCENDING)
-list(GET quavox_multilib_dirs 0 quavox_multilib_dir)
+set(quavox_multilib_dir ${QUAVOX_DOS_MULTILIB_DIR})
 get_filename_component(quavox_gcc_version ${quavox_multilib_dir} DIRECTORY)
 get_filename_component(quavox_gcc_version ${quavox_gcc_version} NAME)
 set(quavox_dos_includes

@@ -17,8 +17,9 @@ host=(
   time
 )
 # The DOS executables (clang for real mode, lld, objcopy, libstdc++'s 32-bit
-# headers) and DOSBox, which the comparisons run them in.
-dos=(clang lld llvm g++-multilib dosbox)
+# headers), DOSBox, which the comparisons and dos-demo run them in, and
+# mtools, which makes the demo diskettes' images.
+dos=(clang lld llvm g++-multilib dosbox mtools)
 # The package and what its checks read it with.
 deb=(dpkg-dev lintian man-db groff-base mandoc)
 # README's picture: listen in tmux, drawn with Pillow in a Debian font.
@@ -33,7 +34,7 @@ add() { packages+=("$@"); }
 for goal in "$@"; do
   case "$goal" in
     deps | demo | build | try-install | install | asan | tsan | clean) add "${host[@]}" ;;
-    dos | test) add "${host[@]}" "${dos[@]}" ;;
+    dos | test | dos-demo) add "${host[@]}" "${dos[@]}" ;;
     deb | package-check) add "${host[@]}" "${dos[@]}" "${deb[@]}" ;;
     fuzz) add "${host[@]}" "${fuzz[@]}" ;;
     picture) add "${host[@]}" "${picture[@]}" ;;

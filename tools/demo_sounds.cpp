@@ -86,8 +86,8 @@ Track single_note(int rate, bool stereo, const std::vector<int>& notes, double e
 }
 
 // C major, strummed from the bass up and spread from left to right.
-Track chord() {
-    Track t(22050, 2.0, true);
+Track chord(int rate) {
+    Track t(rate, 2.0, true);
     const int notes[] = {48, 55, 60, 64, 67, 72};
     for (int i = 0; i < 6; ++i)
         add_note(t, i * 0.025, 1.7, note_hz(notes[i]), 0.4, piano_timbre(), -0.8f + 0.32f * float(i));
@@ -96,10 +96,10 @@ Track chord() {
     return t;
 }
 
-// A sine from 40 Hz to 16 kHz, rising evenly in pitch.
-Track sweep() {
-    Track t(44100, 3.0, false);
-    const double from = 40, to = 16000, seconds = 3.0;
+// A sine from 40 Hz to `to` Hz, rising evenly in pitch.
+Track sweep(int rate, double to) {
+    Track t(rate, 3.0, false);
+    const double from = 40, seconds = 3.0;
     double phase = 0;
     for (size_t i = 0; i < t.frames(); ++i) {
         double hz = from * std::pow(to / from, t.seconds_of(i) / seconds);
@@ -111,8 +111,8 @@ Track sweep() {
 }
 
 // A ball bouncing between the speakers, faster and higher as it settles.
-Track ping_pong() {
-    Track t(32000, 2.0, true);
+Track ping_pong(int rate) {
+    Track t(rate, 2.0, true);
     double at = 0, gap = 0.4;
     Timbre pop{{{1, 1, 0.05}, {2.4, 0.4, 0.02}}, 0.001, 0.03};
     for (int i = 0; at < 1.9; ++i) {
@@ -125,9 +125,9 @@ Track ping_pong() {
 }
 
 // An organ chord whose partials circle between the speakers.
-Track organ() {
-    Track t(44100, 2.0, true);
-    Track dry(44100, 2.0, false);
+Track organ(int rate) {
+    Track t(rate, 2.0, true);
+    Track dry(rate, 2.0, false);
     for (int n : {48, 52, 55, 60}) add_note(dry, 0, 1.85, note_hz(n), 0.3, organ_timbre(), 0, 6.0, 0.002);
     for (size_t i = 0; i < t.frames(); ++i) {
         float pan = float(0.6 * std::sin(2 * k_pi * 0.9 * t.seconds_of(i)));
@@ -138,8 +138,8 @@ Track organ() {
     return t;
 }
 
-Track bell() {
-    Track t(16000, 2.5, false);
+Track bell(int rate) {
+    Track t(rate, 2.5, false);
     add_note(t, 0, 2.3, 880, 0.5, bell_timbre());
     normalise(t, 0.85f);
     fade_ends(t, 0.005);
@@ -177,15 +177,43 @@ std::vector<DemoFile> make_demo_files() {
         {"SONGS.QV1", "the tune as a round, 22050 Hz 8-bit stereo", sound(canon(), 8)},
         {"A.QV1", "the note A, 8000 Hz 16-bit stereo", sound(single_note(8000, true, {69}, 1.0), 16)},
         {"A-B.QV1", "the notes A and B, 32000 Hz 16-bit mono", sound(single_note(32000, false, {69, 71}, 0.5), 16)},
-        {"CHORD.QV1", "a strummed C major chord, 22050 Hz 16-bit stereo", sound(chord(), 16)},
-        {"SWEEP.QV1", "a sine sweep from 40 Hz to 16 kHz, 44100 Hz 16-bit mono", sound(sweep(), 16)},
+        {"CHORD.QV1", "a strummed C major chord, 22050 Hz 16-bit stereo", sound(chord(22050), 16)},
+        {"SWEEP.QV1", "a sine sweep from 40 Hz to 16 kHz, 44100 Hz 16-bit mono", sound(sweep(44100, 16000), 16)},
         {"DRUMLOOP.QV1", "two bars of drums that loop seamlessly, 22050 Hz 16-bit mono",
          sound(synth::drum_loop(22050), 16)},
-        {"PINGPONG.QV1", "a ball bouncing between the speakers, 32000 Hz 16-bit stereo", sound(ping_pong(), 16)},
-        {"ORGAN.QV1", "an organ chord circling the room, 44100 Hz 8-bit stereo", sound(organ(), 8)},
-        {"BELL.QV", "a struck bell, 16000 Hz 8-bit mono", sound(bell(), 8)},
+        {"PINGPONG.QV1", "a ball bouncing between the speakers, 32000 Hz 16-bit stereo", sound(ping_pong(32000), 16)},
+        {"ORGAN.QV1", "an organ chord circling the room, 44100 Hz 8-bit stereo", sound(organ(44100), 8)},
+        {"BELL.QV", "a struck bell, 16000 Hz 8-bit mono", sound(bell(16000), 8)},
         {"NOTSOUND.QV1", "kind 2, not a sound: left out of the information view", not_a_sound()},
         {"EMPTY.QV1", "an empty file: never listed", {}},
+    };
+    files.push_back({"ABOUT.TXT", "this list", about_text(files)});
+    return files;
+}
+
+// Rates a sound card of a 386 plays with room to spare, 8-bit where 16 bits
+// add nothing to hear: the full system, programs and drivers with these,
+// fits the 730 Kbytes the installer asks for, with room for the drivers to
+// grow. Each kind listen shows is still here: 8 and 16 bits, mono and
+// stereo, panned, a loop, a name with the bare .QV extension.
+std::vector<DemoFile> make_diskette_files() {
+    std::vector<DemoFile> files = {
+        {"BEEP.QV1", "1 kHz beep, 8000 Hz 8-bit mono", sound(beep(), 8)},
+        {"TICKTOCK.QV1", "clock ticking left and right, 8000 Hz 8-bit stereo", sound(tick_tock(), 8)},
+        {"HELLO.QV1", "\"hello, world\" by formant synthesis, 11025 Hz 8-bit mono",
+         sound(synth::spoken_phrase(11025), 8)},
+        {"SONG.QV1", "a tune, square lead, 11025 Hz 8-bit mono", sound(tune(11025, false, false, square_timbre(), 0.6f), 8)},
+        {"A.QV1", "the note A, 8000 Hz 16-bit stereo", sound(single_note(8000, true, {69}, 1.0), 16)},
+        {"A-B.QV1", "the notes A and B, 11025 Hz 16-bit mono", sound(single_note(11025, false, {69, 71}, 0.5), 16)},
+        {"BELL.QV", "a struck bell, 11025 Hz 8-bit mono", sound(bell(11025), 8)},
+        {"CHORD.QV1", "a strummed C major chord, 11025 Hz 8-bit stereo", sound(chord(11025), 8)},
+        {"SONG.QV2", "the tune with a bass line, 11025 Hz 16-bit mono",
+         sound(tune(11025, false, true, triangle_timbre(), 0.85f), 16)},
+        {"SWEEP.QV1", "a sine sweep from 40 Hz to 10 kHz, 22050 Hz 8-bit mono", sound(sweep(22050, 10000), 8)},
+        {"DRUMLOOP.QV1", "two bars of drums that loop seamlessly, 11025 Hz 8-bit mono",
+         sound(synth::drum_loop(11025), 8)},
+        {"PINGPONG.QV1", "a ball bouncing between the speakers, 11025 Hz 8-bit stereo", sound(ping_pong(11025), 8)},
+        {"ORGAN.QV1", "an organ chord circling the room, 11025 Hz 8-bit stereo", sound(organ(11025), 8)},
     };
     files.push_back({"ABOUT.TXT", "this list", about_text(files)});
     return files;

@@ -15,4 +15,8 @@ struct DemoFile {
 
 std::vector<DemoFile> make_demo_files();
 
+// The demo sounds of the demo diskettes (samples/diskette-sounds): smaller,
+// so that the full system keeps the installer's promise of 730 Kbytes.
+std::vector<DemoFile> make_diskette_files();
+
 }  // namespace tools

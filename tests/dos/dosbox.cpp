@@ -143,6 +143,7 @@ bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds,
 }  // namespace
 
 fs::path dos_bin_dir() { return QUAVOX_DOS_BIN_DIR; }
+fs::path dos_test_bin_dir() { return QUAVOX_DOS_TEST_BIN_DIR; }
 
 DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     DosBoxResult result;
@@ -159,7 +160,7 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     write_bytes(io / "INPUT.TXT", run.input);
     for (const std::string& file : run.files) fs::copy_file(file, io / fs::path(file).filename());
     if (!run.keys.empty()) {
-        fs::copy_file(dos_bin_dir() / "TYPIST.EXE", io / "TYPIST.EXE");
+        fs::copy_file(dos_test_bin_dir() / "TYPIST.EXE", io / "TYPIST.EXE");
         write_bytes(io / "KEYS.TXT", run.keys);
     }
     write_bytes(io / "RUN.BAT", run_batch(run));

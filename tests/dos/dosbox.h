@@ -71,8 +71,9 @@ HostResult run_on_host(const HostRun& run);
 // host's.
 std::string without_carriage_returns(const std::string& text);
 
-// Where the DOS build left its executables (make dos).
+// Where the DOS build left the user's executables, and those of its tests.
 std::filesystem::path dos_bin_dir();
+std::filesystem::path dos_test_bin_dir();
 
 // The fixture of every test that runs DOSBox: without the DOS build or
 // DOSBox the test is skipped with one line saying what is missing (a plain

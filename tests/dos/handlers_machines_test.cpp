@@ -18,7 +18,7 @@ TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
     std::string emulated = t.frontend.output;
 
     dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "HANDLERS.EXE").string();
+    dos.program = (dostest::dos_test_bin_dir() / "HANDLERS.EXE").string();
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
 

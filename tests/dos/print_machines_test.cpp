@@ -29,7 +29,7 @@ TEST(PrintOnBothMachines, LineEndsAndLongTextTheSame) {
     EXPECT_EQ(t.frontend.output, text + "c\n" + "done\n");
 
     dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "PRINTCK.EXE").string();
+    dos.program = (dostest::dos_test_bin_dir() / "PRINTCK.EXE").string();
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.exit_code, 0);

@@ -18,10 +18,12 @@
 namespace {
 
 std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+std::string test_program(const char* name) { return (dostest::dos_test_bin_dir() / name).string(); }
 
-dostest::DosBoxRun over_driver(const std::string& load_words, const char* program, const std::string& arguments = "") {
+dostest::DosBoxRun over_driver(const std::string& load_words, const std::string& program,
+                               const std::string& arguments = "") {
     dostest::DosBoxRun run;
-    run.program = bin(program);
+    run.program = program;
     run.arguments = arguments;
     run.files = {bin("QUAVOX.COM"), bin("VOLUME.EXE")};
     run.before = {"QUAVOX.COM" + (load_words.empty() ? "" : " " + load_words)};
@@ -60,7 +62,7 @@ TEST_P(DriverOnBothMachines, SameValuesAndStatusAfterEveryCall) {
         emulated = t.frontend.output;
     }
 
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, "DRVCHECK.EXE"));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, test_program("DRVCHECK.EXE")));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_NE(emulated.find("set_level 200: "), std::string::npos) << emulated;
     EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
@@ -71,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, DriverOnBothMachines, ::testing::ValuesIn(k_load
                          [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 TEST(ResidentDriver, VolumeSetsTheLevelThatStaysWhileResident) {
-    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    dostest::DosBoxRun run = over_driver("", test_program("DRVCHECK.EXE"));
     run.before.push_back("VOLUME.EXE 12");
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
@@ -81,7 +83,7 @@ TEST(ResidentDriver, VolumeSetsTheLevelThatStaysWhileResident) {
 }
 
 TEST(ResidentDriver, ListenFindsIt) {
-    dostest::DosBoxRun run = over_driver("LPT1 IRQ7 VOICES4 PITCH", "LISTEN.EXE");
+    dostest::DosBoxRun run = over_driver("LPT1 IRQ7 VOICES4 PITCH", bin("LISTEN.EXE"));
     run.input = "\x1b";  // Esc ends it
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
@@ -106,7 +108,7 @@ class DriverKeepsTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(DriverKeepsTime, PlayingFallsWhenTheFramesHavePassed) {
     const TimeCase& c = GetParam();
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", "DRVCHECK.EXE", c.arguments));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", test_program("DRVCHECK.EXE"), c.arguments));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     int ticks = -1;
     unsigned playing = 1;
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Times, DriverKeepsTime, ::testing::ValuesIn(k_times),
                          [](const ::testing::TestParamInfo<TimeCase>& p) { return std::string(p.param.name); });
 
 TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
-    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    dostest::DosBoxRun run = over_driver("", test_program("DRVCHECK.EXE"));
     run.before = {"QUAVOX.COM", "QUAVOX.COM LPT2", "QUAVOX.COM /U", "QUAVOX.COM /u",
                   "QUAVOX.COM LPT9", "QUAVOX.COM VOICES2 LPT1 LPT2"};
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);

@@ -8,7 +8,7 @@ namespace {
 
 dostest::DosBoxResult run_check(const std::string& arguments) {
     dostest::DosBoxRun run;
-    run.program = (dostest::dos_bin_dir() / "RTCHECK.EXE").string();
+    run.program = (dostest::dos_test_bin_dir() / "RTCHECK.EXE").string();
     run.arguments = arguments;
     dostest::DosBoxResult r = dostest::run_in_dosbox(run);
     EXPECT_TRUE(r.finished) << r.problem;

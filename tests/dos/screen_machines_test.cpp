@@ -43,7 +43,7 @@ using ScreenOnBothMachines = dostest::NeedsDosBuild;
 TEST_F(ScreenOnBothMachines, SameCellsSameCursor) {
     support::TempFolder c;
     dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "SCREENCK.EXE").string();
+    dos.program = (dostest::dos_test_bin_dir() / "SCREENCK.EXE").string();
     dos.arguments = "C:\\SCREEN.BIN";
     dos.c_folder = c.str();
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
