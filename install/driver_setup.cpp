@@ -21,15 +21,16 @@ void load_line(const Install& in, int config, char line[k_load_line_bytes]) {
 
 // A load line that names a driver file which is not there loads nothing:
 // the set-up has failed, and the run will leave the start-up file as it was.
-void copy_driver_files(Install& in) {
+// The other driver file is copied too, but its line is not the one written.
+void copy_driver_files(Install& in, int config) {
     int sys = copy_file(in, "QUAVOX.SYS", in.state.dest_dir);
     int com = copy_file(in, "QUAVOX.COM", in.state.dest_dir);
-    if (!sys || !com) in.setup_failed = 1;
+    if (!(config ? sys : com)) in.setup_failed = 1;
 }
 
 // An error stays on the screen, without the "modified" message after it;
 // the driver files are wanted all the same.
-void finish(Install& in, int result, const char* file_name) {
+void finish(Install& in, int result, const char* file_name, int config) {
     if (result == k_replace_cannot_open) {
         machine::console_print(in.machine, "\nERROR: cannot open file %s\n", file_name);
         in.setup_failed = 1;
@@ -40,7 +41,7 @@ void finish(Install& in, int result, const char* file_name) {
         clear_screen(in);
         machine::console_print(in.machine, "\n\n\n  File %s was modified\n", file_name);
     }
-    copy_driver_files(in);
+    copy_driver_files(in, config);
 }
 
 // The file's content, less a final Ctrl-Z, in a buffer of its own; a null
@@ -95,7 +96,7 @@ void edit_startup_file(Install& in, int config) {
         machine::console_print(in.machine, "\n\n File %s does not exist, create one? [y/n]: ", file_name);
         if (!ask_yes_no(in)) return;
         FilePiece only = {line, long(std::strlen(line))};
-        finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
+        finish(in, stage_file(in, file_name, 0, &only, 1), file_name, config);
         return;
     }
     long length = machine::filelength(in.machine, file);
@@ -103,7 +104,7 @@ void edit_startup_file(Install& in, int config) {
         // An empty file is taken as a new one: the load line becomes its content.
         machine::fclose(in.machine, file);
         FilePiece only = {line, long(std::strlen(line))};
-        finish(in, stage_file(in, file_name, 0, &only, 1), file_name);
+        finish(in, stage_file(in, file_name, 0, &only, 1), file_name, config);
         return;
     }
     long size = 0;
@@ -112,12 +113,12 @@ void edit_startup_file(Install& in, int config) {
         if (length < 0) machine::fclose(in.machine, file);
         machine::console_print(in.machine, "\nERROR: cannot not read file %s\n", file_name);
         in.setup_failed = 1;
-        copy_driver_files(in);
+        copy_driver_files(in, config);
         return;
     }
     int result = write_edited(in, file_name, content, size, config, line);
     machine::free(in.machine, content);
-    finish(in, result, file_name);
+    finish(in, result, file_name, config);
 }
 
 void batch_file_name(const Install& in, char* out, size_t out_bytes) {

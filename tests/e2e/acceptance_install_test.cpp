@@ -13,6 +13,7 @@
 #include "acceptance_support.h"
 #include "demo_diskettes.h"
 #include "harness.h"
+#include "support/demo_distribution.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat
     // The second pass of the menus chose options the machine has: no warning.
     size_t second = out.rfind("Selected options are:");
     EXPECT_EQ(out.find("WARNING", second), std::string::npos) << out.substr(second);
-    EXPECT_EQ(out.find("not found\n"), std::string::npos) << out;
+    EXPECT_EQ(support::not_found_lines(out), support::driver_files_not_found()) << out;
     EXPECT_EQ(out.find("Unable"), std::string::npos) << out;
 
     // The old command line has gone with the empty line after it; the PATH
@@ -151,11 +152,11 @@ TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat
               "@ECHO OFF\r\nPATH C:\\DOS;C:\\OLDQV\r\nPROMPT $P$G\r\nC:\\MYDIR\\QUAVOX.COM LPT1 IRQ7 VOICES2 NOPITCH\r\n");
     EXPECT_FALSE(work.exists("C/CONFIG.SYS"));
 
-    // Every file of both diskettes but INSTALL.DAT, byte for byte.
+    // Every file of both diskettes but the list and the installer, byte for byte.
     std::vector<std::string> expected;
     for (const char* disk : {"DISK1", "DISK2"})
         for (const std::string& name : files_below(k_distribution / disk)) {
-            if (name == "INSTALL.DAT") continue;
+            if (!support::installed_from_diskette(name)) continue;
             expected.push_back(name);
             EXPECT_EQ(work.read_file("C/MYDIR/" + name), file_bytes(k_distribution / disk / name)) << name;
         }

@@ -10,6 +10,7 @@
 
 #include "demo_diskettes.h"
 #include "harness.h"
+#include "support/demo_distribution.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -68,13 +69,14 @@ TEST_F(InstallEndToEnd, AnswersPipedAtOnceWithTheBatchFile) {
     EXPECT_EQ(work.names("C/QUAVOX"), (std::vector<std::string>{"QUAVOX.COM", "QVOX.BAT"}));
 }
 
-TEST_F(InstallEndToEnd, DemoDistributionWithConfigSysThenListen) {
+TEST_F(InstallEndToEnd, DemoDistributionWithAutoexecBatThenListen) {
+    if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     Program p("install", install_options());
     ASSERT_TRUE(answer(p, "Destination path [ C:\\QUAVOX ]: ", "\n")) << p.output();
     ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
-    ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "1\n")) << p.output();
+    ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "2\n")) << p.output();
     ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
-    ASSERT_TRUE(answer(p, "\n\n File C:\\CONFIG.SYS does not exist, create one? [y/n]: ", "y")) << p.output();
+    ASSERT_TRUE(answer(p, "\n\n File C:\\AUTOEXEC.BAT does not exist, create one? [y/n]: ", "y")) << p.output();
     ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
     ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
     ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
@@ -83,12 +85,12 @@ TEST_F(InstallEndToEnd, DemoDistributionWithConfigSysThenListen) {
     ASSERT_TRUE(p.wait_exit(60)) << p.output();
     EXPECT_EQ(p.exit_code(), 0) << p.output() << p.errors();
     EXPECT_NE(p.output().find("\n\nInstallation complete.\n"), std::string::npos) << p.output();
-    EXPECT_EQ(p.output().find("not found"), std::string::npos) << p.output();
-    EXPECT_EQ(work.read_file("C/CONFIG.SYS"), "device=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n");
-    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.SYS"));
+    EXPECT_EQ(support::not_found_lines(p.output()), support::driver_files_not_found()) << p.output();
+    EXPECT_EQ(work.read_file("C/AUTOEXEC.BAT"), "C:\\QUAVOX\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\n");
+    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.COM"));
     EXPECT_TRUE(work.exists("C/QUAVOX/SOUNDS/SONG.QV2"));  // from the second diskette
 
-    // The machine boots from that C:: CONFIG.SYS loads the driver.
+    // The machine boots from that C:: AUTOEXEC.BAT loads the driver.
     Program listen("listen", {.args = {"C:\\QUAVOX\\SOUNDS"},
                               .env = {{"QUAVOX_DRIVE_C", work.at("C").string()}, {"QUAVOX_DEFAULT_DRIVE", "C"}}});
     ASSERT_TRUE(listen.wait_for_text("BEEP.QV1")) << listen.screen_text() << listen.output();

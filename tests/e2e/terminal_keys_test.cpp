@@ -14,6 +14,7 @@
 #include "acceptance_support.h"
 #include "demo_diskettes.h"
 #include "harness.h"
+#include "support/demo_distribution.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -167,6 +168,7 @@ TEST(TerminalKeys, CtrlZSuspendsAndFgBringsTheScreenBack) {
 // Drive A: is given both demo diskettes; Ctrl-F4 at the installer's
 // request puts the second in, and says so on the terminal.
 TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
+    if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     const fs::path distribution = fs::path(QUAVOX_SAMPLES_DIR) / "distribution";
     ASSERT_TRUE(fs::is_directory(distribution / "DISK2")) << "the build lays out " << distribution;
     support::TempFolder work;
@@ -183,7 +185,7 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
     };
     ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
     ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "2\r")) << p.screen_text();
     ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
     ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
     ASSERT_TRUE(answer("Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
@@ -198,8 +200,10 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
     ASSERT_TRUE(p.wait_exit(60)) << p.screen_text();
     EXPECT_EQ(p.exit_code(), 0) << p.screen_text();
     EXPECT_NE(p.output().find("Installation complete."), std::string::npos) << p.screen_text();
-    EXPECT_EQ(p.output().find("not found"), std::string::npos) << p.screen_text();
-    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.SYS"));
+    // Only a driver file that the diskettes lack, if any.
+    EXPECT_EQ(acceptance::count_of(p.output(), "not found"), int(support::drivers_missing_from_demo_distribution().size()))
+        << p.screen_text();
+    EXPECT_TRUE(work.exists("C/QUAVOX/QUAVOX.COM"));
     EXPECT_TRUE(work.exists("C/QUAVOX/SOUNDS/SONG.QV2"));  // from the second diskette
     EXPECT_EQ(p.unrestored(), "");
 }
@@ -208,6 +212,7 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
 // command said, so the way to change diskettes is said again at each
 // diskette prompt, while drive A: has another to put in.
 TEST(TerminalKeys, TryInstallSaysCtrlF4AtEachDiskettePrompt) {
+    if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     support::TempFolder tmp;
     Program p("quavox", {.args = {"try-install"}, .env = {{"TMPDIR", tmp.str()}}, .stderr_on_terminal = true});
     const std::string hint = "quavox try-install: Ctrl-F4 puts diskette 2 of 2 in drive A:";
@@ -218,7 +223,7 @@ TEST(TerminalKeys, TryInstallSaysCtrlF4AtEachDiskettePrompt) {
     };
     ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
     ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "1\r")) << p.screen_text();
+    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "2\r")) << p.screen_text();
     ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
     ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
     EXPECT_EQ(acceptance::count_of(p.output(), "Ctrl-F4 puts diskette"), 0) << "said before any diskette prompt";

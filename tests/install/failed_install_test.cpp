@@ -71,6 +71,9 @@ std::vector<FailedCase> failed_cases() {
         {"missing_driver_file_on_the_diskette", "\rx1\r1\rn",
          [](InstallMachine& m) { std::filesystem::remove(m.a.at("QUAVOX.SYS")); }, k_config,
          {"File C:\\CONFIG.SYS was modified", "\n File A:QUAVOX.SYS not found\n", "entire QUAVOX system? [y/n]: n"}},
+        {"missing_resident_program_autoexec_bat", "\rx2\r1\rn",
+         [](InstallMachine& m) { std::filesystem::remove(m.a.at("QUAVOX.COM")); }, "C:\\AUTOEXEC.BAT",
+         {"File C:\\AUTOEXEC.BAT was modified", "\n File A:QUAVOX.COM not found\n", "entire QUAVOX system? [y/n]: n"}},
         {"ctrl_c_at_the_diskette_prompt", "\rx1\r1\ry\x03", nullptr, k_config,
          {"File C:\\CONFIG.SYS was modified", "diskette with label DISK1"}},
         {"no_room_for_the_full_system", "\rx1\r1\ry", [](InstallMachine& m) { limit_c(m, 2000); }, k_config,
@@ -154,6 +157,38 @@ TEST(FailedInstall, SucceedingRunReplacesTheFileAtItsEnd) {
     EXPECT_EQ(m.c.read_file("CONFIG.SYS"), "FILES=20\r\ndevice=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n");
     EXPECT_EQ(m.c.names(), (std::vector<std::string>{"CONFIG.SYS", "QUAVOX"}));
     EXPECT_EQ(m.c.names("QUAVOX"), (std::vector<std::string>{"QUAVOX.COM", "QUAVOX.SYS", "README"}));
+}
+
+// The driver file that the written line does not name may be missing: it
+// is said, and the run goes on to its end with the line that loads the other.
+TEST(FailedInstall, ADriverFileTheLineDoesNotNameIsNotASetUpFailure) {
+    struct OtherDriver {
+        const char* name;
+        std::string typed;
+        const char* missing;
+        const char* file;
+        std::string line;
+    } cases[] = {
+        {"autoexec_bat_without_the_device_driver", "\rx2\r1\rn", "QUAVOX.SYS", "AUTOEXEC.BAT",
+         "@ECHO OFF\r\nC:\\QUAVOX\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\n"},
+        {"config_sys_without_the_resident_program", "\rx1\r1\rn", "QUAVOX.COM", "CONFIG.SYS",
+         "FILES=20\r\ndevice=C:\\QUAVOX\\QUAVOX.SYS LPT1 IRQ7 VOICES4   PITCH\r\n"},
+    };
+    for (const OtherDriver& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallMachine m;
+        write_diskette_and_config(m);
+        m.c.write_file("AUTOEXEC.BAT", k_old_autoexec);
+        std::filesystem::remove(m.a.at(c.missing));
+
+        EXPECT_EQ(m.run(c.typed), 0) << m.output();
+        EXPECT_NE(m.output().find(std::string("\n File A:") + c.missing + " not found\n"), std::string::npos)
+            << m.output();
+        EXPECT_NE(m.output().find("Reboot your computer"), std::string::npos) << m.output();
+        EXPECT_EQ(m.c.read_file(c.file), c.line);
+        const char* present = std::string(c.missing) == "QUAVOX.SYS" ? "QUAVOX.COM" : "QUAVOX.SYS";
+        EXPECT_EQ(m.c.names("QUAVOX"), std::vector<std::string>{present});
+    }
 }
 
 }  // namespace
