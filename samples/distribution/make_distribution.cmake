@@ -80,11 +80,15 @@ endif()
 
 # README: its contents without what is missing, and why it is.
 set(MISSING "")
+set(DRIVERS "QUAVOX.SYS and QUAVOX.COM are this distribution's own driver. A PC with
+the Quavox Stereo unit itself loads the driver that came with the unit.\n\n")
 if("INSTALL.EXE" IN_LIST missing)
+  set(DRIVERS "")
   set(MISSING "\nThe DOS programs are not on these diskettes: the build that made them
 lacked the DOS build's tools (clang, lld, llvm and g++-multilib). The
-installer of the Linux build copies the sounds all the same, but no driver
-file, so the line it writes into CONFIG.SYS or AUTOEXEC.BAT loads nothing.\n")
+installer of the Linux build copies the sounds all the same, but neither
+LISTEN and VOLUME for a DOS PC nor a driver file, so the line it writes
+into CONFIG.SYS or AUTOEXEC.BAT loads nothing.\n")
 elseif("QUAVOX.SYS" IN_LIST missing)
   set(MISSING "\nQUAVOX.SYS is not on these diskettes yet: have the driver loaded through
 AUTOEXEC.BAT or by hand with QVOX.BAT, which load QUAVOX.COM.\n")

@@ -73,6 +73,7 @@ bool press_until(Program& p, const std::string& key, const std::string& next) {
 class InstallAcceptance : public demo::DemoDiskettes {};
 
 TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat) {
+    if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     work.write_file("C/AUTOEXEC.BAT",
                     "@ECHO OFF\r\nPATH C:\\DOS;C:\\OLDQV\r\nC:\\OLDQV\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\n\r\n"
                     "PROMPT $P$G\r\n");
@@ -174,17 +175,32 @@ TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat
 }
 
 // The free space asked for is 730,000 bytes, to the byte, as the drive's
-// profile gives it. Nothing is written before the question here: no
+// profile gives it, and the full system from both diskettes fits in it, as
+// the installer promises. Nothing is written before the question here: no
 // CONFIG.SYS is wanted.
-TEST_F(InstallAcceptance, FullSystemNeedsSevenHundredThirtyThousandFreeBytes) {
+TEST_F(InstallAcceptance, FullSystemNeedsAndFitsSevenHundredThirtyThousandFreeBytes) {
     for (int64_t free_bytes : {729999, 730000}) {
+        SCOPED_TRACE(free_bytes);
         support::TempFolder c;
         c.make_folder("QUAVOX");
+        insert_diskette("DISK1");
         Program p("install", {.env = {{"QUAVOX_DRIVE_A", "ro:" + work.at("A").string()},
                                       {"QUAVOX_DRIVE_C", "free=" + std::to_string(free_bytes) + ":" + c.str()},
                                       {"QUAVOX_DEFAULT_DRIVE", "A"}},
                               .terminal = false,
-                              .input = "\nx1\n1\nny\n\n"});
+                              .close_input = false});
+        ASSERT_TRUE(answer(p, "Destination path [ C:\\QUAVOX ]: ", "\n")) << p.output();
+        ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
+        ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "1\n")) << p.output();
+        ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
+        ASSERT_TRUE(answer(p, "does not exist, create one? [y/n]: ", "n")) << p.output();
+        ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
+        if (free_bytes >= 730000) {
+            ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
+            ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
+            insert_diskette("DISK2");
+            p.send("\n");
+        }
         ASSERT_TRUE(p.wait_exit(60)) << p.output();
         const std::string out = p.output();
         if (free_bytes < 730000) {
@@ -197,7 +213,14 @@ TEST_F(InstallAcceptance, FullSystemNeedsSevenHundredThirtyThousandFreeBytes) {
         } else {
             EXPECT_EQ(p.exit_code(), 0) << out;
             EXPECT_NE(out.find("\n\nInstallation complete.\n"), std::string::npos) << out;
-            EXPECT_EQ(c.read_file("QUAVOX/README"), file_bytes(k_distribution / "DISK1" / "README"));
+            EXPECT_EQ(out.find("Insufficient"), std::string::npos) << out;
+            EXPECT_EQ(support::not_found_lines(out), "") << out;
+            for (const char* disk : {"DISK1", "DISK2"}) {
+                for (const std::string& name : files_below(k_distribution / disk)) {
+                    if (!support::installed_from_diskette(name)) continue;
+                    EXPECT_EQ(c.read_file("QUAVOX/" + name), file_bytes(k_distribution / disk / name)) << name;
+                }
+            }
         }
         EXPECT_FALSE(c.exists("CONFIG.SYS"));
     }

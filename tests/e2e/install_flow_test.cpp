@@ -51,6 +51,7 @@ TEST_F(InstallEndToEnd, StartedFromTheHardDiskRefuses) {
 // Every answer piped in at once, as a script would: none is lost to the
 // installer's emptying of the keyboard before each prompt.
 TEST_F(InstallEndToEnd, AnswersPipedAtOnceWithTheBatchFile) {
+    if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     harness::Options options = install_options();
     options.input = "c:\\quavox\\\nx3\n2\n2\n2\n3\n2\ny" "n";
     options.close_input = true;

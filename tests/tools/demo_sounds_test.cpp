@@ -19,6 +19,14 @@ using namespace driver;
 using namespace tools_test;
 
 const fs::path k_sounds = fs::path(QUAVOX_SAMPLES_DIR) / "sounds";
+const fs::path k_diskette_sounds = fs::path(QUAVOX_SAMPLES_DIR) / "diskette-sounds";
+
+// Both sets the build makes: what `make demo` plays, and the diskettes' own.
+struct SoundSet {
+    fs::path folder;
+    std::vector<tools::DemoFile> (*make)();
+};
+const SoundSet k_sets[] = {{k_sounds, tools::make_demo_files}, {k_diskette_sounds, tools::make_diskette_files}};
 
 bool is_upper_dos_name(const std::string& name) {
     size_t dot = name.find('.');
@@ -34,9 +42,9 @@ struct DemoSound {
     SoundHeader header;
 };
 
-std::vector<DemoSound> sound_files_in_folder() {
+std::vector<DemoSound> sound_files_in_folder(const fs::path& folder = k_sounds) {
     std::vector<DemoSound> out;
-    for (const auto& e : fs::directory_iterator(k_sounds)) {
+    for (const auto& e : fs::directory_iterator(folder)) {
         std::string name = e.path().filename().string();
         if (!e.is_regular_file() || !tools::is_sound_file_name(name)) continue;
         DemoSound s{name, read_bytes(e.path().string()), {}};
@@ -49,33 +57,35 @@ std::vector<DemoSound> sound_files_in_folder() {
 // Every sound file reads back with a header that matches its data exactly, in
 // a form the emulated PC can hold.
 TEST(DemoSounds, HeadersMatchTheirData) {
-    std::vector<DemoSound> files = sound_files_in_folder();
-    ASSERT_FALSE(files.empty()) << "no demo sounds in " << k_sounds;
-    for (const DemoSound& f : files) {
-        SCOPED_TRACE(f.name);
-        EXPECT_TRUE(is_upper_dos_name(f.name));
-        EXPECT_LT(f.bytes.size(), 300u * 1024);
-        if (f.bytes.empty() || f.header.kind != 1) continue;
-        const SoundHeader& h = f.header;
-        int channels = (h.flags & k_flag_stereo) ? 2 : 1;
-        int bytes_per_sample = (h.flags & k_flag_16bit) ? 2 : 1;
-        int64_t data_bytes = int64_t(f.bytes.size()) - k_sound_header_bytes;
-        EXPECT_EQ(h.flags & ~(k_flag_stereo | k_flag_16bit), 0);
-        EXPECT_GE(h.rate, 8000);
-        EXPECT_LE(h.rate, 44100);
-        EXPECT_EQ(h.length, data_bytes);
-        EXPECT_EQ(h.frames * channels * bytes_per_sample, data_bytes);
-        EXPECT_EQ(machine::linear(h.data), 0u);
-        EXPECT_EQ(h.aux, 0u);
+    for (const SoundSet& set : k_sets) {
+        std::vector<DemoSound> files = sound_files_in_folder(set.folder);
+        ASSERT_FALSE(files.empty()) << "no demo sounds in " << set.folder;
+        for (const DemoSound& f : files) {
+            SCOPED_TRACE(set.folder.filename().string() + "/" + f.name);
+            EXPECT_TRUE(is_upper_dos_name(f.name));
+            EXPECT_LT(f.bytes.size(), 300u * 1024);
+            if (f.bytes.empty() || f.header.kind != 1) continue;
+            const SoundHeader& h = f.header;
+            int channels = (h.flags & k_flag_stereo) ? 2 : 1;
+            int bytes_per_sample = (h.flags & k_flag_16bit) ? 2 : 1;
+            int64_t data_bytes = int64_t(f.bytes.size()) - k_sound_header_bytes;
+            EXPECT_EQ(h.flags & ~(k_flag_stereo | k_flag_16bit), 0);
+            EXPECT_GE(h.rate, 8000);
+            EXPECT_LE(h.rate, 44100);
+            EXPECT_EQ(h.length, data_bytes);
+            EXPECT_EQ(h.frames * channels * bytes_per_sample, data_bytes);
+            EXPECT_EQ(machine::linear(h.data), 0u);
+            EXPECT_EQ(h.aux, 0u);
 
-        tools::Audio a;
-        std::string error;
-        std::vector<std::string> warnings;
-        ASSERT_TRUE(tools::read_sound_file(f.bytes, a, error, warnings)) << error;
-        EXPECT_TRUE(warnings.empty());
-        float peak = 0;
-        for (float s : a.samples) peak = std::max(peak, std::fabs(s));
-        EXPECT_GT(peak, 0.3f) << "too quiet";
+            tools::Audio a;
+            std::string error;
+            std::vector<std::string> warnings;
+            ASSERT_TRUE(tools::read_sound_file(f.bytes, a, error, warnings)) << error;
+            EXPECT_TRUE(warnings.empty());
+            float peak = 0;
+            for (float s : a.samples) peak = std::max(peak, std::fabs(s));
+            EXPECT_GT(peak, 0.3f) << "too quiet";
+        }
     }
 }
 
@@ -117,35 +127,65 @@ TEST(DemoSounds, CoverWhatListenShows) {
 
 // The build ran the generator as it now is: the folder holds what it makes.
 TEST(DemoSounds, FolderHoldsWhatTheGeneratorMakes) {
-    std::set<std::string> expected, present;
-    for (const tools::DemoFile& f : tools::make_demo_files()) {
-        expected.insert(f.name);
-        EXPECT_EQ(read_bytes((k_sounds / f.name).string()), f.bytes) << f.name;
+    for (const SoundSet& set : k_sets) {
+        SCOPED_TRACE(set.folder);
+        std::set<std::string> expected, present;
+        for (const tools::DemoFile& f : set.make()) {
+            expected.insert(f.name);
+            EXPECT_EQ(read_bytes((set.folder / f.name).string()), f.bytes) << f.name;
+        }
+        for (const auto& e : fs::directory_iterator(set.folder)) {
+            std::string name = e.path().filename().string();
+            if (tools::is_sound_file_name(name) || name == "ABOUT.TXT") present.insert(name);
+        }
+        EXPECT_EQ(present, expected);
     }
-    for (const auto& e : fs::directory_iterator(k_sounds)) {
-        std::string name = e.path().filename().string();
-        if (tools::is_sound_file_name(name) || name == "ABOUT.TXT") present.insert(name);
+}
+
+// The diskettes' set is smaller, and still shows each kind of sound that
+// listen tells apart, a loop and panning among them.
+TEST(DemoSounds, DisketteSetKeepsEveryKindAtRatesA386Plays) {
+    std::set<int> widths, channel_counts;
+    std::set<std::string> names;
+    int64_t bytes = 0;
+    for (const DemoSound& f : sound_files_in_folder(k_diskette_sounds)) {
+        names.insert(f.name);
+        bytes += int64_t(f.bytes.size());
+        ASSERT_EQ(f.header.kind, 1) << f.name;
+        widths.insert((f.header.flags & k_flag_16bit) ? 16 : 8);
+        channel_counts.insert((f.header.flags & k_flag_stereo) ? 2 : 1);
+        EXPECT_LE(f.header.rate, 22050u) << f.name;
     }
-    EXPECT_EQ(present, expected);
+    EXPECT_EQ(widths, (std::set<int>{8, 16}));
+    EXPECT_EQ(channel_counts, (std::set<int>{1, 2}));
+    for (const char* name : {"DRUMLOOP.QV1", "PINGPONG.QV1", "TICKTOCK.QV1", "SONG.QV2", "BELL.QV"})
+        EXPECT_EQ(names.count(name), 1u) << name;
+    EXPECT_GT(names.size(), 10u) << "listen's list must scroll";
+    EXPECT_LT(bytes, 600 * 1000) << "room for the programs and drivers within 730 Kbytes";
 }
 
 // Played with loop on, the drum loop's end runs into its start: the step
 // across the join is no larger than the steps inside the loop.
 TEST(DemoSounds, DrumLoopJoinsWithoutAClick) {
-    tools::Audio a;
-    std::string error;
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(tools::read_sound_file(read_bytes((k_sounds / "DRUMLOOP.QV1").string()), a, error, warnings)) << error;
-    ASSERT_EQ(a.channels, 1);
-    std::vector<float> steps;
-    for (size_t i = 1; i < a.samples.size(); ++i) steps.push_back(std::fabs(a.samples[i] - a.samples[i - 1]));
-    std::sort(steps.begin(), steps.end());
-    float typical = steps[steps.size() * 99 / 100];
-    EXPECT_LE(std::fabs(a.samples.front() - a.samples.back()), typical);
-    // Something sounds at the very end: the tail runs on into the start.
-    float tail = 0;
-    for (size_t i = a.samples.size() - 200; i < a.samples.size(); ++i) tail = std::max(tail, std::fabs(a.samples[i]));
-    EXPECT_GT(tail, 0.01f);
+    for (const SoundSet& set : k_sets) {
+        SCOPED_TRACE(set.folder);
+        tools::Audio a;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(tools::read_sound_file(read_bytes((set.folder / "DRUMLOOP.QV1").string()), a, error, warnings))
+            << error;
+        ASSERT_EQ(a.channels, 1);
+        std::vector<float> steps;
+        for (size_t i = 1; i < a.samples.size(); ++i) steps.push_back(std::fabs(a.samples[i] - a.samples[i - 1]));
+        std::sort(steps.begin(), steps.end());
+        float typical = steps[steps.size() * 99 / 100];
+        EXPECT_LE(std::fabs(a.samples.front() - a.samples.back()), typical);
+        // Something sounds at the very end: the tail runs on into the start.
+        float tail = 0;
+        for (size_t i = a.samples.size() - 200; i < a.samples.size(); ++i)
+            tail = std::max(tail, std::fabs(a.samples[i]));
+        EXPECT_GT(tail, 0.01f);
+    }
 }
 
 // Every sound converts to WAV and back to the same bytes.
