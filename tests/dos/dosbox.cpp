@@ -69,6 +69,7 @@ std::string config(const DosBoxRun& run, const fs::path& io) {
         c += "\n";
     }
     if (!run.a_folder.empty()) c += "mount a \"" + run.a_folder + "\" -t floppy\n";
+    if (!run.a_image.empty()) c += "imgmount a \"" + run.a_image + "\" -t floppy\n";
     c += "mount d \"" + io.string() + "\"\n";
     c += "d:\ncall D:\\RUN.BAT\nexit\n";
     return c;
@@ -148,7 +149,7 @@ fs::path dos_test_bin_dir() { return QUAVOX_DOS_TEST_BIN_DIR; }
 DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     DosBoxResult result;
     if (!fs::exists(run.program)) {
-        result.problem = run.program + " is missing: build it with make dos";
+        result.problem = run.program + " is missing: the build makes it where the DOS build's tools are there";
         return result;
     }
     support::TempFolder temp;
@@ -190,6 +191,19 @@ HostResult run_on_host(const HostRun& run) {
     result.exit_code = run_process(run.argv, env, temp.at("input"), temp.at("output"), run.timeout_seconds, result.problem);
     result.output = read_bytes(temp.at("output"));
     return result;
+}
+
+Files read_tree(const fs::path& folder) {
+    Files files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string relative = fs::relative(entry.path(), folder).generic_string();
+        if (entry.is_directory()) {
+            files[relative + "/"] = "";
+            continue;
+        }
+        files[relative] = read_bytes(entry.path());
+    }
+    return files;
 }
 
 std::string without_carriage_returns(const std::string& text) {

@@ -34,6 +34,7 @@ struct DosBoxRun {
     std::vector<std::string> kept;   // names of files on D: to hand back
     std::string c_folder;       // mounted as C:; empty for none
     std::string a_folder;       // mounted as A: (a diskette); empty for none
+    std::string a_image;        // a diskette image mounted as A: instead (imgmount); empty for none
     int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
     char start_drive = 'C';     // the current drive when the program starts
     int timeout_seconds = 30;
@@ -70,6 +71,11 @@ HostResult run_on_host(const HostRun& run);
 // Text with each CR LF as LF: DOS's text-mode standard output against the
 // host's.
 std::string without_carriage_returns(const std::string& text);
+
+// A folder's tree: each file's path with '/' and its bytes, each folder's
+// path with a '/' at its end and nothing.
+using Files = std::map<std::string, std::string>;
+Files read_tree(const std::filesystem::path& folder);
 
 // Where the DOS build left the user's executables, and those of its tests.
 std::filesystem::path dos_bin_dir();

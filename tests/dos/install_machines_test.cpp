@@ -15,7 +15,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::string>;  // path with '/' -> bytes
+using dostest::Files;
+using dostest::read_tree;
 
 // One diskette: DOSBox cannot change diskettes while a program runs, so the
 // list names a single one.
@@ -65,22 +66,6 @@ const Case k_cases[] = {
 void lay_out(const support::TempFolder& root, const std::string& folder, const Files& files) {
     fs::create_directories(root.at(folder));
     for (const auto& [path, bytes] : files) root.write_file(folder + "/" + path, bytes);
-}
-
-Files read_tree(const fs::path& folder) {
-    Files files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string relative = fs::relative(entry.path(), folder).generic_string();
-        if (entry.is_directory()) {
-            files[relative + "/"] = "";
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[relative] = bytes.str();
-    }
-    return files;
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
