@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 WERROR ?= OFF
 WERROR_FLAG = -DQUAVOX_WERROR=$(WERROR)
 
-.PHONY: deps build dos demo try-install picture check test asan tsan fuzz install deb package-check clean
+.PHONY: deps build dos demo try-install dos-demo picture check test asan tsan fuzz install deb package-check clean
 
 # Only what the goals asked for: `make demo` installs the host build's
 # packages, not the DOS, sanitizer and package tools that `make check` needs.
@@ -45,6 +45,13 @@ picture: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS) --target listen_program demo_sounds
 	@scripts/screen-picture.py --build $(BUILD) --out docs/first-screen.png
+
+# The DOS programs in a DOSBox window, on a C: with the demo distribution
+# installed and the driver loaded (quavox dos-demo).
+dos-demo: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
+	@$(BUILD)/bin/quavox dos-demo
 
 # Sanitizer builds first, the plain suite last, so the output ends with its summary.
 check: WERROR = ON

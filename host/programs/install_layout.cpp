@@ -63,9 +63,9 @@ std::string data_path(const InstallLayout& layout, const std::string& name) {
     return is_folder(path) ? path : "";
 }
 
-std::string make_try_install_folder() {
+std::string make_work_folder(const std::string& kind) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quavox-try-install.XXXXXX";
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quavox-" + kind + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!mkdtemp(name.data())) return "";
@@ -74,10 +74,7 @@ std::string make_try_install_folder() {
     return folder;
 }
 
-namespace {
-
-// Every diskette of the distribution in order, for drive A:; Ctrl-F4 changes between them.
-std::string diskette_list(const std::string& distribution) {
+std::vector<std::string> demo_diskettes(const std::string& distribution) {
     std::vector<std::string> disks;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(distribution, ec)) {
@@ -85,6 +82,42 @@ std::string diskette_list(const std::string& distribution) {
         if (name.rfind("DISK", 0) == 0 && entry.is_directory(ec)) disks.push_back(entry.path().string());
     }
     std::sort(disks.begin(), disks.end());
+    return disks;
+}
+
+int copy_installed_system(const std::string& distribution, const std::string& destination, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const std::string& disk : demo_diskettes(distribution)) {
+        for (const auto& entry : fs::recursive_directory_iterator(disk, ec)) {
+            fs::path relative = fs::relative(entry.path(), disk, ec);
+            std::string name = relative.string();
+            if (name == "INSTALL.DAT" || name == "INSTALL.EXE") continue;
+            fs::path target = fs::path(destination) / relative;
+            if (entry.is_directory(ec)) {
+                fs::create_directories(target, ec);
+            } else {
+                fs::create_directories(target.parent_path(), ec);
+                if (!ec) fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, ec);
+            }
+            if (ec) {
+                error = target.string() + ": " + ec.message();
+                return 0;
+            }
+        }
+        if (ec) {
+            error = disk + ": " + ec.message();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+namespace {
+
+// Every diskette of the distribution in order, for drive A:; Ctrl-F4 changes between them.
+std::string diskette_list(const std::string& distribution) {
+    std::vector<std::string> disks = demo_diskettes(distribution);
     if (disks.empty()) return distribution + "/DISK1";
     std::string list;
     for (const std::string& disk : disks) list += (list.empty() ? "" : ";") + disk;

@@ -5,6 +5,7 @@
 //   PREFIX/bin/quavox, PREFIX/bin/quavox-listen ...   PREFIX/share/quavox/sounds ...
 //   BUILD/bin/quavox,  BUILD/bin/listen ...           BUILD/samples/sounds ...
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -25,8 +26,18 @@ std::string program_path(const InstallLayout& layout, const std::string& name);
 // not there.
 std::string data_path(const InstallLayout& layout, const std::string& name);
 
-// A new folder under $TMPDIR (or /tmp) with an empty C inside; empty on failure.
-std::string make_try_install_folder();
+// A new folder quavox-KIND.XXXXXX under $TMPDIR (or /tmp) with an empty C
+// inside; empty on failure.
+std::string make_work_folder(const std::string& kind);
+
+// The demo diskettes' folders (DISK1, DISK2 ...) of a distribution, in order.
+std::vector<std::string> demo_diskettes(const std::string& distribution);
+
+// What the full installation of the demo distribution puts in C:\QUAVOX,
+// copied into the folder DESTINATION: every file of every diskette but the
+// list and the installer, as the installer copies them. 0 on a failure,
+// with ERROR set.
+int copy_installed_system(const std::string& distribution, const std::string& destination, std::string& error);
 
 // The environment of a fresh PC: the demo diskettes in drive A:, C: empty,
 // nothing of the user's own drives or driver, and no sound (install plays

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ const char* const k_usage =
     "  demo                listen on the demo sounds\n"
     "  try-install         the installer from the demo diskettes onto an empty C:\n"
     "                      in a new temporary folder, kept for a look afterwards\n"
+    "  dos-demo            the DOS programs in a DOSBox window: C: holds the demo\n"
+    "                      distribution installed, the driver is loaded, listen runs\n"
     "\n"
     "Options:\n"
     "  --help              this text\n"
@@ -101,7 +104,7 @@ int run_try_install(const host::InstallLayout& layout, int argc) {
     std::string install = find_program(layout, "install");
     if (install.empty()) return k_exit_cannot_run;
 
-    std::string work = host::make_try_install_folder();
+    std::string work = host::make_work_folder("try-install");
     if (work.empty()) {
         std::fprintf(stderr, "quavox: cannot make a temporary folder: %s\n", std::strerror(errno));
         return 1;
@@ -129,6 +132,92 @@ int run_try_install(const host::InstallLayout& layout, int argc) {
     return status;
 }
 
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// PROGRAM found along PATH, or an empty string.
+std::string on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t at = 0;
+    while (at <= folders.size()) {
+        size_t end = folders.find(':', at);
+        if (end == std::string::npos) end = folders.size();
+        std::string candidate = (end > at ? folders.substr(at, end - at) : ".") + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return "";
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out.flush());
+}
+
+// The load line that the installer writes for AUTOEXEC.BAT with the
+// recommended options of a 386; DOSBox runs no CONFIG.SYS.
+const char* const k_demo_load_line = "C:\\QUAVOX\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH";
+
+int run_dos_demo(const host::InstallLayout& layout, int argc) {
+    if (argc > 2) {
+        std::fprintf(stderr, "quavox: dos-demo takes no arguments\n");
+        return k_exit_usage;
+    }
+    if (!has_display()) {
+        std::fprintf(stderr, "quavox: dos-demo opens a DOSBox window, and there is no display (DISPLAY is not set)\n");
+        return 1;
+    }
+    std::string distribution = host::data_path(layout, "distribution");
+    if (distribution.empty() || access((distribution + "/DISK1/LISTEN.EXE").c_str(), R_OK) != 0 ||
+        access((distribution + "/DISK1/QUAVOX.COM").c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "quavox: the demo diskettes with the DOS programs are not installed (looked in %s)\n",
+                     distribution.empty() ? layout.data_dir.c_str() : distribution.c_str());
+        return 1;
+    }
+    std::string dosbox = on_path("dosbox");
+    if (dosbox.empty()) {
+        std::fprintf(stderr, "quavox: dos-demo needs DOSBox, which is not installed (apt install dosbox)\n");
+        return k_exit_cannot_run;
+    }
+    std::string work = host::make_work_folder("dos-demo");
+    if (work.empty()) {
+        std::fprintf(stderr, "quavox: cannot make a temporary folder: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::string drive_c = work + "/C";
+    std::string error;
+    if (!host::copy_installed_system(distribution, drive_c + "/QUAVOX", error) ||
+        !write_text(drive_c + "/AUTOEXEC.BAT", std::string(k_demo_load_line) + "\r\n")) {
+        std::fprintf(stderr, "quavox: cannot lay out drive C: in %s%s%s\n", drive_c.c_str(), error.empty() ? "" : ": ",
+                     error.c_str());
+        return 1;
+    }
+    std::string conf = work + "/dosbox.conf";
+    std::string settings =
+        "[autoexec]\n"
+        "mount c \"" + drive_c + "\"\n"
+        "c:\n"
+        "call \\AUTOEXEC.BAT\n"
+        "cd \\QUAVOX\n"
+        "LISTEN C:\\QUAVOX\\SOUNDS\n";
+    if (!write_text(conf, settings)) {
+        std::fprintf(stderr, "quavox: cannot write %s\n", conf.c_str());
+        return 1;
+    }
+    std::printf("DOSBox opens with drive C: in %s: the demo distribution installed\n"
+                "in C:\\QUAVOX, the driver loaded by C:\\AUTOEXEC.BAT, and LISTEN on its sounds.\n",
+                drive_c.c_str());
+    std::fflush(stdout);
+    exec_or_die(dosbox, {"dosbox", "-conf", conf});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +242,7 @@ int main(int argc, char** argv) {
     }
     if (command == "demo") return run_demo(layout, argc);
     if (command == "try-install") return run_try_install(layout, argc);
+    if (command == "dos-demo") return run_dos_demo(layout, argc);
 
     const char* program = nullptr;
     if (command == "listen" || command == "volume" || command == "install") program = argv[1];

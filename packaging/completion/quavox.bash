@@ -27,7 +27,7 @@ _quavox_listen_dirs() {
 _quavox() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [ "$COMP_CWORD" -eq 1 ]; then
-        COMPREPLY=($(compgen -W "listen volume install convert demo try-install --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "listen volume install convert demo try-install dos-demo --help --version" -- "$cur"))
         return
     fi
     case ${COMP_WORDS[1]} in

@@ -68,8 +68,14 @@ TEST_F(Package, HoldsTheCommandsAndTheDemoMaterial) {
     for (const char* name : {"quavox", "quavox-listen", "quavox-volume", "quavox-install", "qvconvert"})
         EXPECT_TRUE(fs::exists(bin(name))) << name;
     for (const char* part : {"quavox/sounds/BEEP.QV1", "quavox/distribution/DISK1/INSTALL.DAT",
+                             "quavox/distribution/DISK1/LISTEN.EXE", "quavox/images/DISK1.IMG",
+                             "quavox/images/DISK2.IMG", "quavox/dos/LISTEN.EXE", "quavox/dos/VOLUME.EXE",
+                             "quavox/dos/INSTALL.EXE", "quavox/dos/QUAVOX.COM",
                              "doc/quavox/copyright", "doc/quavox/changelog.gz", "doc/quavox/README.md"})
         EXPECT_TRUE(fs::exists(share(part))) << part;
+    // The user's DOS programs only, not the DOS tests'.
+    EXPECT_FALSE(fs::exists(share("quavox/dos/TYPIST.EXE")));
+    EXPECT_FALSE(fs::exists(share("quavox/test-programs")));
     // coreutils owns install; volume is a common name too.
     EXPECT_FALSE(fs::exists(bin("install")));
     EXPECT_FALSE(fs::exists(bin("volume")));
@@ -120,6 +126,7 @@ TEST_F(Package, FrontCommandAnswers) {
     const CommandCase cases[] = {
         {{"--version"}, 0, "quavox "},
         {{"--help"}, 0, "try-install"},
+        {{"--help"}, 0, "dos-demo"},
         {{"convert", "--version"}, 0, "qvconvert "},
         {{"no-such-command"}, 2, ""},
     };
@@ -147,6 +154,14 @@ TEST_F(Package, VolumeSetsTheLevelThatTheDemoShows) {
     ASSERT_TRUE(l.wait_exit());
     EXPECT_EQ(l.exit_code(), 0);
     EXPECT_EQ(l.unrestored(), "");
+}
+
+// dos-demo from the installed files: without a display, one line and an end.
+TEST_F(Package, DosDemoWithoutADisplaySaysSo) {
+    Program p(bin("quavox"), {.args = {"dos-demo"}, .env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, .terminal = false});
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 1);
+    EXPECT_NE(p.errors().find("there is no display"), std::string::npos) << p.errors();
 }
 
 // The installer starts from the installed first diskette onto an empty C:
