@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+std::string bin(const char* name) { return dostest::dos_program(name); }
 
 dostest::DosBoxRun over(const std::string& load_line, const char* program) {
     dostest::DosBoxRun run;

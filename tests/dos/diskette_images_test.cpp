@@ -50,7 +50,9 @@ TEST(DisketteImages, HoldTheirDisketteUnderItsLabel) {
 // DOSBox cannot change diskettes while a program runs headless, so the
 // first image alone is in the drive (the host is given the first diskette
 // alone too): both say the second diskette's files are not found.
-TEST(DisketteImages, InstallFromTheFirstImageAsTheHostDoesThenListenRuns) {
+using DisketteImagesInDos = dostest::NeedsDosBuild;
+
+TEST_F(DisketteImagesInDos, InstallFromTheFirstImageAsTheHostDoesThenListenRuns) {
     SKIP_WITHOUT_IMAGES();
     if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver";
     // The default destination, a key, AUTOEXEC.BAT, the recommended

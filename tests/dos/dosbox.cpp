@@ -146,6 +146,12 @@ bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds,
 fs::path dos_bin_dir() { return QUAVOX_DOS_BIN_DIR; }
 fs::path dos_test_bin_dir() { return QUAVOX_DOS_TEST_BIN_DIR; }
 
+std::string dos_program(const std::string& name) {
+    for (const char* user : {"INSTALL.EXE", "LISTEN.EXE", "VOLUME.EXE", "QUAVOX.COM", "QUAVOX.SYS"})
+        if (name == user) return (dos_bin_dir() / name).string();
+    return (dos_test_bin_dir() / name).string();
+}
+
 DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     DosBoxResult result;
     if (!fs::exists(run.program)) {

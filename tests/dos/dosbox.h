@@ -80,6 +80,9 @@ Files read_tree(const std::filesystem::path& folder);
 // Where the DOS build left the user's executables, and those of its tests.
 std::filesystem::path dos_bin_dir();
 std::filesystem::path dos_test_bin_dir();
+// A DOS executable's host path by its name: the user's programs and
+// drivers from the first, every other from the second.
+std::string dos_program(const std::string& name);
 
 // The fixture of every test that runs DOSBox: without the DOS build or
 // DOSBox the test is skipped with one line saying what is missing (a plain

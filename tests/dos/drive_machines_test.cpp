@@ -26,7 +26,7 @@ TEST(DrivesOnBothMachines, AnUnknownLetterLeavesTheCurrentDrive) {
 
     support::TempFolder c;
     dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "DRIVECK.EXE").string();
+    dos.program = (dostest::dos_test_bin_dir() / "DRIVECK.EXE").string();
     dos.c_folder = c.str();
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;

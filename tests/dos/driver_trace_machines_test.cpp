@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+std::string bin(const char* name) { return dostest::dos_program(name); }
 
 std::string read_all(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

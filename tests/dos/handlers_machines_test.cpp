@@ -31,7 +31,7 @@ TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
 // one did, whether it returned by IRET or by RETF (the carry deciding).
 TEST(HandlersOnTheRealPc, ChainingToCtrlCHandlersOfEveryReturn) {
     dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "CHAIN23.EXE").string();
+    dos.program = (dostest::dos_test_bin_dir() / "CHAIN23.EXE").string();
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.output,

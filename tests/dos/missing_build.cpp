@@ -1,4 +1,5 @@
-// The comparisons with the DOS build need its executables (make dos) and
+// The comparisons with the DOS build need its executables (the build makes
+// them where the DOS build's tools are there) and
 // DOSBox. A plain cmake build and ctest without them skip every comparison
 // with one line saying what is missing; `make test` sets
 // QUAVOX_REQUIRE_DOS_TESTS, so in CI a missing step fails instead.
@@ -31,8 +32,10 @@ bool on_path(const std::string& program) {
 std::string missing() {
     for (const char* program : {"LISTEN.EXE", "VOLUME.EXE", "INSTALL.EXE", "TYPIST.EXE", "RTCHECK.EXE", "HANDLERS.EXE",
                                 "SCREENCK.EXE"}) {
-        fs::path p = dostest::dos_bin_dir() / program;
-        if (!fs::exists(p)) return p.string() + " is missing: `make dos` builds the DOS executables";
+        fs::path p = dostest::dos_program(program);
+        if (!fs::exists(p))
+            return p.string() + " is missing: the build makes the DOS executables where the DOS build's tools are there "
+                                "(`scripts/install-deps.sh dos` installs them)";
     }
     if (!on_path("dosbox")) return "dosbox is not installed: `scripts/install-deps.sh dos` installs it";
     return "";

@@ -17,8 +17,7 @@
 
 namespace {
 
-std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
-std::string test_program(const char* name) { return (dostest::dos_test_bin_dir() / name).string(); }
+std::string bin(const char* name) { return dostest::dos_program(name); }
 
 dostest::DosBoxRun over_driver(const std::string& load_words, const std::string& program,
                                const std::string& arguments = "") {
@@ -62,7 +61,7 @@ TEST_P(DriverOnBothMachines, SameValuesAndStatusAfterEveryCall) {
         emulated = t.frontend.output;
     }
 
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, test_program("DRVCHECK.EXE")));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, bin("DRVCHECK.EXE")));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_NE(emulated.find("set_level 200: "), std::string::npos) << emulated;
     EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, DriverOnBothMachines, ::testing::ValuesIn(k_load
                          [](const ::testing::TestParamInfo<LoadCase>& p) { return std::string(p.param.name); });
 
 TEST(ResidentDriver, VolumeSetsTheLevelThatStaysWhileResident) {
-    dostest::DosBoxRun run = over_driver("", test_program("DRVCHECK.EXE"));
+    dostest::DosBoxRun run = over_driver("", bin("DRVCHECK.EXE"));
     run.before.push_back("VOLUME.EXE 12");
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
@@ -108,7 +107,7 @@ class DriverKeepsTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(DriverKeepsTime, PlayingFallsWhenTheFramesHavePassed) {
     const TimeCase& c = GetParam();
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", test_program("DRVCHECK.EXE"), c.arguments));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", bin("DRVCHECK.EXE"), c.arguments));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     int ticks = -1;
     unsigned playing = 1;
@@ -122,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Times, DriverKeepsTime, ::testing::ValuesIn(k_times),
                          [](const ::testing::TestParamInfo<TimeCase>& p) { return std::string(p.param.name); });
 
 TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
-    dostest::DosBoxRun run = over_driver("", test_program("DRVCHECK.EXE"));
+    dostest::DosBoxRun run = over_driver("", bin("DRVCHECK.EXE"));
     run.before = {"QUAVOX.COM", "QUAVOX.COM LPT2", "QUAVOX.COM /U", "QUAVOX.COM /u",
                   "QUAVOX.COM LPT9", "QUAVOX.COM VOICES2 LPT1 LPT2"};
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);

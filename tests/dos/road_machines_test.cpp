@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string bin(const char* name) { return (dostest::dos_bin_dir() / name).string(); }
+std::string bin(const char* name) { return dostest::dos_program(name); }
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
