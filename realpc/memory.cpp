@@ -195,8 +195,16 @@ void call_handler(Machine&, FarPtr address, Regs& regs) {
 
 // Called by a slot's service routine, on a stack of its own, with DS the
 // program's data segment.
+// The interrupted code gets back its own interrupt, trap and direction
+// flags with the handler's answer in the status flags: a handler that
+// passed the call on (call_handler) holds the flags the next handler
+// returned with, and those have interrupts off, as at the handler's entry.
 extern "C" void realpc_isr_dispatch(uint32_t slot, machine::Regs* regs) {
     if (slot >= uint32_t(machine::k_handler_slots)) return;
     machine::HandlerSlot& s = machine::g_slots[slot];
-    if (s.handler) s.handler(s.context, *regs);
+    if (!s.handler) return;
+    constexpr uint16_t k_status_flags = 0x08D5;  // CF PF AF ZF SF OF
+    uint16_t interrupted = regs->flags;
+    s.handler(s.context, *regs);
+    regs->flags = uint16_t((regs->flags & k_status_flags) | (interrupted & ~k_status_flags));
 }

@@ -40,11 +40,14 @@ std::string run_batch(const DosBoxRun& run) {
     std::string b = "@echo off\r\n";
     for (const std::string& line : run.start) b += line + "\r\n";
     for (const std::string& line : run.before) b += "D:\\" + line + " >> D:\\BEFORE.TXT\r\n";
-    if (!run.keys.empty()) b += "D:\\TYPIST.EXE D:\\KEYS.TXT\r\n";
+    if (!run.keys.empty() && run.keys_at_polls) b += "D:\\TYPIST.EXE /P D:\\KEYS.TXT D:\\SCREENS.BIN D:\\WAITS.TXT\r\n";
+    else if (!run.keys.empty()) b += "D:\\TYPIST.EXE D:\\KEYS.TXT\r\n";
     b += std::string(1, run.start_drive) + ":\r\n";
     b += "D:\\PROGRAM.EXE";
     if (!run.arguments.empty()) b += " " + run.arguments;
-    b += " < D:\\INPUT.TXT > D:\\OUTPUT.TXT\r\n";
+    // A full-screen program's console output (02h) is part of its screen:
+    // standard output stays there.
+    b += run.keys_at_polls ? " < D:\\INPUT.TXT\r\n" : " < D:\\INPUT.TXT > D:\\OUTPUT.TXT\r\n";
     for (int code = 255; code >= 0; --code) b += "if errorlevel " + std::to_string(code) + " goto e" + std::to_string(code) + "\r\n";
     for (int code = 255; code >= 0; --code) {
         b += ":e" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > D:\\EXIT.TXT\r\ngoto done\r\n";
@@ -178,6 +181,8 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     result.after_output = read_bytes(io / "AFTER.TXT");
     for (const std::string& name : run.kept)
         if (fs::exists(io / name)) result.kept[name] = read_bytes(io / name);
+    result.screens = read_bytes(io / "SCREENS.BIN");
+    result.waits = read_bytes(io / "WAITS.TXT");
     if (fs::exists(io / "DONE.TXT")) {
         std::string code = read_bytes(io / "EXIT.TXT");
         result.exit_code = code.empty() ? -1 : std::stoi(code);

@@ -23,6 +23,12 @@ struct DosBoxRun {
     // Batch lines run before anything else, as written, as a PC's
     // AUTOEXEC.BAT would: "CALL C:\\AUTOEXEC.BAT".
     std::vector<std::string> start;
+    // The keys drive a full-screen program instead (TYPIST /P): the
+    // key-waiting test sees them, and the screens the script's marks keep
+    // (programs/key_script.h) come back in `screens`. Standard output is
+    // then not redirected: it goes to the screen, as DOS's console output
+    // does on the emulated PC.
+    bool keys_at_polls = false;
     // Commands run first, from D: (where `files` are put), their output
     // collected in `before_output`: "QUAVOX.COM LPT2" before a client.
     std::vector<std::string> before;
@@ -46,6 +52,8 @@ struct DosBoxResult {
     std::string before_output;  // what the commands run before it printed
     std::string after_output;   // D:\AFTER.TXT
     std::map<std::string, std::string> kept;  // the files asked for that were there
+    std::string screens;    // what TYPIST /P kept, screen after screen
+    std::string waits;      // and the timer ticks each wait for a sound's end took, a line each
     int exit_code = -1;     // from IF ERRORLEVEL; -1 when the program never ended
     std::string problem;    // why the run could not be made, for the test's message
 };

@@ -1,0 +1,25 @@
+#pragma once
+// A key script for a full-screen program, read the same way by the DOS
+// typist (TYPIST /P) and by the emulated PC's scripted front end in the
+// DOS tests: its bytes are keys as DOS console input gives them (an
+// extended key is 0, then its scan code), and k_script_mark followed by
+// one of the marks below says what to do at the program's next console
+// input call instead of giving it a key.
+#include <stdint.h>
+
+namespace key_script {
+
+constexpr uint8_t k_script_mark = 0xFF;
+constexpr uint8_t k_mark_screen = 'S';     // keep the screen as it is now
+constexpr uint8_t k_mark_sound_end = 'E';  // no key until the sound that plays has ended
+// k_script_mark twice: the key FFh itself.
+
+// A kept screen: video memory at B800:0000, then the cursor's row and
+// column (from 1) and the video mode.
+constexpr int k_screen_cell_bytes = 4000;
+constexpr int k_screen_bytes = k_screen_cell_bytes + 3;
+
+// How long a sound may take to end before the script goes on regardless.
+constexpr int k_sound_end_most_seconds = 60;
+
+}  // namespace key_script
