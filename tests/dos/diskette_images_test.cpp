@@ -83,7 +83,7 @@ TEST_F(DisketteImagesInDos, InstallFromTheFirstImageAsTheHostDoesThenListenRuns)
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
 
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), on_host.output);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(on_host.output));
     EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
     EXPECT_EQ(on_host.exit_code, 0) << on_host.output;
     EXPECT_NE(on_host.output.find(" File A:SOUNDS\\SONG.QV2 not found"), std::string::npos) << on_host.output;

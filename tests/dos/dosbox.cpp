@@ -217,11 +217,11 @@ Files read_tree(const fs::path& folder) {
     return files;
 }
 
-std::string without_carriage_returns(const std::string& text) {
+std::string dos_text(const std::string& host_text) {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i];
+    for (size_t i = 0; i < host_text.size(); ++i) {
+        if (host_text[i] == '\n') out += '\r';
+        out += host_text[i];
     }
     return out;
 }

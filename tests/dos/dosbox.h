@@ -76,9 +76,10 @@ struct HostResult {
 };
 HostResult run_on_host(const HostRun& run);
 
-// Text with each CR LF as LF: DOS's text-mode standard output against the
-// host's.
-std::string without_carriage_returns(const std::string& text);
+// The host's stream-face text as DOS's text-mode standard output has it:
+// every line ends in CR LF, where the host ends it with LF alone (a CR of
+// the program's own stays on both, before DOS's CR LF).
+std::string dos_text(const std::string& host_text);
 
 // A folder's tree: each file's path with '/' and its bytes, each folder's
 // path with a '/' at its end and nothing.

@@ -31,7 +31,7 @@ TEST(DrivesOnBothMachines, AnUnknownLetterLeavesTheCurrentDrive) {
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.exit_code, 0);
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), expected);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(expected));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
 
     EXPECT_NE(emulated.find("vector put back"), std::string::npos) << emulated;
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(emulated));
     EXPECT_EQ(on_dos.exit_code, 0);
 }
 

@@ -100,7 +100,7 @@ TEST_P(InstallOnBothMachines, SameOutputSameFiles) {
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
 
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), on_host.output);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(on_host.output));
     EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
     EXPECT_EQ(read_tree(work.at("dos/C")), read_tree(work.at("host/C")));
 }

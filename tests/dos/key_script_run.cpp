@@ -144,10 +144,12 @@ EmulatedResult run_on_emulated_pc(const EmulatedRun& run) {
     KeyScriptFrontend frontend(run.script);
     support::ManualTime time;
     machine::Machine m(frontend, time);
-    pc::DriveConfig c;
-    c.host_folder = run.c_folder;
-    m.dos().mount(2, c);
-    machine::dos_select_drive(m, 2);
+    if (!run.c_folder.empty()) {
+        pc::DriveConfig c;
+        c.host_folder = run.c_folder;
+        m.dos().mount(2, c);
+        machine::dos_select_drive(m, 2);
+    }
     soundunit::UnitOptions options;
     options.holds_host_output = false;
     soundunit::WordFault fault;

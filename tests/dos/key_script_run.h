@@ -30,7 +30,7 @@ private:
 struct EmulatedRun {
     machine::ProgramMain main = nullptr;
     std::vector<std::string> args;  // after the program's name
-    std::string c_folder;           // mounted as C:, the current drive
+    std::string c_folder;           // mounted as C:, the current drive; empty: none
     std::string load_words;         // as on QUAVOX.COM's command line
     std::string script;
 };

@@ -46,7 +46,7 @@ TEST_P(NoDriverOnBothMachines, SameOutputSameExitCode) {
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
 
     EXPECT_FALSE(on_host.output.empty());
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), on_host.output);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(on_host.output));
     EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
 }
 

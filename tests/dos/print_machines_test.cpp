@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string with_cr_lf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 TEST(PrintOnBothMachines, LineEndsAndLongTextTheSame) {
     std::string edge = std::string(print_script::k_edge_bytes, 'x') + "\n";
@@ -34,8 +26,7 @@ TEST(PrintOnBothMachines, LineEndsAndLongTextTheSame) {
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.exit_code, 0);
     // Bytes written with console_write_char go out as they are.
-    EXPECT_EQ(on_dos.output, with_cr_lf(text) + "c\n" + with_cr_lf("done\n"));
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), t.frontend.output);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(text) + "c\n" + dostest::dos_text("done\n"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_P(DriverOnBothMachines, SameValuesAndStatusAfterEveryCall) {
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.words, bin("DRVCHECK.EXE")));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_NE(emulated.find("set_level 200: "), std::string::npos) << emulated;
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), emulated);
+    EXPECT_EQ(on_dos.output, dostest::dos_text(emulated));
     EXPECT_EQ(on_dos.exit_code, 0);
 }
 
@@ -128,15 +128,15 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     std::string size;
     std::ifstream(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt") >> size;
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.before_output),
-              "Quavox Stereo driver loaded: " + size + " bytes resident\n"
-              "Quavox Stereo driver is already loaded\n"
-              "Quavox Stereo driver unloaded\n"
-              "Quavox Stereo driver is not loaded\n"
-              "QUAVOX: 'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING "
-              "FACTOR=N, or TRACE=FILE or /U)\n"
-              "QUAVOX: 'LPT2' sets the port a second time\n");
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), "no driver\n");
+    EXPECT_EQ(on_dos.before_output,
+              dostest::dos_text("Quavox Stereo driver loaded: " + size + " bytes resident\n"
+                                "Quavox Stereo driver is already loaded\n"
+                                "Quavox Stereo driver unloaded\n"
+                                "Quavox Stereo driver is not loaded\n"
+                                "QUAVOX: 'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N "
+                                "ENGAGED PLAYING FACTOR=N, or TRACE=FILE or /U)\n"
+                                "QUAVOX: 'LPT2' sets the port a second time\n"));
+    EXPECT_EQ(on_dos.output, dostest::dos_text("no driver\n"));
     EXPECT_EQ(on_dos.exit_code, 1);
 }
 
