@@ -48,8 +48,9 @@ TEST_P(DeviceDriver, AnswersAClientAsTheResidentProgramDoes) {
     ASSERT_TRUE(as_device.finished) << as_device.problem;
     dostest::DosBoxResult as_program = dostest::run_in_dosbox(over(std::string("QUAVOX.COM ") + c.words, "DRVCHECK.EXE"));
     ASSERT_TRUE(as_program.finished) << as_program.problem;
-    EXPECT_EQ(dostest::without_carriage_returns(as_device.before_output),
-              "Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") + " bytes resident\n");
+    EXPECT_EQ(as_device.before_output,
+              dostest::dos_text("Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") +
+                                " bytes resident\n"));
     EXPECT_NE(as_device.output.find("set_level 200: "), std::string::npos) << as_device.output;
     EXPECT_EQ(as_device.output, as_program.output);
     EXPECT_EQ(as_device.exit_code, 0);
@@ -75,20 +76,20 @@ TEST(DeviceDriverOnDos, ABadWordKeepsNothingAndALoadedOneStays) {
                                          "DEVLOAD.EXE QUAVOX.SYS", "QUAVOX.COM", "QUAVOX.COM /U"});
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-    std::string out = dostest::without_carriage_returns(on_dos.before_output);
+    std::string out = on_dos.before_output;
     size_t first = out.find("largest free block ");
     size_t second = out.find("largest free block ", first + 1);
     ASSERT_NE(second, std::string::npos) << out;
     EXPECT_EQ(out.substr(first, out.find('\n', first) - first), out.substr(second, out.find('\n', second) - second));
     EXPECT_NE(out.find("QUAVOX: 'LPT9' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED "
-                       "PLAYING FACTOR=N, or none)\nDEVLOAD: the driver's init refused it\n"),
+                       "PLAYING FACTOR=N, or none)\r\nDEVLOAD: the driver's init refused it\r\n"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") +
-                       " bytes resident\n"
-                       "Quavox Stereo driver is already loaded\nDEVLOAD: the driver's init refused it\n"
-                       "Quavox Stereo driver is already loaded\n"
-                       "Quavox Stereo driver cannot be unloaded: it was loaded from CONFIG.SYS\n"),
+    EXPECT_NE(out.find(dostest::dos_text("Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") +
+                                         " bytes resident\n"
+                                         "Quavox Stereo driver is already loaded\nDEVLOAD: the driver's init refused it\n"
+                                         "Quavox Stereo driver is already loaded\n"
+                                         "Quavox Stereo driver cannot be unloaded: it was loaded from CONFIG.SYS\n")),
               std::string::npos)
         << out;
     EXPECT_EQ(on_dos.exit_code, 0) << on_dos.output;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -224,6 +225,10 @@ std::string dos_text(const std::string& host_text) {
         out += host_text[i];
     }
     return out;
+}
+
+std::string without_sound_addresses(const std::string& trace) {
+    return std::regex_replace(trace, std::regex("set_sound [0-9A-F]{4}:[0-9A-F]{4}"), "set_sound SSSS:OOOO");
 }
 
 }  // namespace dostest

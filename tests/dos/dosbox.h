@@ -81,6 +81,10 @@ HostResult run_on_host(const HostRun& run);
 // the program's own stays on both, before DOS's CR LF).
 std::string dos_text(const std::string& host_text);
 
+// A driver trace with every sound's address as SSSS:OOOO: each machine
+// hands the driver a sound at an address of its own.
+std::string without_sound_addresses(const std::string& trace);
+
 // A folder's tree: each file's path with '/' and its bytes, each folder's
 // path with a '/' at its end and nothing.
 using Files = std::map<std::string, std::string>;

@@ -29,11 +29,6 @@ std::string read_all(const std::filesystem::path& p) {
     return s.str();
 }
 
-// Each machine hands the driver a sound at an address of its own.
-std::string without_sound_addresses(const std::string& trace) {
-    return std::regex_replace(trace, std::regex("set_sound [0-9A-F]{4}:[0-9A-F]{4}"), "set_sound SSSS:OOOO");
-}
-
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -74,7 +69,7 @@ TEST(DriverTrace, TheSameCallsGiveTheHostsLinesAppendedToTheFile) {
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.exit_code, 0);
-    EXPECT_EQ(without_sound_addresses(on_dos.kept["TRACE.TXT"]), "an earlier run\n" + without_sound_addresses(on_host));
+    EXPECT_EQ(dostest::without_sound_addresses(on_dos.kept["TRACE.TXT"]), "an earlier run\n" + dostest::without_sound_addresses(on_host));
     EXPECT_NE(on_dos.kept["TRACE.TXT"].find("set_sound "), std::string::npos);
 }
 
@@ -123,12 +118,12 @@ TEST(DriverTrace, ABadTraceWordOrFileLeavesNothingResident) {
     run.before = {"QUAVOX.COM TRACE=", "QUAVOX.COM TRACE=D:\\A.TXT trace=D:\\B.TXT", "QUAVOX.COM TRACE=D:\\NO\\T.TXT"};
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.before_output),
-              "QUAVOX: 'TRACE=' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N ENGAGED PLAYING "
-              "FACTOR=N, or TRACE=FILE or /U)\n"
-              "QUAVOX: 'trace=D:\\B.TXT' sets the trace file a second time\n"
-              "QUAVOX: cannot open the trace file D:\\NO\\T.TXT\n");
-    EXPECT_EQ(dostest::without_carriage_returns(on_dos.output), "no driver\n");
+    EXPECT_EQ(on_dos.before_output,
+              dostest::dos_text("QUAVOX: 'TRACE=' is not a driver option (LPTn IRQn VOICESn PITCH NOPITCH LEVEL=N "
+                                "ENGAGED PLAYING FACTOR=N, or TRACE=FILE or /U)\n"
+                                "QUAVOX: 'trace=D:\\B.TXT' sets the trace file a second time\n"
+                                "QUAVOX: cannot open the trace file D:\\NO\\T.TXT\n"));
+    EXPECT_EQ(on_dos.output, dostest::dos_text("no driver\n"));
 }
 
 struct HookCase {

@@ -1,6 +1,7 @@
 #include "key_script_run.h"
 
 #include <cstdio>
+#include <sstream>
 
 #include "driver/driver.h"
 #include "machine/dos.h"
@@ -9,6 +10,7 @@
 #include "soundunit/core/load_options.h"
 #include "soundunit/sound_unit.h"
 #include "support/manual_time.h"
+#include "support/temp_folder.h"
 
 namespace dostest {
 
@@ -150,16 +152,31 @@ EmulatedResult run_on_emulated_pc(const EmulatedRun& run) {
         m.dos().mount(2, c);
         machine::dos_select_drive(m, 2);
     }
+    support::TempFolder work;
     soundunit::UnitOptions options;
     options.holds_host_output = false;
+    options.trace_file = work.at("trace.txt").string();
     soundunit::WordFault fault;
     if (!soundunit::parse_driver_options(run.load_words, soundunit::DriverWords::profile, options, fault)) return result;
-    soundunit::SoundUnit unit(m, options);
-    frontend.attach(m, unit);
-    result.exit_code = pc::run_program(m, run.main, run.args);
+    {
+        soundunit::SoundUnit unit(m, options);
+        frontend.attach(m, unit);
+        result.exit_code = pc::run_program(m, run.main, run.args);
+    }
     result.screens = frontend.screens;
     result.output = frontend.output;
+    result.trace = work.read_file("trace.txt");
     return result;
+}
+
+DosBoxRun over_driver(const char* program, const std::string& load_words, const std::string& arguments) {
+    DosBoxRun dos;
+    dos.program = (dos_bin_dir() / program).string();
+    dos.arguments = arguments;
+    dos.files = {(dos_bin_dir() / "QUAVOX.COM").string()};
+    dos.before = {"QUAVOX.COM " + load_words + " TRACE=D:\\" + k_dos_trace};
+    dos.kept = {k_dos_trace};
+    return dos;
 }
 
 std::vector<std::string> split_screens(const std::string& file) {
@@ -200,6 +217,30 @@ std::string one_screen_differences(const std::string& dos, const std::string& em
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+std::string trace_differences(const std::string& dos, const std::string& emulated) {
+    std::vector<std::string> a = lines_of(without_sound_addresses(dos));
+    std::vector<std::string> b = lines_of(without_sound_addresses(emulated));
+    std::string out;
+    for (size_t i = 0; i < a.size() || i < b.size(); ++i) {
+        std::string on_dos = i < a.size() ? a[i] : "(none)";
+        std::string there = i < b.size() ? b[i] : "(none)";
+        if (on_dos != there)
+            out += "line " + std::to_string(i + 1) + ": \"" + on_dos + "\" on DOS, \"" + there + "\" emulated\n";
+    }
+    return out;
+}
 
 std::string screen_differences(const std::vector<std::string>& dos, const std::vector<std::string>& emulated) {
     std::string out;

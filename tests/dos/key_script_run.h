@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dosbox.h"
 #include "machine/program.h"
 #include "pc/frontend.h"
 
@@ -38,11 +39,21 @@ struct EmulatedResult {
     int exit_code = -1;
     std::vector<std::string> screens;  // key_script::k_screen_bytes each
     std::string output;
+    std::string trace;  // the unit's trace, a line per driver call
 };
 EmulatedResult run_on_emulated_pc(const EmulatedRun& run);
 
+// A DOS program run over QUAVOX.COM loaded with the words, its trace kept
+// (in `kept` as TRACE.TXT).
+DosBoxRun over_driver(const char* program, const std::string& load_words, const std::string& arguments = "");
+constexpr const char* k_dos_trace = "TRACE.TXT";
+
 // The screens file TYPIST /P wrote, screen by screen.
 std::vector<std::string> split_screens(const std::string& file);
+
+// Empty when the two traces have the same lines, sounds' addresses aside;
+// else the lines that differ, numbered.
+std::string trace_differences(const std::string& dos, const std::string& emulated);
 
 // Empty when the two screen lists are the same; else what differs, screen
 // by screen: each differing cell (row, column, both characters and

@@ -125,10 +125,7 @@ const ScreenCase k_cases[] = {
 
 dostest::DosBoxRun listen_over_driver(const support::TempFolder& c_drive, const std::string& load_words,
                                       const dostest::KeyScript& script) {
-    dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "LISTEN.EXE").string();
-    dos.files = {(dostest::dos_bin_dir() / "QUAVOX.COM").string()};
-    dos.before = {"QUAVOX.COM " + load_words};
+    dostest::DosBoxRun dos = dostest::over_driver("LISTEN.EXE", load_words);
     dos.c_folder = c_drive.str();
     dos.keys = script.bytes();
     dos.keys_at_polls = true;
@@ -161,6 +158,9 @@ TEST_P(ListenScreensOnBothMachines, SameScreensCellForCell) {
     EXPECT_FALSE(emulated.screens.empty());
     std::string differences = dostest::screen_differences(dos_screens, emulated.screens);
     EXPECT_TRUE(differences.empty()) << differences;
+    EXPECT_NE(emulated.trace.find("enable_output"), std::string::npos) << emulated.trace;
+    std::string calls = dostest::trace_differences(on_dos.kept[dostest::k_dos_trace], emulated.trace);
+    EXPECT_TRUE(calls.empty()) << calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ListenScreensOnBothMachines, ::testing::ValuesIn(k_cases),

@@ -14,15 +14,6 @@
 
 namespace {
 
-dostest::DosBoxRun volume_over_driver(const std::string& load_words, const std::string& arguments) {
-    dostest::DosBoxRun dos;
-    dos.program = (dostest::dos_bin_dir() / "VOLUME.EXE").string();
-    dos.arguments = arguments;
-    dos.files = {(dostest::dos_bin_dir() / "QUAVOX.COM").string()};
-    dos.before = {"QUAVOX.COM " + load_words};
-    return dos;
-}
-
 dostest::EmulatedRun emulated_volume(const std::string& load_words, const std::string& arguments) {
     dostest::EmulatedRun run;
     run.main = volume::volume_main;
@@ -66,7 +57,7 @@ TEST_P(VolumeSliderOnBothMachines, SameScreensCellForCell) {
     dostest::EmulatedResult emulated = dostest::run_on_emulated_pc(host);
     ASSERT_EQ(emulated.exit_code, 0) << emulated.output;
 
-    dostest::DosBoxRun dos = volume_over_driver(c.load_words, "");
+    dostest::DosBoxRun dos = dostest::over_driver("VOLUME.EXE", c.load_words);
     dos.keys = keys;
     dos.keys_at_polls = true;
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
@@ -76,6 +67,9 @@ TEST_P(VolumeSliderOnBothMachines, SameScreensCellForCell) {
     EXPECT_FALSE(emulated.screens.empty());
     std::string differences = dostest::screen_differences(dostest::split_screens(on_dos.screens), emulated.screens);
     EXPECT_TRUE(differences.empty()) << differences;
+    EXPECT_FALSE(emulated.trace.empty());
+    std::string calls = dostest::trace_differences(on_dos.kept[dostest::k_dos_trace], emulated.trace);
+    EXPECT_TRUE(calls.empty()) << calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VolumeSliderOnBothMachines, ::testing::ValuesIn(k_sliders),
@@ -101,10 +95,12 @@ class VolumeCommandLineOnBothMachines : public dostest::NeedsDosBuildWithParam<C
 TEST_P(VolumeCommandLineOnBothMachines, SameTextSameExitCode) {
     const CommandCase& c = GetParam();
     dostest::EmulatedResult emulated = dostest::run_on_emulated_pc(emulated_volume(c.load_words, c.arguments));
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(volume_over_driver(c.load_words, c.arguments));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dostest::over_driver("VOLUME.EXE", c.load_words, c.arguments));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     EXPECT_EQ(on_dos.output, dostest::dos_text(emulated.output));
     EXPECT_EQ(on_dos.exit_code, emulated.exit_code);
+    std::string calls = dostest::trace_differences(on_dos.kept[dostest::k_dos_trace], emulated.trace);
+    EXPECT_TRUE(calls.empty()) << calls;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, VolumeCommandLineOnBothMachines, ::testing::ValuesIn(k_commands),
