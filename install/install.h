@@ -10,7 +10,7 @@ namespace install {
 
 // ---------------------------------------------------------------------------
 // Sizes and fixed values.
-constexpr int k_reply_bytes = 256;          // every typed reply: at most 255 characters
+constexpr int k_reply_bytes = 256;          // every typed reply: at most 254 characters, as DOS takes them
 constexpr int k_install_path_bytes = 256;  // dest_path and every path built from it
 constexpr int k_copy_buffer_bytes = 16386;  // not 16,384: what the copies have always used
 constexpr int k_file_list_bytes = 16386;
@@ -198,8 +198,8 @@ int choose_load_method(Install& in);
 
 // console_input.cpp: the console routines every part uses.
 void clear_screen(Install& in);
-// One typed line into buffer (k_reply_bytes): a longer line is cut at 255
-// characters and the rest of it discarded.
+// One typed line into buffer (k_reply_bytes): DOS's line input takes 254
+// characters and refuses the rest of the line.
 void read_reply(Install& in, char* buffer);
 // The reply's one digit as a number; -1 unless exactly one character is left.
 int read_menu_choice(Install& in);

@@ -107,7 +107,9 @@ int console_key_waiting(Machine& m) {
 }
 
 namespace {
-constexpr size_t k_line_most = 255;  // a typed line holds this many characters; more are not taken
+// A typed line holds this many characters, as DOS's line input in a
+// buffer of 256 bytes: 254 and the CR. More are not taken.
+constexpr size_t k_line_most = 254;
 }  // namespace
 
 // DOS's editing: Backspace (Ctrl-H) and Left take back the last character,
@@ -149,11 +151,15 @@ void console_read_line(Machine& m, char* buffer, int bytes) {
             typed.clear();
             continue;
         }
-        // Other control keys are not typed; a full line takes only its end.
-        if (c < 32 || typed.size() >= k_line_most) continue;
+        // Ctrl-J only moves the echo to a new line; a full line takes only
+        // its end.
+        if (c == '\n') {
+            con.echo("\n");
+            continue;
+        }
+        if (typed.size() >= k_line_most) continue;
         typed += char(c);
-        char text[2] = {char(c), 0};
-        con.echo(text);
+        con.echo_typed(char(c));
     }
     size_t n = typed.size() < size_t(bytes - 1) ? typed.size() : size_t(bytes - 1);
     std::memcpy(buffer, typed.data(), n);
@@ -166,10 +172,31 @@ void console_write_char(Machine& m, char c) { m.console().write_char(c); }
 
 namespace pc {
 
+// A control character is kept in the line as it is and shown as DOS shows
+// it: ^ and its letter, a Tab as blanks to the next tab stop.
+void Console::echo_typed(char c) {
+    constexpr int k_tab_stop = 8;
+    if (c == '\t') {
+        do echo(" ");
+        while ((screen_.cursor_col() - 1) % k_tab_stop != 0);
+        return;
+    }
+    if (uint8_t(c) < 32) {
+        char text[3] = {'^', char(c + 64), 0};
+        echo(text);
+        return;
+    }
+    char text[2] = {c, 0};
+    echo(text);
+}
+
+// Takes back the last character, and its echo's last cell (both of ^X).
 void Console::erase_last(std::string& typed) {
     if (typed.empty()) return;
+    char last = typed.back();
     typed.pop_back();
     echo("\b \b");
+    if (uint8_t(last) < 32) echo("\b \b");
 }
 
 // Typing shows on the screen, and to the typist; it is not the program's output.

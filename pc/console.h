@@ -42,6 +42,7 @@ private:
     int take_key();
     int dos_byte(int key);
     void echo(const char* text);
+    void echo_typed(char c);
     void erase_last(std::string& typed);
 
     Frontend& frontend_;

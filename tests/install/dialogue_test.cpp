@@ -96,7 +96,7 @@ TEST_F(Dialogue, LongReplyIsCutAndTheRestOfItsLineDiscarded) {
     type(std::string(300, 'a') + "\rnext\r");
     char reply[k_reply_bytes];
     read_reply(in, reply);
-    EXPECT_EQ(std::string(reply), std::string(255, 'a'));
+    EXPECT_EQ(std::string(reply), std::string(254, 'a'));  // as DOS's line input takes it
     read_reply(in, reply);
     EXPECT_STREQ(reply, "next");
 }

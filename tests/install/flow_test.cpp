@@ -126,9 +126,10 @@ const FlowCase k_flow_cases[] = {
      }},
     // The backslash fits a reply of 254 characters; one of 255 is left as typed.
     {"longest_replies_without_backslash",
-     nullptr, "c:" + std::string(252, 'x') + "\rc:" + std::string(253, 'x') + "\r\r" + k_batch_file + "n", 0,
-     {"\nUnable to create directory \\" + std::string(252, 'X') + k_prompt,
-      "\nUnable to create directory " + std::string(253, 'X') + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
+     // A line holds 254 characters: the longest still has room for the backslash.
+     nullptr, "c:" + std::string(251, 'x') + "\rc:" + std::string(253, 'x') + "\r\r" + k_batch_file + "n", 0,
+     {"\nUnable to create directory \\" + std::string(251, 'X') + k_prompt,
+      "\nUnable to create directory \\" + std::string(252, 'X') + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
      {}, nullptr},
     {"reply_without_colon_repeats_the_prompt_silently",
      nullptr, "QUAVOX\r\\QUAVOX\r\r" + k_batch_file + "n", 0,

@@ -155,7 +155,11 @@ TEST_F(ConsoleTest, LineEditingKeys) {
          {'a', x(machine::k_scan_up), x(machine::k_scan_down), x(machine::k_scan_right), x(machine::k_scan_f1),
           x(machine::k_scan_del), x(machine::k_scan_home), x(machine::k_scan_end), x(machine::k_scan_ins), x(3), 'b'},
          "ab", "ab\n"},
-        {"control keys", {'a', 1, 9, 26, 'b'}, "ab", "ab\n"},
+        // Kept as DOS keeps them; the echo shows ^ and the letter, a Tab
+        // as blanks to the next tab stop; Ctrl-J only starts a new line.
+        {"control keys", {'a', 1, 9, 26, 'b'}, "a\x01\t\x1A" "b", "a^A     ^Zb\n"},
+        {"ctrl j", {'a', 10, 'b'}, "ab", "a\nb\n"},
+        {"backspace over a control key", {'a', 1, 8, 'b'}, "ab", "a^A\b \b\b \bb\n"},
         {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\n"},
     };
     for (const Case& c : cases) {
@@ -182,9 +186,11 @@ TEST_F(ConsoleTest, EditedLineOnTheScreen) {
     EXPECT_EQ(t.machine.screen().cursor_col(), 1);
 }
 
+// 254 characters and the CR, as DOS's line input in a buffer of 256 bytes
+// (the installer's): the 255th is refused.
 TEST_F(ConsoleTest, AFullLineTakesOnlyItsEnd) {
     t.frontend.type_line(std::string(300, 'a'));
-    EXPECT_EQ(read_line(), std::string(255, 'a'));
+    EXPECT_EQ(read_line(), std::string(254, 'a'));
 }
 
 TEST_F(ConsoleTest, EndOfInputAfterSomeTypingGivesWhatWasTyped) {
