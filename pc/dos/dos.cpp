@@ -92,8 +92,22 @@ int dos_change_directory(Machine& m, const char* path) {
     return 1;
 }
 
+namespace {
+
+// "C:\NEW\" names no directory to make: DOS refuses it (path not found)
+// where a path to an existing folder would be taken with it.
+bool ends_in_separator(const char* path) {
+    size_t n = std::strlen(path);
+    if (n == 0 || (path[n - 1] != '\\' && path[n - 1] != '/')) return false;
+    bool root = n == 1 || (n == 3 && path[1] == ':');
+    return !root;
+}
+
+}  // namespace
+
 int dos_make_directory(Machine& m, const char* path) {
     Dos::State& s = dos_state(m);
+    if (ends_in_separator(path)) return failed(s, machine::k_err_path_not_found);
     Resolved r;
     if (int e = resolve_call_path(s, path, true, r)) return failed(s, e);
     if (r.kind != HostKind::missing) return failed(s, machine::k_err_access_denied);

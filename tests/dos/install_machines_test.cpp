@@ -53,6 +53,9 @@ const Case k_cases[] = {
     {"long_destination_name", "C:\\ABCDEFGHIJK\rx3\r1\ry\r", {}, {}},
     // LPT2, IRQ5, 2 voices, no pitch shift, on a PC with LPT1 only: the
     // warning, then yes to the options and to the full system.
+    // DOS refuses to make a directory named with a trailing backslash; the
+    // default is taken at the prompt again.
+    {"destination_with_a_trailing_backslash", "C:\\QUAVOX\\\r" + answers("3"), {}, {}},
     {"chosen_options_and_a_missing_port",
      "\rx2\r2\r2\r2\r2\r2\ryy\r",
      {{"AUTOEXEC.BAT", "@ECHO OFF\r\n"}},

@@ -117,6 +117,20 @@ TEST_F(Drives, MakeDirectory) {
     EXPECT_TRUE(std::filesystem::is_directory(d_.at("SUB")));
 }
 
+// A trailing backslash names no directory to make; DOS (DOSBox's too)
+// refuses it, and makes nothing.
+TEST_F(Drives, MakeDirectoryRefusesATrailingBackslash) {
+    for (const char* path : {"C:\\TRAIL\\", "C:\\TRAIL\\\\", "\\MY DIR\\", "C:\\TRAIL/", "C:\\NEW\\SUB\\"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(machine::dos_make_directory(m, path));
+        EXPECT_EQ(machine::dos_last_error(m), machine::k_err_path_not_found);
+    }
+    EXPECT_FALSE(std::filesystem::exists(c_.at("TRAIL")));
+    EXPECT_FALSE(std::filesystem::exists(c_.at("MY DIR")));
+    EXPECT_FALSE(machine::dos_make_directory(m, "C:\\"));
+    EXPECT_EQ(machine::dos_last_error(m), machine::k_err_access_denied);  // the root is there
+}
+
 TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {
     std::string path;
     int made = 0;
