@@ -1,5 +1,5 @@
-// The running program: its end, and static data it hands out by far
-// address.
+// The running program: its end, the DOS it runs on, and static data it
+// hands out by far address.
 #include "realpc/real_machine.h"
 
 namespace realpc {
@@ -22,6 +22,21 @@ const bool g_exit_hook_set = (dosrt_before_exit = before_exit, true);
 }  // namespace
 
 machine::Machine& machine() { return g_machine; }
+
+bool dos_version_at_least(int major, int minor) {
+    dosrt::IntRegs r;
+    r.ax = 0x3000;
+    dosrt_int21(&r);
+    int have_major = r.ax & 0xFF;
+    int have_minor = r.ax >> 8;
+    return have_major > major || (have_major == major && have_minor >= minor);
+}
+
+bool needs_dos_3() {
+    if (dos_version_at_least(3, 0)) return true;
+    dosrt::write_stdout("This program needs DOS 3.0 or later.\r\n");
+    return false;
+}
 
 }  // namespace realpc
 

@@ -44,6 +44,13 @@ enum class HandlerReturn { iret, retf };
 // pushf and a far call to target, as int does through a vector.
 HandlerReturn call_far(machine::FarPtr target, dosrt::IntRegs& regs);
 
+// True when DOS is this version or later (function 30h). DOS before 2
+// answers 0 there, which is earlier than any.
+bool dos_version_at_least(int major, int minor);
+// For a program that needs a service of DOS 3 (60h, the true name): false,
+// with a line on standard output saying so, when DOS is older.
+bool needs_dos_3();
+
 // Closes the streams still open, as the C library's exit does.
 void close_all_streams(machine::Machine& machine);
 

@@ -134,4 +134,20 @@ TEST_F(InstallOnDos, ADestinationWithoutRoomRefusesTheFullSystem) {
     EXPECT_FALSE(fs::exists(work.at("C/QUAVOX/SOUNDS")));
 }
 
+// INSTALL.EXE takes its files' full paths from DOS 3's function 60h: on an
+// older DOS (DOSBox's VER SET) it says so at once and ends.
+TEST_F(InstallOnDos, OnDosBeforeThreeItSaysWhatItNeedsAndEnds) {
+    support::TempFolder work;
+    lay_out(work, "A", k_diskette);
+    dostest::DosBoxRun dos;
+    dos.program = (dostest::dos_bin_dir() / "INSTALL.EXE").string();
+    dos.start = {"ver set 2 11"};
+    dos.a_folder = work.at("A").string();
+    dos.start_drive = 'A';
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_EQ(on_dos.output, "This program needs DOS 3.0 or later.\r\n");
+    EXPECT_EQ(on_dos.exit_code, 1);
+}
+
 }  // namespace
