@@ -53,7 +53,8 @@ TEST_F(InstallEndToEnd, StartedFromTheHardDiskRefuses) {
 TEST_F(InstallEndToEnd, AnswersPipedAtOnceWithTheBatchFile) {
     if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     harness::Options options = install_options();
-    options.input = "c:\\quavox\\\nx3\n2\n2\n2\n3\n2\ny" "n";
+    // A trailing backslash is refused as DOS refuses it; the default is taken next.
+    options.input = "c:\\quavox\\\n\nx3\n2\n2\n2\n3\n2\ny" "n";
     options.close_input = true;
     Program p("install", options);
     ASSERT_TRUE(p.wait_exit(30)) << p.output();

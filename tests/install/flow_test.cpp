@@ -90,9 +90,12 @@ const FlowCase k_flow_cases[] = {
          // The pause after "has been created" ran on the machine's clock.
          EXPECT_GE(m.t.time.now_ms() - k_noon_ms, 2000u);
      }},
-    {"trailing_backslash_is_trimmed_by_the_dialogue",
-     nullptr, "c:\\quavox\\\r" + k_batch_file + "n", 0,
-     {"\nDirectory \\QUAVOX\\ has been created.\n", "\nfrom within the C:\\QUAVOX directory\n"}, {},
+    // DOS makes no directory named with a trailing backslash: the prompt
+    // comes again, and the default is taken.
+    {"trailing_backslash_is_refused_by_dos",
+     nullptr, "c:\\quavox\\\r\r" + k_batch_file + "n", 0,
+     {"\nUnable to create directory \\QUAVOX\\" + k_prompt, "\nDirectory \\QUAVOX has been created.\n",
+      "\nfrom within the C:\\QUAVOX directory\n"}, {},
      [](InstallMachine& m) { EXPECT_TRUE(m.c.exists("QUAVOX")); }},
     {"bare_drive_is_its_root",
      [](InstallMachine& m) { mount_d(m); }, "d:\r" + k_batch_file + "n", 0,
