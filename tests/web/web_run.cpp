@@ -46,7 +46,6 @@ double field(const std::string& line, const std::string& name) {
 void parse_output(const std::string& output, WebResult& result) {
     std::istringstream in(output);
     std::string line;
-    std::vector<std::string>* tree = nullptr;
     while (std::getline(in, line)) {
         std::string word = line.substr(0, line.find(' '));
         std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
@@ -68,12 +67,7 @@ void parse_output(const std::string& output, WebResult& result) {
                                          field(rest, "freq_hz"), field(rest, "peak")};
         } else if (word == "file") {
             size_t space = rest.rfind(' ');
-            std::string hex = rest.substr(space + 1);
-            if (hex != "missing") result.files[rest.substr(0, space)] = from_hex(hex);
-        } else if (word == "tree") {
-            tree = &result.trees[rest];
-        } else if (word == "entry" && tree) {
-            tree->push_back(rest);
+            result.files[rest.substr(0, space)] = from_hex(rest.substr(space + 1));
         } else if (word == "stdout") {
             result.dos_output = from_hex(rest);
         } else if (word == "error") {

@@ -41,8 +41,7 @@ struct WebResult {
     std::vector<int> shown_ms;  // each wait_text met, from the start
     std::map<std::string, Screen> screens;
     std::map<std::string, Sound> sounds;
-    std::map<std::string, std::string> files;   // bytes; a missing file is absent
-    std::map<std::string, std::vector<std::string>> trees;
+    std::map<std::string, std::string> files;  // the files a step listed, by name, with their bytes
     std::string dos_output;
     std::string problem;  // what went wrong, for the test's message
 };

@@ -6,13 +6,17 @@
 //   settle MS           until the screen has not changed for MS
 //   key NAME...         keys pressed together and let go (names of keys.mjs)
 //   type TEXT           characters typed one after another (\r is Enter)
+//   when MS TEXT        until the lowest row with text shows TEXT on a
+//                       screen other than the one keys were last typed on:
+//                       a prompt to answer, as programs that drop keys
+//                       typed ahead want
 //   ctrl_f4             the next diskette image
 //   screen LABEL        "screen LABEL", 25 rows of 80 cells "CCfb" in hex
 //                       (character, foreground, background; "----" unread)
 //   sound MS LABEL      the sound of the next MS: "sound LABEL samples=...
 //                       rate=... active_ms=... freq_hz=... peak=..."
-//   file PATH           "file PATH HEX" of a file of the emulator's tree
-//   tree PATH           "tree PATH", then "entry NAME" for each file under it
+//   files DIR           "file NAME HEX" for each file under DIR of the
+//                       emulator's tree (a drive's folder), NAME from DIR
 //   stdout              "stdout HEX" of DOS's output so far
 //
 //   node run-bundle.mjs --bundle B.jsdos --glyphs glyphs.json --script S [--extract DIR]
@@ -34,7 +38,8 @@ const { values: opts } = parseArgs({
         extract: { type: "string" }, "as-drawn": { type: "string" },
     },
 });
-const say = (line) => process.stdout.write(line + "\n");
+// Written at once: a pipe's pending output is lost at process.exit().
+const say = (line) => fs.writeSync(1, line + "\n");
 const hex2 = (n) => n.toString(16).padStart(2, "0");
 const cell_text = (c) => (c.ch < 0 ? "----" : hex2(c.ch) + c.fg.toString(16) + c.bg.toString(16));
 const decoder = make_decoder(JSON.parse(fs.readFileSync(opts.glyphs, "utf8")));
@@ -121,7 +126,29 @@ async function list_tree(dir) {
     return lines;
 }
 
+// [name, hex of bytes] for each file under dir.
+async function read_files(dir) {
+    const out = [];
+    for (const name of await list_tree(dir)) out.push([name, Buffer.from(await run.ci.fsReadFile(`${dir}/${name}`)).toString("hex")]);
+    return out;
+}
+
+// Until the screen has not changed for quiet_ms (10 s at most).
+async function settle(quiet_ms) {
+    let last = "";
+    let since = Date.now();
+    await wait_for(() => {
+        const now = run.frame ? screen_text(screen()) : "";
+        if (now !== last) {
+            last = now;
+            since = Date.now();
+        }
+        return Date.now() - since >= quiet_ms;
+    }, 10000);
+}
+
 let failed = false;
+let typed_on = "";  // the screen when keys were last typed
 for (const line of steps) {
     const [command, ...rest] = line.split(" ");
     const arg = rest.join(" ");
@@ -137,21 +164,28 @@ for (const line of steps) {
         }
         say(`shown ${Date.now() - run.started}`);
     } else if (command === "settle") {
-        const quiet = Number(arg);
-        let last = "";
-        let since = Date.now();
-        await wait_for(() => {
-            const now = run.frame ? screen_text(screen()) : "";
-            if (now !== last) {
-                last = now;
-                since = Date.now();
-            }
-            return Date.now() - since >= quiet;
-        }, 10000);
+        await settle(Number(arg));
     } else if (command === "key") {
         press(rest.map((name) => k_keys[name] ?? keys_for_char(name)[0]));
+    } else if (command === "when") {
+        const [ms, ...words] = rest;
+        const text = words.join(" ");
+        const asked = () => {
+            if (!run.frame) return false;
+            const now = screen();
+            const rows = now.map(row_text).filter((r) => r.trim() !== "");
+            return screen_text(now) !== typed_on && rows.length > 0 && rows[rows.length - 1].includes(text);
+        };
+        if (!(await wait_for(asked, Number(ms)))) {
+            say(`error no prompt "${text}" came; the screen shows:`);
+            if (run.frame) for (const r of screen()) say(`error |${row_text(r)}|`);
+            failed = true;
+            break;
+        }
+        await settle(100);
     } else if (command === "type") {
         const text = arg.replace(/\\r/g, "\r");
+        typed_on = run.frame ? screen_text(screen()) : "";
         for (const ch of text) {
             const codes = keys_for_char(ch);
             if (!codes) throw new Error(`no key types ${JSON.stringify(ch)}`);
@@ -172,12 +206,8 @@ for (const line of steps) {
         const from = run.samples.length;
         await sleep(Number(ms));
         say(`sound ${label} ${sound_report(run.samples.slice(from), run.ci.soundFrequency())}`);
-    } else if (command === "file") {
-        const bytes = await run.ci.fsReadFile(arg).catch(() => null);
-        say(`file ${arg} ${bytes ? Buffer.from(bytes).toString("hex") : "missing"}`);
-    } else if (command === "tree") {
-        say(`tree ${arg}`);
-        for (const name of await list_tree(arg)) say(`entry ${name}`);
+    } else if (command === "files") {
+        for (const [name, hex] of await read_files(arg)) say(`file ${name} ${hex}`);
     } else if (command === "stdout") {
         say(`stdout ${Buffer.from(run.stdout, "latin1").toString("hex")}`);
     } else {
@@ -187,5 +217,5 @@ for (const line of steps) {
     }
 }
 say("end");
-await run.ci.exit();
+// The engine's own exit can trap in its WebAssembly; nothing is left to keep.
 process.exit(failed ? 1 : 0);
