@@ -11,7 +11,7 @@ MAKEFLAGS += --no-print-directory
 WERROR ?= OFF
 WERROR_FLAG = -DQUAVOX_WERROR=$(WERROR)
 
-.PHONY: deps build dos demo try-install dos-demo picture check test asan tsan fuzz install deb package-check clean
+.PHONY: deps build dos web web-demo demo try-install dos-demo picture check test asan tsan fuzz install deb package-check clean
 
 # Only what the goals asked for: `make demo` installs the host build's
 # packages, not the DOS, sanitizer and package tools that `make check` needs.
@@ -27,6 +27,16 @@ DOS_BUILD ?= build-dos
 dos: deps
 	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake $(WERROR_FLAG) >/dev/null
 	@cmake --build $(DOS_BUILD) -j$(JOBS)
+
+# The static site in build-web/: the DOS build in DOSBox for WebAssembly,
+# with LISTEN on the demo sounds, the slider and the installer; and the web
+# tests' glyph table in build-web-tests/. Prints the size of a first load.
+web: build
+	@node web/tools/make-site.mjs --dos-bin $(BUILD)/dos/bin --dos-test-bin $(BUILD)/dos/test-programs --samples $(BUILD)/samples
+
+# The site on 127.0.0.1, on a free port, until Ctrl-C.
+web-demo: web
+	@node web/tools/serve.mjs build-web
 
 # listen on the bundled demo sounds: only the programs and samples are built
 demo: deps
@@ -57,16 +67,17 @@ dos-demo: deps
 check: WERROR = ON
 check: build asan tsan fuzz package-check test
 
-# The comparisons with the DOS build skip themselves in a plain ctest run
-# without it; here `dos` has built it, so a missing piece is a failure.
-test: build dos
-	QUAVOX_REQUIRE_DOS_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
+# The comparisons with the DOS build and the web site skip themselves in a
+# plain ctest run without them; here they are built, so a missing piece is a
+# failure (but for Chromium, whose browser tests say they were skipped).
+test: build dos web
+	QUAVOX_REQUIRE_DOS_TESTS=1 QUAVOX_REQUIRE_WEB_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
 
 asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD)-asan -j$(JOBS)
 	QUAVOX_TEST_TIMEOUT_SCALE=3 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^dos$$'
+	  ctest --test-dir $(BUILD)-asan --output-on-failure -j$(JOBS) --timeout 600 -LE '^(dos|web)$$'
 
 # The threaded parts: the sound unit, and the real programs with their
 # output threads, the level keeper and the wake-ups of a key wait (the
@@ -112,4 +123,4 @@ package-check: deb build
 	QUAVOX_DEB=$$(ls $(BUILD)-deb/package/*.deb) $(BUILD)/tests/package_tests
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb $(DOS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb $(DOS_BUILD) build-web build-web-tests

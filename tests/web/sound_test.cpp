@@ -21,7 +21,7 @@ bool driver_plays() {
 
 using WebSound = webtest::NeedsWebBuild;
 
-// BEEP.QV1, the third demo sound: 1 kHz for 0.22 s (5 ms in, 20 ms out).
+// BEEP.QV1, the third demo sound: 1 kHz for 0.22 s and a release of 20 ms.
 TEST_F(WebSound, ListenPlaysTheBeepAtItsPitchAndLength) {
     if (!driver_plays()) GTEST_SKIP() << "this QUAVOX.COM has no Sound Blaster output (it never reads BLASTER): nothing to hear";
     webtest::WebResult web = webtest::run_bundle(
@@ -36,7 +36,7 @@ TEST_F(WebSound, ListenPlaysTheBeepAtItsPitchAndLength) {
     EXPECT_EQ(quiet.active_ms, 0) << "sound before any was played";
     EXPECT_GT(beep.samples, beep.rate_hz) << "the samples stopped";
     EXPECT_NEAR(beep.freq_hz, 1000, 15);
-    EXPECT_NEAR(beep.active_ms, 220, 30);
+    EXPECT_NEAR(beep.active_ms, 240, 25);
     EXPECT_GT(beep.peak, 0.2);
 }
 

@@ -111,7 +111,7 @@ function diskette_entries(inputs) {
     return { entries, mount: "mount a DISKETTE -t floppy", images: false };
 }
 
-// inputs: {dos_bin, sounds_dir, distribution_dir, images_dir}. Returns
+// inputs: {dos_bin, dos_test_bin, sounds_dir, distribution_dir, images_dir}. Returns
 // {name: {zip, images}} for the site, and the calibration bundle.
 export function make_bundles(inputs) {
     const bin = (name) => file(`QUAVOX/${name}`, path.join(inputs.dos_bin, name));
@@ -136,6 +136,6 @@ export function make_bundles(inputs) {
         zip: make_zip([...conf_entries(install_autoexec), ...diskettes.entries, { name: "EMPTY_C/" }, ...installer]),
         images: diskettes.images,
     };
-    out.glyphs = { zip: make_zip([...conf_entries(["mount c .", "c:", "GLYPHS"]), file("GLYPHS.EXE", path.join(inputs.dos_bin, "GLYPHS.EXE"))]) };
+    out.glyphs = { zip: make_zip([...conf_entries(["mount c .", "c:", "GLYPHS"]), file("GLYPHS.EXE", path.join(inputs.dos_test_bin, "GLYPHS.EXE"))]) };
     return out;
 }

@@ -20,10 +20,11 @@ const root = path.join(here, "..", "..");
 const site = process.env.QUAVOX_WEB_DIR ?? path.join(root, "build-web");
 const material = process.env.QUAVOX_WEB_TESTS_DIR ?? path.join(root, "build-web-tests");
 const chromium = process.env.QUAVOX_CHROMIUM ?? "/usr/bin/chromium";
-const dos_bin = process.env.QUAVOX_DOS_BIN_DIR ?? path.join(root, "build-dos", "bin");
+const dos_bin = process.env.QUAVOX_DOS_BIN_DIR ?? path.join(root, "build", "dos", "bin");
 
 function missing() {
     if (!fs.existsSync(chromium)) return `no Chromium at ${chromium} (scripts/install-deps.sh web installs Debian's chromium)`;
+    if (!fs.existsSync(path.join(here, "..", "node_modules", "puppeteer-core"))) return "the npm packages are not installed (scripts/install-deps.sh web)";
     if (!fs.existsSync(path.join(site, "bundles", "listen.jsdos"))) return `the web site is not built (make web): ${site}`;
     if (!fs.existsSync(path.join(material, "glyphs.json"))) return `the glyph table is not made (make web): ${material}`;
     return "";

@@ -4,7 +4,7 @@
 // the web tests' material in build-web-tests/ (the calibration bundle and
 // the glyph table learnt from it). Prints what a first load fetches.
 //
-//   node web/tools/make-site.mjs --root . --dos-bin build-dos/bin --samples build/samples
+//   node web/tools/make-site.mjs --dos-bin build/dos/bin --dos-test-bin build/dos/test-programs --samples build/samples
 import fs from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
@@ -18,13 +18,15 @@ const { values: opts } = parseArgs({
     options: {
         root: { type: "string", default: path.join(web, "..") },
         "dos-bin": { type: "string" },
+        "dos-test-bin": { type: "string" },
         samples: { type: "string" },
         out: { type: "string" },
         "tests-out": { type: "string" },
     },
 });
 const root = path.resolve(opts.root);
-const dos_bin = path.resolve(opts["dos-bin"] ?? path.join(root, "build-dos", "bin"));
+const dos_bin = path.resolve(opts["dos-bin"] ?? path.join(root, "build", "dos", "bin"));
+const dos_test_bin = path.resolve(opts["dos-test-bin"] ?? path.join(root, "build", "dos", "test-programs"));
 const samples = path.resolve(opts.samples ?? path.join(root, "build", "samples"));
 const out = path.resolve(opts.out ?? path.join(root, "build-web"));
 const tests_out = path.resolve(opts["tests-out"] ?? path.join(root, "build-web-tests"));
@@ -33,8 +35,8 @@ function fail(message) {
     console.error(`make-site: ${message}`);
     process.exit(1);
 }
-for (const [what, where] of [["the DOS build (make dos)", path.join(dos_bin, "LISTEN.EXE")],
-                             ["the calibration program (make dos)", path.join(dos_bin, "GLYPHS.EXE")],
+for (const [what, where] of [["the DOS programs (make build, with the DOS build's tools)", path.join(dos_bin, "LISTEN.EXE")],
+                             ["the calibration program (make build)", path.join(dos_test_bin, "GLYPHS.EXE")],
                              ["the demo sounds (make build)", path.join(samples, "sounds")],
                              ["the demo distribution (make build)", path.join(samples, "distribution", "DISK1")],
                              ["the npm packages (npm ci in web/)", path.join(web, "node_modules", "js-dos", "dist", "js-dos.js")]]) {
@@ -67,6 +69,7 @@ copy(path.join(root, "LICENSE"), "LICENSE.txt");
 
 const bundles = make_bundles({
     dos_bin,
+    dos_test_bin,
     sounds_dir: path.join(samples, "sounds"),
     distribution_dir: path.join(samples, "distribution"),
     images_dir: path.join(samples, "images"),
