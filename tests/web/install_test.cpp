@@ -1,16 +1,17 @@
-// The installer in the web site's bundle, from its diskette onto the empty
-// C:, leaves on C: the files the host build's installer leaves for the same
-// answers from the same diskette.
+// The installer in the web site's bundle, from the demo diskette image in A:
+// onto the empty C:, leaves on C: the files the host build's installer
+// leaves for the same answers from the folder the image was made of. The
+// engine does not pass Ctrl-F4 on to DOSBox, so the second diskette's
+// prompt is answered with the first still in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+#include "support/host_file.h"
 #include "support/temp_folder.h"
 #include "web_run.h"
 
@@ -23,10 +24,7 @@ Files read_tree(const fs::path& folder) {
     Files files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_directory()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[fs::relative(entry.path(), folder).generic_string()] = bytes.str();
+        files[fs::relative(entry.path(), folder).generic_string()] = support::host_file_text(entry.path());
     }
     return files;
 }
@@ -48,7 +46,7 @@ std::string differences(const Files& got, const Files& want) {
 }
 
 struct Answer {
-    const char* prompt;  // the end of the prompt's line
+    const char* prompt;  // on the prompt's last two lines
     const char* keys;
 };
 
@@ -65,7 +63,7 @@ std::vector<Answer> answers(const char* destination, const char* method, bool cr
                                {"Please enter number [1,2,3]:", method},
                                {"Please enter number [1,2]:", "1\r"}};
     if (create_file) out.push_back({"create one? [y/n]:", "y"});
-    out.insert(out.end(), {{"system? [y/n]:", "y"}, {"press <ENTER> when ready", "\r"}, {"press <ENTER> when ready", "\r"}});
+    out.insert(out.end(), {{"system? [y/n]:", "y"}, {"label DISK1", "\r"}, {"label DISK2", "\r"}});
     return out;
 }
 
@@ -81,15 +79,12 @@ class WebInstall : public webtest::NeedsWebBuild, public ::testing::WithParamInt
 
 TEST_P(WebInstall, LeavesTheHostsFiles) {
     const Case& c = GetParam();
-    support::TempFolder bundle;
-    webtest::WebRun run{.bundle = "install", .steps = {}, .extract_to = bundle.str()};
-    std::string keys;
+    webtest::WebRun run{.bundle = "install", .steps = {}, .extract_to = ""};
     for (const Answer& a : c.answers) {
         run.steps.push_back(std::string("when 20000 ") + a.prompt);
         std::string typed;
         for (const char* k = a.keys; *k; ++k) typed += *k == '\r' ? std::string("\\r") : std::string(1, *k);
         run.steps.push_back("type " + typed);
-        keys += a.keys;
     }
     run.steps.push_back("wait_text 20000 Installation complete.");
     run.steps.push_back("settle 500");
@@ -97,17 +92,26 @@ TEST_P(WebInstall, LeavesTheHostsFiles) {
     webtest::WebResult web = webtest::run_bundle(run);
     ASSERT_TRUE(web.finished) << web.problem;
 
+    const std::string distribution = std::string(QUAVOX_SAMPLES_DIR) + "/distribution";
     support::TempFolder c_drive;
-    harness::Program host("install", {.env = {{"QUAVOX_DRIVE_A", bundle.at("DISKETTE").string()},
+    harness::Program host("install", {.env = {{"QUAVOX_DRIVE_A", distribution + "/DISK1"},
                                               {"QUAVOX_DRIVE_C", c_drive.str()},
                                               {"QUAVOX_DEFAULT_DRIVE", "A"},
                                               {"QUAVOX_DRIVER", "off"},
-                                              {"QUAVOX_LPT", "1"}},
-                                      .terminal = false,
-                                      .input = keys});
-    ASSERT_TRUE(host.wait_exit(30));
+                                              {"QUAVOX_LPT", "1"}}});
+    std::string seen;  // the screen at the last answer
+    for (const Answer& a : c.answers) {
+        ASSERT_TRUE(host.wait_until([&] {
+            std::string text = host.screen_text();
+            return text != seen && text.rfind(a.prompt) != std::string::npos &&
+                   text.rfind(a.prompt) + 200 > text.find_last_not_of(" \n");
+        })) << a.prompt << "\n" << host.screen_text();
+        seen = host.screen_text();
+        host.send(a.keys);
+    }
+    ASSERT_TRUE(host.wait_exit(30)) << host.screen_text();
     Files want = read_tree(c_drive.path());
-    ASSERT_FALSE(want.empty()) << "the host's installer left nothing:\n" << host.output();
+    ASSERT_FALSE(want.empty()) << "the host's installer left nothing:\n" << host.screen_text();
     EXPECT_EQ(differences(web.files, want), "");
 }
 

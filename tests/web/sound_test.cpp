@@ -3,10 +3,9 @@
 // resampling allows.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/host_file.h"
 #include "web_run.h"
 
 namespace {
@@ -14,9 +13,7 @@ namespace {
 // A driver that reads BLASTER plays through the card; one that does not
 // keeps time by the tick alone and is silent.
 bool driver_plays() {
-    std::ifstream in(std::string(QUAVOX_DOS_BIN_DIR) + "/QUAVOX.COM", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    return bytes.find("BLASTER") != std::string::npos;
+    return support::host_file_text(std::string(QUAVOX_DOS_BIN_DIR) + "/QUAVOX.COM").find("BLASTER") != std::string::npos;
 }
 
 using WebSound = webtest::NeedsWebBuild;

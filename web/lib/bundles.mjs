@@ -26,7 +26,7 @@ export const k_bundles = [
         name: "install",
         title: "Installing from the diskettes",
         line: "INSTALL from the demo diskettes in A: onto an empty C:, as a new owner of the card would.",
-        keys: "Type the answers and press Enter; when it asks for the next diskette, press Ctrl-F4 (or the button below), then Enter.",
+        keys: "Type the answers and press Enter. This emulator keeps Ctrl-F4 to itself, so the second diskette cannot go in: at its prompt press Enter, and the installer goes on without its files.",
     },
 ];
 
@@ -87,8 +87,9 @@ function conf_entries(autoexec) {
     ];
 }
 
-// The diskettes: images where the build made them (DOSBox changes images
-// by Ctrl-F4), else the folders, of which DOSBox mounts the first only.
+// The diskettes: images where the build made them, all in A:'s list as
+// DOSBox takes them (its Ctrl-F4, which this engine does not pass on, would
+// change them), else the folders, of which DOSBox mounts the first only.
 function diskette_entries(inputs) {
     const images = inputs.images_dir && fs.existsSync(inputs.images_dir)
         ? fs.readdirSync(inputs.images_dir).filter((n) => /^DISK\d+\.IMG$/i.test(n)).sort()

@@ -4,10 +4,6 @@
 // inside this function.
 (function () {
     "use strict";
-    // The emulator's key codes for Ctrl and F4.
-    var k_key_left_ctrl = 341;
-    var k_key_f4 = 293;
-
     var player = null;
 
     function element(id) {
@@ -38,26 +34,12 @@
         });
     }
 
-    // Ctrl-F4 is DOSBox's own key for the next diskette image; the button
-    // presses it for a person whose browser keeps Ctrl-F4 (closing a tab).
-    function next_diskette() {
-        var ci = window.quavox && window.quavox.ci;
-        if (!ci) return;
-        ci.sendKeyEvent(k_key_left_ctrl, true);
-        ci.sendKeyEvent(k_key_f4, true);
-        setTimeout(function () {
-            ci.sendKeyEvent(k_key_f4, false);
-            ci.sendKeyEvent(k_key_left_ctrl, false);
-        }, 100);
-    }
-
     function start(bundle) {
         if (player) return;
         element("choices").hidden = true;
         element("running").hidden = false;
         element("running-title").textContent = bundle.title + ": " + bundle.line;
         element("running-keys").textContent = "Keys: " + bundle.keys;
-        element("next-diskette").hidden = bundle.name !== "install" || !bundle.images;
         window.quavox = { bundle: bundle.name, ci: null, started_ms: performance.now() };
         player = Dos(element("dos"), {
             url: "bundles/" + bundle.name + ".jsdos",
@@ -74,7 +56,6 @@
         });
     }
 
-    element("next-diskette").addEventListener("click", next_diskette);
     fetch("bundles/bundles.json")
         .then(function (response) {
             return response.json();

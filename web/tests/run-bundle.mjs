@@ -6,11 +6,10 @@
 //   settle MS           until the screen has not changed for MS
 //   key NAME...         keys pressed together and let go (names of keys.mjs)
 //   type TEXT           characters typed one after another (\r is Enter)
-//   when MS TEXT        until the lowest row with text shows TEXT on a
+//   when MS TEXT        until the two lowest rows with text show TEXT on a
 //                       screen other than the one keys were last typed on:
 //                       a prompt to answer, as programs that drop keys
 //                       typed ahead want
-//   ctrl_f4             the next diskette image
 //   screen LABEL        "screen LABEL", 25 rows of 80 cells "CCfb" in hex
 //                       (character, foreground, background; "----" unread)
 //   sound MS LABEL      the sound of the next MS: "sound LABEL samples=...
@@ -174,7 +173,7 @@ for (const line of steps) {
             if (!run.frame) return false;
             const now = screen();
             const rows = now.map(row_text).filter((r) => r.trim() !== "");
-            return screen_text(now) !== typed_on && rows.length > 0 && rows[rows.length - 1].includes(text);
+            return screen_text(now) !== typed_on && rows.slice(-2).join("\n").includes(text);
         };
         if (!(await wait_for(asked, Number(ms)))) {
             say(`error no prompt "${text}" came; the screen shows:`);
@@ -192,12 +191,6 @@ for (const line of steps) {
             press(codes);
             await sleep(40);
         }
-    } else if (command === "ctrl_f4") {
-        run.ci.sendKeyEvent(k_keys.ctrl, true);
-        run.ci.sendKeyEvent(k_keys.f4, true);
-        await sleep(100);
-        run.ci.sendKeyEvent(k_keys.f4, false);
-        run.ci.sendKeyEvent(k_keys.ctrl, false);
     } else if (command === "screen") {
         say(`screen ${arg}`);
         for (const r of screen()) say(r.map(cell_text).join(""));

@@ -75,8 +75,7 @@ const bundles = make_bundles({
     images_dir: path.join(samples, "images"),
 });
 for (const b of k_bundles) fs.writeFileSync(path.join(out, "bundles", `${b.name}.jsdos`), bundles[b.name].zip);
-const choices = k_bundles.map((b) => ({ ...b, images: bundles[b.name].images ?? false }));
-fs.writeFileSync(path.join(out, "bundles", "bundles.json"), JSON.stringify(choices, null, 2) + "\n");
+fs.writeFileSync(path.join(out, "bundles", "bundles.json"), JSON.stringify(k_bundles, null, 2) + "\n");
 fs.writeFileSync(path.join(tests_out, "glyphs.jsdos"), bundles.glyphs.zip);
 
 // The glyph table: the calibration screen as this engine draws it.
