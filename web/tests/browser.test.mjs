@@ -161,13 +161,14 @@ test("the page offers the three bundles and loads nothing from elsewhere", { ski
 test("LISTEN's first screen shows, a key changes it, sound follows a key", { skip: why || false }, async () => {
     const decoder = make_decoder(JSON.parse(fs.readFileSync(path.join(material, "glyphs.json"), "utf8")));
     const { page, outside, opened } = await open_page("?run=listen");
-    const first = await wait_for_screen(page, decoder, (s) => row_text(s[18]).includes("sound files,"), 20000);
+    // The chosen sound: its row in the box starts with '>'.
+    const highlighted = (s) => s.findIndex((row) => row_text(row).includes("\xBA>"));
+    // The first screen whole: the totals under the list and a sound chosen.
+    const first = await wait_for_screen(page, decoder, (s) => row_text(s[18]).includes("sound files,") && highlighted(s) > 0, 20000);
     const shown_ms = Date.now() - opened;
     assert.ok(first, "LISTEN's first screen never showed");
     console.log(`first screen of LISTEN shown ${shown_ms} ms after the page was opened`);
     assert.match(row_text(first[0]), /QUAVOX AUDIO FILE LISTEN UTILITY/);
-    // The chosen sound: its row in the box starts with '>'.
-    const highlighted = (s) => s.findIndex((row) => row_text(row).includes("\xBA>"));
     const row_before = highlighted(first);
     assert.ok(row_before > 0, "no sound is highlighted");
 
