@@ -4,7 +4,6 @@ namespace soundunit {
 
 namespace {
 
-constexpr float k_fraction_scale = 1.0f / 4294967296.0f;
 // Frames that advance() moves at a time, so that frames times a step (below
 // 2^49 for any 32-bit rate) stays inside 64 bits.
 constexpr uint32_t k_advance_piece_frames = 0x1000;
@@ -38,19 +37,29 @@ Pass next_position(Voice& v, uint64_t end) {
     return Pass::began;
 }
 
-int16_t saturate(float x) {
-    if (x < -32768.0f) x = -32768.0f;
-    if (x > 32767.0f) x = 32767.0f;
-    return int16_t(x < 0 ? x - 0.5f : x + 0.5f);
+int16_t saturate(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
+
+// A gain with the master level folded in: level / 127 of it, rounded.
+int32_t with_level(int32_t gain, int level) { return (gain * level + k_max_level / 2) / k_max_level; }
+
+// x times a gain of k_unity_gain's scale, rounded.
+inline int32_t gained(int32_t x, int32_t gain) { return (x * gain + k_unity_gain / 2) >> 15; }
+
+// Between two frames' values by the position's fraction, 15 bits of it:
+// the difference (17 bits) times it stays inside 32 bits.
+inline int32_t between(const int32_t* s, uint64_t position) {
+    return s[0] + (((s[1] - s[0]) * int32_t(uint32_t(position) >> 17)) >> 15);
 }
 
 }  // namespace
 
-uint64_t step_for_rate(uint32_t rate_hz) {
+uint64_t step_for_rate(uint32_t rate_hz, uint32_t output_hz) {
     if (rate_hz < 1) rate_hz = 1;
-    // rate x 2^32 / 44100 by long division in 16-bit digits: each partial
-    // dividend fits 32 bits, and the real PC has no 64-bit division.
-    constexpr auto d = uint32_t(k_output_rate_hz);
+    if (output_hz < 1) output_hz = 1;
+    // rate x 2^32 / output by long division in 16-bit digits: each partial
+    // dividend fits 32 bits (output rates stay below 2^16), and the real
+    // PC has no 64-bit division.
+    const uint32_t d = output_hz;
     const uint32_t digits[4] = {rate_hz >> 16, rate_hz & 0xFFFF, 0, 0};
     uint64_t quotient = 0;
     uint32_t rest = 0;
@@ -62,10 +71,11 @@ uint64_t step_for_rate(uint32_t rate_hz) {
     return quotient;
 }
 
-void pan_gains(int pan, float& left, float& right) {
+void pan_gains(int pan, int32_t& left, int32_t& right) {
     pan = clamp_int(pan, k_pan_left, k_pan_right);
-    left = pan <= k_pan_centre ? 1.0f : float(k_pan_right - pan) / float(k_pan_right - k_pan_centre);
-    right = pan >= k_pan_centre ? 1.0f : float(pan) / float(k_pan_centre);
+    constexpr int32_t k_right_span = k_pan_right - k_pan_centre;
+    left = pan <= k_pan_centre ? k_unity_gain : ((k_pan_right - pan) * k_unity_gain + k_right_span / 2) / k_right_span;
+    right = pan >= k_pan_centre ? k_unity_gain : pan * k_unity_gain / k_pan_centre;
 }
 
 Mixer::Mixer(const UnitMemory& memory, int voices)
@@ -86,7 +96,8 @@ int Mixer::start(int voice, machine::FarPtr header, int repeat, uint32_t rate_hz
     v.format = format;
     v.extent = extent;
     v.passes_left = normal_repeat(repeat);
-    v.step = step_for_rate(rate_hz);
+    v.rate_hz = rate_hz;
+    v.step = step_for_rate(rate_hz, output_hz_);
     if (!split) {
         v.channel = format.stereo ? Channel::both : Channel::mono;
         v.pan = voices_[voice].pan;
@@ -100,6 +111,11 @@ int Mixer::start(int voice, machine::FarPtr header, int repeat, uint32_t rate_hz
     v.pan = k_pan_right;
     voices_[1] = v;
     return 1;
+}
+
+void Mixer::set_output_rate(uint32_t output_hz) {
+    output_hz_ = output_hz < 1 ? 1 : output_hz;
+    for (Voice& v : voices_) v.step = step_for_rate(v.rate_hz, output_hz_);
 }
 
 void Mixer::start_placeholder() {
@@ -138,84 +154,104 @@ uint8_t Mixer::playing_mask() const {
 }
 
 void Mixer::render(int16_t* out, int frames, int level) {
-    float scale = float(clamp_int(level, 0, k_max_level)) / float(k_max_level);
+    level = clamp_int(level, 0, k_max_level);
     // A block at a time: the voices carry on from one block to the next
     // exactly as within one.
     while (frames > 0) {
         int n = frames < k_block_frames ? frames : k_block_frames;
-        render_block(out, n, scale);
+        render_block(out, n, level);
         out += n * 2;
         frames -= n;
     }
 }
 
-void Mixer::render_block(int16_t* out, int frames, float scale) {
-    for (int i = 0; i < frames * 2; ++i) mix_[i] = 0.0f;
+void Mixer::render_block(int16_t* out, int frames, int level) {
+    for (int i = 0; i < frames * 2; ++i) mix_[i] = 0;
     for (int i = 0; i < voice_count(); ++i) {
         Voice& v = voices_[i];
         if (!v.sounding) continue;
         // The sound found playing at load has no samples: it lasts until it
         // is stopped or given a count, and then its pass is over.
         if (v.placeholder) v.sounding = v.passes_left == k_repeat_forever;
-        else mix_voice(v, frames);
+        else mix_voice(v, frames, level);
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = saturate(mix_[i] * scale);
+    for (int i = 0; i < frames * 2; ++i) out[i] = saturate(mix_[i]);
 }
 
-float Mixer::frame_value(const Voice& v, uint32_t index) {
-    uint32_t frame_bytes = v.format.frame_bytes();
-    if (index < chunk_first_ || index >= chunk_first_ + chunk_frames_) {
-        uint32_t count = k_chunk_bytes / frame_bytes;
-        if (v.extent.frames - index < count) count = v.extent.frames - index;
-        memory_.read_block(v.extent.data + index * frame_bytes, chunk_, count * frame_bytes);
-        chunk_first_ = index;
-        chunk_frames_ = count;
+// The voice's frames from `first` into samples_, as many as the room and
+// the pass hold, through the memory view in one read; then the frame heard
+// after the last (the next one, the pass's first when another pass
+// follows, else the last again). Gives how many were loaded.
+uint32_t Mixer::load_chunk(const Voice& v, uint32_t first) {
+    const uint32_t frame_bytes = v.format.frame_bytes();
+    const uint32_t left = v.extent.frames - first;
+    const uint32_t count = left < k_chunk_frames ? left : k_chunk_frames;
+    const bool next_inside = count < left;
+    const uint32_t reading = next_inside ? count + 1 : count;
+    memory_.read_block(v.extent.data + first * frame_bytes, chunk_, reading * frame_bytes);
+    if (!next_inside && more_passes(v)) {
+        memory_.read_block(v.extent.data, chunk_ + reading * frame_bytes, frame_bytes);
     }
-    const uint8_t* frame = chunk_ + (index - chunk_first_) * frame_bytes;
-    bool wide = v.format.sixteen_bit;
+    const uint32_t converting = (next_inside || more_passes(v)) ? count + 1 : count;
+
+    const bool wide = v.format.sixteen_bit;
+    const uint32_t second = v.format.sample_bytes();
+    const uint8_t* bytes = chunk_;
     switch (v.channel) {
         case Channel::mono:
         case Channel::left:
-            return float(sample_at(frame, wide));
+            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes) samples_[k] = sample_at(bytes, wide);
+            break;
         case Channel::right:
-            return float(sample_at(frame + v.format.sample_bytes(), wide));
+            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes) samples_[k] = sample_at(bytes + second, wide);
+            break;
         case Channel::both:
-            return 0.5f * float(sample_at(frame, wide) + sample_at(frame + v.format.sample_bytes(), wide));
+            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes)
+                samples_[k] = (sample_at(bytes, wide) + sample_at(bytes + second, wide)) / 2;
+            break;
     }
-    return 0.0f;
+    if (converting == count) samples_[count] = samples_[count - 1];
+    return count;
 }
 
-void Mixer::mix_voice(Voice& v, int frames) {
-    const SoundExtent& extent = v.extent;
-    const uint64_t end = uint64_t(extent.frames) << 32;
-    float gain_left, gain_right;
+void Mixer::mix_voice(Voice& v, int frames, int level) {
+    const uint64_t end = uint64_t(v.extent.frames) << 32;
+    int32_t gain_left, gain_right;
     pan_gains(v.pan, gain_left, gain_right);
-    // Samples are read afresh for every block, as the real unit reads them
-    // in place while they play.
-    chunk_frames_ = 0;
+    gain_left = with_level(gain_left, level);
+    gain_right = with_level(gain_right, level);
+    const bool centred = gain_left == gain_right;
+    const uint64_t step = v.step;
 
-    // Linear interpolation between the frame at the position and the one
-    // after it; the pair is kept while the position stays between them. A
-    // pass that ends is noticed at once, so `playing` drops with the last
-    // frame that sounds.
-    int64_t held = -1;
-    float a = 0, b = 0;
+    // Samples are read afresh for every block, as the real unit reads them
+    // in place while they play; a chunk at a time, and the loop below
+    // reads them from there. Linear interpolation between the frame at the
+    // position and the one after it. A pass that ends is noticed at once,
+    // so `playing` drops with the last frame that sounds.
     if (next_position(v, end) == Pass::ended) return;
-    for (int i = 0; i < frames; ++i) {
-        auto index = uint32_t(v.position >> 32);
-        if (index != held) {
-            a = (held >= 0 && index == held + 1) ? b : frame_value(v, index);
-            if (index + 1 < extent.frames) b = frame_value(v, index + 1);
-            else b = more_passes(v) ? frame_value(v, 0) : a;
-            held = index;
+    int i = 0;
+    while (i < frames) {
+        const auto first = uint32_t(v.position >> 32);
+        const uint32_t stop = first + load_chunk(v, first);
+        uint64_t position = v.position;
+        int32_t* mix = mix_ + i * 2;
+        if (centred) {
+            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
+                int32_t c = gained(between(samples_ + (uint32_t(position >> 32) - first), position), gain_left);
+                mix[0] += c;
+                mix[1] += c;
+                position += step;
+            }
+        } else {
+            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
+                int32_t s = between(samples_ + (uint32_t(position >> 32) - first), position);
+                mix[0] += gained(s, gain_left);
+                mix[1] += gained(s, gain_right);
+                position += step;
+            }
         }
-        float s = a + (b - a) * float(uint32_t(v.position)) * k_fraction_scale;
-        mix_[i * 2] += s * gain_left;
-        mix_[i * 2 + 1] += s * gain_right;
-        v.position += v.step;
-        Pass pass = next_position(v, end);
-        if (pass == Pass::ended) return;
-        if (pass == Pass::began) held = -1;
+        v.position = position;
+        if (next_position(v, end) == Pass::ended) return;
     }
 }
 

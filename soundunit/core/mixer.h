@@ -8,7 +8,9 @@
 
 // The voices and the mixer: a plain function from the voices' state and the
 // master level to a block of output. Not thread-safe; the unit guards it.
-// Nothing here allocates: the voices and the mixing room are fixed.
+// Nothing here allocates: the voices and the mixing room are fixed. Whole
+// numbers only: on the real PC it runs inside the sound card's interrupt,
+// where the coprocessor's state is the interrupted program's.
 namespace soundunit {
 
 // Which samples of a sound's frames a voice plays.
@@ -27,18 +29,24 @@ struct Voice {
     Channel channel = Channel::mono;
     int pan = k_pan_centre;  // 0 left .. 64 both sides .. 127 right
     int passes_left = 0;     // counting the present pass; k_repeat_forever: without end
+    uint32_t rate_hz = 0;    // the sound's rate, as the timer was set when it started
     uint64_t step = 0;       // source frames per output frame, 32.32 fixed point
     uint64_t position = 0;   // in source frames, 32.32 fixed point
 };
 
 // Source frames per output frame for a sample rate, 32.32 fixed point.
-uint64_t step_for_rate(uint32_t rate_hz);
+uint64_t step_for_rate(uint32_t rate_hz, uint32_t output_hz = k_output_rate_hz);
 
 class Mixer {
 public:
     Mixer(const UnitMemory& memory, int voices);
 
     int voice_count() const { return voice_count_; }
+    uint32_t output_rate_hz() const { return output_hz_; }
+    // The rate the output is played at from now on (the host's device is
+    // at k_output_rate_hz; a sound card plays what it can of the timer's
+    // rate): the voices sounding keep their own rates, stepped anew.
+    void set_output_rate(uint32_t output_hz);
     const Voice& voice(int v) const { return voices_[v]; }
 
     // Plays the sound whose header lies at `header` from its start. The
@@ -68,25 +76,32 @@ public:
 
 private:
     static constexpr int k_block_frames = 128;  // mixed at a time
-    static constexpr uint32_t k_chunk_bytes = 256;  // samples read at a time
+    // Source frames read from memory at a time: the largest frame (16-bit
+    // stereo) fills the byte room.
+    static constexpr uint32_t k_chunk_frames = 256;
+    static constexpr uint32_t k_chunk_bytes = k_chunk_frames * 4;
 
     bool has(int voice) const { return voice >= 0 && voice < voice_count(); }
-    void render_block(int16_t* out, int frames, float scale);
-    void mix_voice(Voice& voice, int frames);
-    float frame_value(const Voice& voice, uint32_t index);
+    void render_block(int16_t* out, int frames, int level);
+    void mix_voice(Voice& voice, int frames, int level);
+    uint32_t load_chunk(const Voice& voice, uint32_t first);
     void advance_voice(Voice& voice, uint32_t frames);
 
     const UnitMemory& memory_;
     Voice voices_[k_max_voices];
     int voice_count_;
-    float mix_[k_block_frames * 2];  // interleaved
-    // The frames of the voice being mixed last read from memory.
-    uint8_t chunk_[k_chunk_bytes];
-    uint32_t chunk_first_ = 0;
-    uint32_t chunk_frames_ = 0;
+    uint32_t output_hz_ = k_output_rate_hz;
+    int32_t mix_[k_block_frames * 2];  // interleaved
+    // The voice's frames being mixed: the bytes as read from memory, then
+    // the channel it plays as 16-bit values, with the frame that follows
+    // the last one at the end (for the interpolation).
+    uint8_t chunk_[k_chunk_bytes + 4];
+    int32_t samples_[k_chunk_frames + 1];
 };
 
-// The per-channel gains of a pan position: full on both sides at the centre.
-void pan_gains(int pan, float& left, float& right);
+// The gains of a full scale (k_unity_gain) in each channel for a pan
+// position: full on both sides at the centre.
+constexpr int32_t k_unity_gain = 1 << 15;
+void pan_gains(int pan, int32_t& left, int32_t& right);
 
 }  // namespace soundunit

@@ -102,9 +102,52 @@ TEST(AdvanceAgainstRender, TheSoundFoundPlayingAtLoadLastsUntilGivenACount) {
 
 TEST(StepForRate, IsTheRateOverTheOutputRateIn32Point32) {
     const uint32_t rates[] = {1, 8000, 11025, 22050, 44100, 65535, 100000, 0xFFFFFFFF};
-    for (uint32_t rate : rates)
-        EXPECT_EQ(soundunit::step_for_rate(rate), (uint64_t(rate) << 32) / 44100) << rate;
+    const uint32_t outputs[] = {44100, 22222, 8000, 5000, 65535};
+    for (uint32_t out : outputs)
+        for (uint32_t rate : rates)
+            EXPECT_EQ(soundunit::step_for_rate(rate, out), (uint64_t(rate) << 32) / out) << rate << " at " << out;
     EXPECT_EQ(soundunit::step_for_rate(0), soundunit::step_for_rate(1));
+    EXPECT_EQ(soundunit::step_for_rate(8000), soundunit::step_for_rate(8000, 44100));
+}
+
+// A sound card plays the mixer's output at a rate of its own, which may
+// change while a sound plays: the sound lasts its time at each rate, and
+// sounds the same.
+TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
+    struct Case {
+        uint32_t first_hz;
+        uint32_t then_hz;  // from the 1000th output frame on
+    } cases[] = {{44100, 44100}, {22222, 22222}, {8000, 8000}, {22050, 11025}, {5000, 44100}};
+    for (const Case& c : cases) {
+        auto memory = std::make_unique<pc::Memory>();
+        soundunit::PcUnitMemory view(*memory);
+        const machine::FarPtr header{0x3000, 0};
+        uint8_t bytes[k_sound_header_bytes];
+        SoundHeader h;
+        h.kind = k_sound_kind;
+        h.rate = 11025;
+        h.frames = 11025;  // one second
+        h.length = h.frames;
+        h.data = machine::far_add(header, k_sound_header_bytes);
+        sound_header_to_bytes(h, bytes);
+        memory->write_block(machine::linear(header), bytes, sizeof bytes);
+        for (uint32_t i = 0; i < 11025; ++i) memory->write8(machine::linear(h.data) + i, 200);
+
+        soundunit::Mixer mixer(view, 4);
+        mixer.set_output_rate(c.first_hz);
+        ASSERT_EQ(mixer.start(0, header, 1, 11025), 1);
+        std::vector<int16_t> out(2);
+        int frames = 0;
+        for (; frames < 200000 && mixer.playing_mask() != 0; ++frames) {
+            if (frames == 1000) mixer.set_output_rate(c.then_hz);
+            mixer.render(out.data(), 1, 127);
+            if (mixer.playing_mask() != 0) {
+                ASSERT_EQ(out[0], 72 * 256) << frames;
+            }
+        }
+        double seconds = 1000.0 / c.first_hz + double(frames - 1000) / c.then_hz;
+        EXPECT_NEAR(seconds, 1.0, 2.0 / c.then_hz) << c.first_hz << " then " << c.then_hz;
+    }
 }
 
 TEST(LoadWords, TheDriversOwnLineSkipsWhatItDoesNotKnowTheProfileRefusesIt) {
