@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "dos/quavox/blaster.h"
 #include "dos/quavox/load.h"
 #include "realpc/real_machine.h"
 
@@ -27,7 +28,8 @@ constexpr uint16_t k_status_done = 0x0100;
 constexpr uint16_t k_status_failed = 0x810C;  // error, done: general failure
 constexpr int k_line_room = 128;
 // A device driver cannot be unloaded, and has no file to trace into at init.
-constexpr char k_other_words[] = "none";
+constexpr char k_other_words[] = "BLASTER=...";
+constexpr int k_said_room = 120;
 
 void say(const char* text) {
     for (; *text; ++text) {
@@ -68,17 +70,26 @@ bool load(machine::Machine& m, machine::FarPtr line) {
     char room[k_line_room];
     soundunit::LoadOptions options;
     char why[200];
-    if (!quavox::read_load_words(line_words(m, line, room), k_other_words, options, why, sizeof why)) {
+    // The device driver has no environment: the card is named on its line.
+    char rest[k_line_room];
+    std::string_view blaster;
+    bool blaster_given = false;
+    std::string_view words =
+        quavox::without_blaster_word(line_words(m, line, room), rest, sizeof rest, blaster, blaster_given);
+    if (!quavox::read_load_words(words, k_other_words, options, why, sizeof why)) {
         say("QUAVOX: ");
         say(why);
         say("\n");
         return false;
     }
-    quavox::install_driver(m, options);
+    char said[k_said_room];
+    quavox::install_driver(m, options, blaster, said, sizeof said);
     char text[64];
     snprintf(text, sizeof text, "Quavox Stereo driver loaded: %u bytes resident\n",
              unsigned(realpc::near_offset(__resident_end)));
     say(text);
+    say(said);
+    say("\n");
     return true;
 }
 

@@ -55,8 +55,12 @@ call_return:
 
 // Interrupt 1Ch, the BIOS's call at every timer tick (18.2 a second):
 // time passes for the voices, then the handler that was there before runs.
+// Interrupts off while it runs, as a BIOS may call it with them on, and
+// the sound card's handler must not run inside it.
     .globl quavox_tick
 quavox_tick:
+    pushf
+    cli
     pushal
     push %ds
     push %es
@@ -78,6 +82,7 @@ quavox_tick:
     pop %es
     pop %ds
     popal
+    popf
     ljmp *%cs:quavox_previous_tick
 
     .p2align 2

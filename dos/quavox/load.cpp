@@ -1,5 +1,9 @@
 #include "dos/quavox/load.h"
 
+#include <stdio.h>
+
+#include "dos/quavox/blaster.h"
+#include "dos/quavox/card_setup.h"
 #include "dos/quavox/resident.h"
 #include "realpc/real_machine.h"
 #include "soundunit/core/layout.h"
@@ -29,7 +33,27 @@ bool read_load_words(std::string_view words, const char* other, soundunit::LoadO
     return false;
 }
 
-void install_driver(machine::Machine& m, const soundunit::LoadOptions& options) {
+namespace {
+
+void set_up_card(machine::Machine& m, soundunit::UnitCore& unit, std::string_view text, char* said, size_t room) {
+    BlasterSettings where;
+    std::string_view bad;
+    if (text.empty()) {
+        snprintf(said, room, "No BLASTER setting: no sound, time kept by the timer");
+    } else if (text == "NONE" || text == "none") {
+        snprintf(said, room, "BLASTER=NONE: no sound, time kept by the timer");
+    } else if (!parse_blaster(text, where, bad)) {
+        if (bad.empty()) snprintf(said, room, "BLASTER lacks the port, IRQ or DMA (A220 I7 D1): no sound");
+        else snprintf(said, room, "BLASTER: '%.*s' is not understood: no sound", int(bad.size()), bad.data());
+    } else {
+        card_setup(m, resident_card(), where, unit, said, room);
+    }
+}
+
+}  // namespace
+
+void install_driver(machine::Machine& m, const soundunit::LoadOptions& options, std::string_view blaster, char* said,
+                    size_t room) {
     soundunit::UnitCore& unit = make_unit(options.voices);
     machine::FarPtr entry = ours(quavox_entry);
     soundunit::unit_load(unit, entry, options, soundunit::start_level(options, -1));
@@ -41,6 +65,7 @@ void install_driver(machine::Machine& m, const soundunit::LoadOptions& options) 
     machine::set_vector(m, soundunit::k_unit_interrupt, entry);
     machine::set_vector(m, k_tick_interrupt, ours(reinterpret_cast<const void*>(&quavox_tick)));
     machine::enable_interrupts(m);
+    set_up_card(m, unit, blaster, said, room);
 }
 
 }  // namespace quavox

@@ -26,8 +26,12 @@ bool read_load_words(std::string_view words, const char* other, soundunit::LoadO
                      size_t room);
 
 // The unit laid out at its entry point E and the driver behind vectors
-// 65h and 1Ch; the vectors found there are kept for unloading.
-void install_driver(machine::Machine& m, const soundunit::LoadOptions& options);
+// 65h and 1Ch; the vectors found there are kept for unloading. Then the
+// sound card that `blaster` names (BLASTER's text; empty: none, "NONE"
+// likewise) started, and in `said` the line that tells the user which it
+// plays on or why it plays none (without a line end).
+void install_driver(machine::Machine& m, const soundunit::LoadOptions& options, std::string_view blaster, char* said,
+                    size_t room);
 
 machine::FarPtr ours(const void* p);
 uint32_t as_word32(machine::FarPtr p);

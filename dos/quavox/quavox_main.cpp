@@ -2,6 +2,8 @@
 // this file is transient: DOS function 31h keeps only the resident part.
 #include <string_view>
 
+#include "dos/quavox/blaster.h"
+#include "dos/quavox/card_setup.h"
 #include "dos/quavox/load.h"
 #include "dos/quavox/resident.h"
 #include "dos/quavox/trace.h"
@@ -24,7 +26,10 @@ constexpr char k_unload_word[] = "/U";
 constexpr char k_trace_word[] = "TRACE=";
 constexpr size_t k_trace_word_bytes = sizeof k_trace_word - 1;
 // What the command takes besides the load options, for the bad word's message.
-constexpr char k_other_words[] = "TRACE=FILE or /U";
+constexpr char k_other_words[] = "TRACE=FILE, BLASTER=... or /U";
+constexpr char k_blaster_name[] = "BLASTER=";
+constexpr int k_blaster_room = 80;
+constexpr int k_said_room = 120;
 
 // DOS function 49h: a memory block back to DOS.
 void dos_free_block(uint16_t segment) {
@@ -124,6 +129,15 @@ int unload(machine::Machine& m) {
         machine::console_write(m, "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n");
         return 1;
     }
+    quavox::Card card;
+    machine::far_read_block(m, in_resident(entry.seg, &quavox::resident_card()), &card, sizeof card);
+    machine::FarPtr own_card = in_resident(entry.seg, reinterpret_cast<const void*>(&quavox_card_stub));
+    if (card.kind != quavox::CardKind::none &&
+        !machine::same_address(machine::get_vector(m, quavox::card_vector(card)), own_card)) {
+        machine::console_write(m, "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n");
+        return 1;
+    }
+    quavox::card_remove(m, card);
     machine::FarPtr previous_tick = read_far(m, machine::FarPtr{entry.seg, realpc::near_offset(&quavox_previous_tick)});
     machine::FarPtr previous_call = read_far(m, machine::FarPtr{entry.seg, realpc::near_offset(&quavox_previous_call)});
     machine::FarPtr previous_dos = read_far(m, in_resident(entry.seg, &quavox_previous_dos));
@@ -209,8 +223,33 @@ bool is_unload(int argc, char** argv) {
     return w[0] == k_unload_word[0] && (w[1] == 'U' || w[1] == 'u') && w[2] == 0;
 }
 
-[[noreturn]] void stay_resident(machine::Machine& m, const soundunit::LoadOptions& options, int trace_handle) {
-    quavox::install_driver(m, options);
+// The value of BLASTER in the program's environment, into `out`; empty
+// when it has none.
+std::string_view environment_blaster(machine::Machine& m, char* out, size_t room) {
+    uint16_t environment = machine::far_read16(m, machine::FarPtr{dosrt_psp_segment, k_environment_word});
+    if (environment == 0) return {};
+    constexpr uint16_t k_environment_limit = 0x8000;
+    auto at = [&](uint16_t i) { return machine::far_read8(m, machine::FarPtr{environment, i}); };
+    for (uint16_t start = 0; start < k_environment_limit && at(start) != 0;) {
+        uint16_t i = 0;
+        bool match = true;
+        for (; k_blaster_name[i] && match; ++i) match = at(uint16_t(start + i)) == uint8_t(k_blaster_name[i]);
+        uint16_t p = match ? uint16_t(start + i) : start;
+        size_t n = 0;
+        for (; p < k_environment_limit && at(p) != 0; ++p)
+            if (match && n + 1 < room) out[n++] = char(at(p));
+        if (match) return std::string_view(out, n);
+        start = uint16_t(p + 1);
+    }
+    return {};
+}
+
+[[noreturn]] void stay_resident(machine::Machine& m, const soundunit::LoadOptions& options, int trace_handle,
+                                std::string_view blaster, bool blaster_given) {
+    char from_environment[k_blaster_room];
+    if (!blaster_given) blaster = environment_blaster(m, from_environment, sizeof from_environment);
+    char said[k_said_room];
+    quavox::install_driver(m, options, blaster, said, sizeof said);
     if (trace_handle >= 0) start_trace(m, trace_handle);
 
     // The environment is not needed resident: back to DOS, and the program
@@ -222,6 +261,7 @@ bool is_unload(int argc, char** argv) {
 
     auto paragraphs = uint16_t(reinterpret_cast<uintptr_t>(trace_handle >= 0 ? __trace_paragraphs : __resident_paragraphs));
     machine::console_print(m, "Quavox Stereo driver loaded: %u bytes resident\n", unsigned(paragraphs) * 16u);
+    machine::console_print(m, "%s\n", said);
     // The standard handles stay open in a resident program's table: closed,
     // so that a file its output went to is not held open (nor its place in
     // it kept) while the driver stays.
@@ -239,7 +279,11 @@ extern "C" int dosrt_program_main(int argc, char** argv) {
         return 1;
     }
     char tail[k_tail_room];
-    std::string_view words = join_words(argc, argv, tail);
+    char rest[k_tail_room];
+    std::string_view blaster;
+    bool blaster_given = false;
+    std::string_view words = quavox::without_blaster_word(join_words(argc, argv, tail), rest, sizeof rest, blaster,
+                                                          blaster_given);
     soundunit::LoadOptions options;
     soundunit::WordFault fault;
     bool bad_trace = false;
@@ -255,5 +299,5 @@ extern "C" int dosrt_program_main(int argc, char** argv) {
         machine::console_print(m, "QUAVOX: cannot open the trace file %s\n", trace);
         return 1;
     }
-    stay_resident(m, options, trace_handle);
+    stay_resident(m, options, trace_handle, blaster, blaster_given);
 }

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "dos/quavox/card.h"
 #include "dos/quavox/trace.h"
 #include "dosrt/realmode/target.h"
 
@@ -20,20 +21,31 @@ public:
     void write8(uint32_t linear, uint8_t value) override {
         dosrt::far_write8(uint16_t(linear >> 4), uint16_t(linear & 0xF), value);
     }
+    // One string move from the far segment: the mixer's samples come
+    // this way, a chunk at a time. DS is put back before anything else
+    // reads through it; the offset is below 16 and the room below 64 KB,
+    // so the 16-bit SI, DI and CX hold them.
     void read_block(uint32_t linear, uint8_t* out, uint32_t bytes) const override {
-        for (uint32_t i = 0; i < bytes; ++i) out[i] = read8(linear + i);
+        uint32_t from = linear & 0xF;
+        auto segment = uint16_t(linear >> 4);
+        asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                     : "+S"(from), "+D"(out), "+c"(bytes)
+                     : "r"(segment)
+                     : "memory");
     }
 };
 
 FarMemory g_memory;
 alignas(soundunit::UnitCore) uint8_t g_unit_room[sizeof(soundunit::UnitCore)];
 soundunit::UnitCore* g_unit = nullptr;
+quavox::Card g_card;
+// The card's DMA buffer is a part of this room (card.h).
+alignas(16) uint8_t g_buffer_room[quavox::k_buffer_room_bytes];
 
 // The PIT's 1193182 Hz over 65536 gives a tick; the output frames it
 // stands for are counted with the remainder carried, so that no time is
-// lost over many ticks.
+// lost over many ticks (the mixer's rate times 65536 fits 32 bits).
 constexpr uint32_t k_pit_hz = 1193182;
-constexpr uint32_t k_frames_per_tick_scaled = uint32_t(soundunit::k_output_rate_hz) * 65536u;
 uint32_t g_tick_rest = 0;
 
 }  // namespace
@@ -49,6 +61,9 @@ soundunit::UnitCore& make_unit(int voices) {
     return *g_unit;
 }
 
+Card& resident_card() { return g_card; }
+uint8_t* buffer_room() { return g_buffer_room; }
+
 }  // namespace quavox
 
 extern "C" uint32_t quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx) {
@@ -59,12 +74,18 @@ extern "C" uint32_t quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx) {
     r.dx = uint16_t(dx);
     if (quavox_trace_on) quavox_trace_add(r);  // before the call acts, as the host's trace
     soundunit::unit_call(*g_unit, r);
+    quavox::card_follow_timer(g_card, *g_unit);
     return quavox_trace_on ? quavox_trace_wanted() : 0;
 }
 
+extern "C" void quavox_on_card() {
+    if (g_unit) quavox::card_interrupt(g_card, *g_unit);
+}
+
 extern "C" void quavox_on_tick() {
-    if (!g_unit) return;
-    g_tick_rest += k_frames_per_tick_scaled;
+    // While the card plays, time is what it has consumed.
+    if (!g_unit || g_card.running) return;
+    g_tick_rest += g_unit->mixer.output_rate_hz() * 65536u;
     uint32_t frames = g_tick_rest / k_pit_hz;
     g_tick_rest %= k_pit_hz;
     soundunit::unit_advance(*g_unit, frames);

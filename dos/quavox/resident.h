@@ -1,6 +1,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "dos/quavox/card.h"
 #include "soundunit/core/unit.h"
 
 // What stays in memory of QUAVOX.COM: the entry point and the stubs
@@ -14,6 +15,7 @@ extern uint32_t quavox_previous_call;
 // Gives nonzero when the trace's writer is to run after the call.
 uint32_t quavox_on_call(uint32_t ax, uint32_t bx, uint32_t dx);
 void quavox_on_tick();
+void quavox_on_card();
 // From the linker script: the bytes from the program segment prefix to
 // the end of the resident part, in paragraphs.
 extern uint8_t __resident_paragraphs[];
@@ -25,5 +27,8 @@ namespace quavox {
 
 // The unit, made at load with the number of voices the options give.
 soundunit::UnitCore& make_unit(int voices);
+// The card the driver plays through, and the room its buffer lies in.
+Card& resident_card();
+uint8_t* buffer_room();
 
 }  // namespace quavox

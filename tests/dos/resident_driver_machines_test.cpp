@@ -92,22 +92,25 @@ TEST(ResidentDriver, ListenFindsIt) {
 
 struct TimeCase {
     const char* name;
-    const char* arguments;  // frames, rate, repeat count
-    int ticks;              // what the frames at their rate take, in 18.2 Hz ticks
+    const char* load_words;  // BLASTER=NONE: time kept by the timer tick, else by the card
+    const char* arguments;   // frames, rate, repeat count
+    int ticks;               // what the frames at their rate take, in 18.2 Hz ticks
 };
 
 void PrintTo(const TimeCase& c, std::ostream* os) { *os << c.name; }
 
 const TimeCase k_times[] = {
-    {"one_second_once", "TIME 8000 8000 1", 18},
-    {"half_a_second_three_times", "TIME 11025 22050 3", 27},
+    {"one_second_once_by_the_card", "", "TIME 8000 8000 1", 18},
+    {"half_a_second_three_times_by_the_card", "", "TIME 11025 22050 3", 27},
+    {"one_second_once_by_the_tick", "BLASTER=NONE", "TIME 8000 8000 1", 18},
+    {"half_a_second_three_times_by_the_tick", "blaster=none", "TIME 11025 22050 3", 27},
 };
 
 class DriverKeepsTime : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(DriverKeepsTime, PlayingFallsWhenTheFramesHavePassed) {
     const TimeCase& c = GetParam();
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver("", bin("DRVCHECK.EXE"), c.arguments));
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(over_driver(c.load_words, bin("DRVCHECK.EXE"), c.arguments));
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
     int ticks = -1;
     unsigned playing = 1;
@@ -130,6 +133,7 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
     std::ifstream(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt") >> size;
     EXPECT_EQ(on_dos.before_output,
               dostest::dos_text("Quavox Stereo driver loaded: " + size + " bytes resident\n"
+                                "Sound Blaster at 220h, IRQ 7, DMA 5, DSP 4.05: 16-bit stereo\n"
                                 "Quavox Stereo driver is already loaded\n"
                                 "Quavox Stereo driver unloaded\n"
                                 "Quavox Stereo driver is not loaded\n"
@@ -145,7 +149,9 @@ TEST(ResidentDriver, TheBuildReportsAResidentSizeOfAFewKilobytes) {
     long bytes = 0;
     ASSERT_TRUE(report >> bytes) << "make dos writes it";
     EXPECT_GT(bytes, 256);  // more than the program segment prefix
-    EXPECT_LE(bytes, 8 * 1024);
+    // The core and its mixing room, the card's DMA buffer room (4 KB) and
+    // the handlers' stacks.
+    EXPECT_LE(bytes, 24 * 1024);
 }
 
 }  // namespace
