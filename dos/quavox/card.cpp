@@ -143,6 +143,9 @@ void to_8bit(const int16_t* in, uint8_t* out, uint32_t samples) {
 void refill(Card& c, soundunit::UnitCore& unit, uint8_t h) {
     uint8_t bit = uint8_t(1 << h);
     if (unit.mixer.playing_mask() == 0 && (c.silent_halves & bit)) return;
+    // Silent only when nothing sounded from its first frame on: a half in
+    // which a sound ended holds its last frames.
+    bool silent = unit.mixer.playing_mask() == 0;
     uint8_t* half = c.buffer + h * half_bytes(c);
     if (c.kind == CardKind::dsp4_16bit) {
         soundunit::unit_render(unit, reinterpret_cast<int16_t*>(half), int(k_half_frames));
@@ -152,7 +155,7 @@ void refill(Card& c, soundunit::UnitCore& unit, uint8_t h) {
             to_8bit(g_piece, half + done * 2, k_piece_frames * 2);
         }
     }
-    if (unit.mixer.playing_mask() == 0) c.silent_halves = uint8_t(c.silent_halves | bit);
+    if (silent) c.silent_halves = uint8_t(c.silent_halves | bit);
     else c.silent_halves = uint8_t(c.silent_halves & ~bit);
 }
 
