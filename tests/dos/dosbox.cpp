@@ -64,9 +64,15 @@ std::string config(const DosBoxRun& run, const fs::path& io) {
         "[sdl]\noutput=surface\n"
         "[dosbox]\nmemsize=16\n"
         "[cpu]\ncore=normal\ncycles=max\n"
-        "[mixer]\nnosound=true\n"
         "[speaker]\npcspeaker=false\n"
-        "[autoexec]\n";
+        "[sblaster]\nsbtype=" + run.sbtype + "\n";
+    if (run.sound_file.empty()) {
+        c += "[mixer]\nnosound=true\n";
+    } else {
+        c += "[mixer]\nnosound=false\nrate=" + std::to_string(k_capture_rate_hz) +
+             "\nblocksize=" + std::to_string(k_capture_block_frames) + "\n";
+    }
+    c += "[autoexec]\n";
     if (!run.c_folder.empty()) {
         c += "mount c \"" + run.c_folder + "\"";
         if (run.c_free_megabytes >= 0) c += " -freesize " + std::to_string(run.c_free_megabytes);
@@ -132,13 +138,23 @@ std::vector<std::string> environment_without(const std::vector<std::string>& pre
     return out;
 }
 
-// DOSBox with no display and no sound; a home of its own, where it writes
-// its settings file.
-bool run_dosbox(const fs::path& conf, const fs::path& home, int timeout_seconds, std::string& problem) {
-    std::vector<std::string> env = environment_without({"HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER="});
+// DOSBox with no display; its sound nowhere, or into a file by SDL's disk
+// writer, paced at the mixer's block (else SDL's writer waits 150 ms a
+// block and DOSBox squeezes the sound). A home of its own, where it
+// writes its settings file.
+bool run_dosbox(const fs::path& conf, const fs::path& home, const std::string& sound_file, int timeout_seconds,
+                std::string& problem) {
+    std::vector<std::string> env = environment_without(
+        {"HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=", "SDL_DISKAUDIOFILE=", "SDL_DISKAUDIODELAY="});
     env.push_back("HOME=" + home.string());
     env.push_back("SDL_VIDEODRIVER=dummy");
-    env.push_back("SDL_AUDIODRIVER=dummy");
+    if (sound_file.empty()) {
+        env.push_back("SDL_AUDIODRIVER=dummy");
+    } else {
+        env.push_back("SDL_AUDIODRIVER=disk");
+        env.push_back("SDL_DISKAUDIOFILE=" + sound_file);
+        env.push_back("SDL_DISKAUDIODELAY=" + std::to_string(k_capture_block_frames * 1000 / k_capture_rate_hz));
+    }
     int status = run_process({"dosbox", "-conf", conf.string(), "-exit"}, env, "/dev/null", home / "dosbox.log",
                              timeout_seconds, problem);
     if (status < 0 && problem.rfind("cannot start", 0) == 0) problem += " (scripts/install-deps.sh installs it)";
@@ -176,7 +192,7 @@ DosBoxResult run_in_dosbox(const DosBoxRun& run) {
     }
     write_bytes(io / "RUN.BAT", run_batch(run));
     write_bytes(temp.at("dosbox.conf"), config(run, io));
-    result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.timeout_seconds, result.problem);
+    result.finished = run_dosbox(temp.at("dosbox.conf"), home, run.sound_file, run.timeout_seconds, result.problem);
     result.output = read_bytes(io / "OUTPUT.TXT");
     result.before_output = read_bytes(io / "BEFORE.TXT");
     result.after_output = read_bytes(io / "AFTER.TXT");

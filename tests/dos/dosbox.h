@@ -44,7 +44,14 @@ struct DosBoxRun {
     int c_free_megabytes = -1;  // what C: reports free; negative: DOSBox's default
     char start_drive = 'C';     // the current drive when the program starts
     int timeout_seconds = 30;
+    // Where DOSBox's mixer output goes (raw 16-bit stereo at
+    // k_capture_rate_hz); empty: no sound at all.
+    std::string sound_file;
+    std::string sbtype = "sb16";  // the emulated card: sb16, sbpro2 ...
 };
+
+constexpr int k_capture_rate_hz = 44100;
+constexpr int k_capture_block_frames = 1024;
 
 struct DosBoxResult {
     bool finished = false;  // DOSBox ended by itself before the time-out
