@@ -144,6 +144,36 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
     EXPECT_EQ(on_dos.exit_code, 1);
 }
 
+// The card from BLASTER, or from a BLASTER= word that stands for it (the
+// device driver has no environment): each load says what it plays on,
+// and each unload leaves the PC for the next.
+TEST(ResidentDriver, SaysWhichCardItPlaysOnOrWhyNone) {
+    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    run.before = {"QUAVOX.COM BLASTER=A220,I4,D1", "QUAVOX.COM /U", "QUAVOX.COM blaster=A220,I7", "QUAVOX.COM /U",
+                  "QUAVOX.COM BLASTER=A280,I7,D1", "QUAVOX.COM /U", "QUAVOX.COM BLASTER=A220,I7,D1", "QUAVOX.COM /U",
+                  "QUAVOX.COM"};
+    run.sbtype = "sbpro2";
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    std::string said = dostest::without_carriage_returns(on_dos.before_output);
+    const char* lines[] = {
+        "BLASTER: 'I4' is not understood: no sound\n",
+        "BLASTER lacks the port, IRQ or DMA (A220 I7 D1): no sound\n",
+        "No Sound Blaster answers at 280h: no sound, time kept by the timer\n",
+        "Sound Blaster at 220h, IRQ 7, DMA 1, DSP 3.02: 8-bit stereo\n",
+    };
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = said.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " in\n" << said;
+        at = found;
+    }
+    EXPECT_EQ(said.find("cannot be unloaded"), std::string::npos) << said;
+    // The last load took the variable DOSBox sets, and plays.
+    EXPECT_NE(said.rfind("Sound Blaster at 220h, IRQ 7, DMA 1, DSP 3.02"), at) << said;
+    EXPECT_EQ(on_dos.exit_code, 0);
+}
+
 TEST(ResidentDriver, TheBuildReportsAResidentSizeOfAFewKilobytes) {
     std::ifstream report(dostest::dos_bin_dir().parent_path() / "quavox-resident.txt");
     long bytes = 0;
