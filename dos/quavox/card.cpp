@@ -176,6 +176,14 @@ bool in_service(uint8_t irq) {
     return (port_in(pic) >> (irq & 7)) & 1;
 }
 
+// The IRQ asked for again while in service (the PIC's request register).
+bool requested(uint8_t irq) {
+    constexpr uint8_t k_read_requests = 0x0A;
+    uint16_t pic = irq >= 8 ? k_pic2 : k_pic1;
+    port_out(pic, k_read_requests);
+    return (port_in(pic) >> (irq & 7)) & 1;
+}
+
 void end_of_interrupt(uint8_t irq) {
     if (irq >= 8) port_out(k_pic2, k_eoi);
     port_out(k_pic1, k_eoi);
@@ -226,6 +234,7 @@ void card_start(Card& c, soundunit::UnitCore& unit, uint32_t asked_hz) {
     unit.mixer.set_output_rate(rate.rate_hz);
     fill_silence(c);
     c.next_half = 0;
+    c.behind = false;
     if (c.kind == CardKind::dsp3) {
         mixer_write(c.port, k_mixer_output, uint8_t(c.output_register_was | k_output_stereo | k_output_no_filter));
     }
@@ -255,7 +264,20 @@ void card_follow_timer(Card& c, soundunit::UnitCore& unit) {
 void card_interrupt(Card& c, soundunit::UnitCore& unit) {
     uint8_t sources = acknowledge(c);
     if (sources != 0 && c.running) {
-        refill(c, unit, c.next_half);
+        // Behind: the card asked again while the last half was mixed, and
+        // mixing on would leave the PC no time at all. This half is
+        // silence, time passing for the voices as if it had been heard.
+        if (c.behind) {
+            uint8_t* half = c.buffer + c.next_half * half_bytes(c);
+            uint8_t silence = c.kind == CardKind::dsp4_16bit ? 0 : 0x80;
+            for (uint32_t i = 0; i < half_bytes(c); ++i) half[i] = silence;
+            c.silent_halves = uint8_t(c.silent_halves | (1 << c.next_half));
+            soundunit::unit_advance(unit, k_half_frames);
+            c.behind = false;
+        } else {
+            refill(c, unit, c.next_half);
+            c.behind = requested(c.irq);
+        }
         c.next_half ^= 1;
     }
     // A spurious IRQ 7 or 15 is not in service: it gets no end of interrupt.

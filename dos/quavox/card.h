@@ -39,6 +39,7 @@ struct Card {
     uint32_t buffer_physical = 0;
     uint8_t next_half = 0;       // the half played to its end at the next interrupt
     uint8_t silent_halves = 0;   // bit h: half h holds silence
+    bool behind = false;         // the last mix took longer than a half played
     // As found at load, put back at unload.
     uint8_t output_register_was = 0;  // DSP 3: stereo and filter
     bool irq_was_masked = false;

@@ -222,6 +222,11 @@ void Mixer::mix_voice(Voice& v, int frames, int level) {
     gain_right = with_level(gain_right, level);
     const bool centred = gain_left == gain_right;
     const uint64_t step = v.step;
+    // A sound played at its own rate (a card set to the timer's rate) falls
+    // on whole frames: no interpolation, and at full level no gain, which
+    // is what a slow PC's multiplications would cost.
+    const bool whole = uint32_t(step) == 0 && uint32_t(v.position) == 0;
+    const bool unity = centred && gain_left == k_unity_gain;
 
     // Samples are read afresh for every block, as the real unit reads them
     // in place while they play; a chunk at a time, and the loop below
@@ -235,7 +240,21 @@ void Mixer::mix_voice(Voice& v, int frames, int level) {
         const uint32_t stop = first + load_chunk(v, first);
         uint64_t position = v.position;
         int32_t* mix = mix_ + i * 2;
-        if (centred) {
+        if (whole && unity) {
+            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
+                int32_t c = samples_[uint32_t(position >> 32) - first];
+                mix[0] += c;
+                mix[1] += c;
+                position += step;
+            }
+        } else if (whole && centred) {
+            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
+                int32_t c = gained(samples_[uint32_t(position >> 32) - first], gain_left);
+                mix[0] += c;
+                mix[1] += c;
+                position += step;
+            }
+        } else if (centred) {
             for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
                 int32_t c = gained(between(samples_ + (uint32_t(position >> 32) - first), position), gain_left);
                 mix[0] += c;
