@@ -3,6 +3,7 @@
 // the load-line words and the trace lines are written in fixed room.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -117,7 +118,8 @@ TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
     struct Case {
         uint32_t first_hz;
         uint32_t then_hz;  // from the 1000th output frame on
-    } cases[] = {{44100, 44100}, {22222, 22222}, {8000, 8000}, {22050, 11025}, {5000, 44100}};
+    } cases[] = {{44100, 44100}, {22222, 22222}, {8000, 8000}, {22050, 11025}, {5000, 44100},
+                 {11025, 11025}, {11025, 22050}};  // at the sound's own rate: whole frames
     for (const Case& c : cases) {
         auto memory = std::make_unique<pc::Memory>();
         soundunit::PcUnitMemory view(*memory);
@@ -143,6 +145,21 @@ TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
             mixer.render(out.data(), 1, 127);
             if (mixer.playing_mask() != 0) {
                 ASSERT_EQ(out[0], 72 * 256) << frames;
+            }
+        }
+        // At a level below the highest, and panned, as at full level and centred.
+        for (int level : {64, 127}) {
+            for (int pan : {soundunit::k_pan_centre, 20}) {
+                soundunit::Mixer scaled(view, 4);
+                scaled.set_output_rate(c.then_hz);
+                scaled.set_pan(0, pan);
+                ASSERT_EQ(scaled.start(0, header, 1, 11025), 1);
+                scaled.render(out.data(), 1, level);
+                int32_t left = 0, right = 0;
+                soundunit::pan_gains(pan, left, right);
+                auto expect = [&](int32_t gain) { return std::round(72.0 * 256 * gain / 32768 * level / 127); };
+                EXPECT_NEAR(out[0], expect(left), 1) << level << " " << pan << " at " << c.then_hz;
+                EXPECT_NEAR(out[1], expect(right), 1) << level << " " << pan << " at " << c.then_hz;
             }
         }
         double seconds = 1000.0 / c.first_hz + double(frames - 1000) / c.then_hz;
