@@ -28,7 +28,7 @@ constexpr uint16_t k_status_done = 0x0100;
 constexpr uint16_t k_status_failed = 0x810C;  // error, done: general failure
 constexpr int k_line_room = 128;
 // A device driver cannot be unloaded, and has no file to trace into at init.
-constexpr char k_other_words[] = "BLASTER=...";
+constexpr char k_other_words[] = "none";
 constexpr int k_said_room = 120;
 
 void say(const char* text) {

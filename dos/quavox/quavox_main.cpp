@@ -26,7 +26,7 @@ constexpr char k_unload_word[] = "/U";
 constexpr char k_trace_word[] = "TRACE=";
 constexpr size_t k_trace_word_bytes = sizeof k_trace_word - 1;
 // What the command takes besides the load options, for the bad word's message.
-constexpr char k_other_words[] = "TRACE=FILE, BLASTER=... or /U";
+constexpr char k_other_words[] = "TRACE=FILE or /U";
 constexpr char k_blaster_name[] = "BLASTER=";
 constexpr int k_blaster_room = 80;
 constexpr int k_said_room = 120;

@@ -50,7 +50,8 @@ TEST_P(DeviceDriver, AnswersAClientAsTheResidentProgramDoes) {
     ASSERT_TRUE(as_program.finished) << as_program.problem;
     EXPECT_EQ(as_device.before_output,
               dostest::dos_text("Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") +
-                                " bytes resident\n"));
+                                " bytes resident\n"
+                                "No BLASTER setting: no sound, time kept by the timer\n"));
     EXPECT_NE(as_device.output.find("set_level 200: "), std::string::npos) << as_device.output;
     EXPECT_EQ(as_device.output, as_program.output);
     EXPECT_EQ(as_device.exit_code, 0);
@@ -87,12 +88,30 @@ TEST(DeviceDriverOnDos, ABadWordKeepsNothingAndALoadedOneStays) {
         << out;
     EXPECT_NE(out.find(dostest::dos_text("Quavox Stereo driver loaded: " + resident_size("quavox-sys-resident.txt") +
                                          " bytes resident\n"
+                                         "No BLASTER setting: no sound, time kept by the timer\n"
                                          "Quavox Stereo driver is already loaded\nDEVLOAD: the driver's init refused it\n"
                                          "Quavox Stereo driver is already loaded\n"
                                          "Quavox Stereo driver cannot be unloaded: it was loaded from CONFIG.SYS\n")),
               std::string::npos)
         << out;
     EXPECT_EQ(on_dos.exit_code, 0) << on_dos.output;
+}
+
+// No environment at init: the DEVICE= line names the card, and the driver
+// keeps time by what it plays.
+TEST(DeviceDriverOnDos, PlaysOnTheCardItsLineNames) {
+    dostest::DosBoxRun run = over("DEVLOAD.EXE QUAVOX.SYS LPT1 BLASTER=A220,I7,D1,H5 VOICES4", "DRVCHECK.EXE");
+    run.arguments = "TIME 8000 8000 1";
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_NE(on_dos.before_output.find("Sound Blaster at 220h, IRQ 7, DMA 5, DSP 4.05: 16-bit stereo"), std::string::npos)
+        << on_dos.before_output;
+    int ticks = -1;
+    unsigned playing = 1;
+    ASSERT_EQ(std::sscanf(on_dos.output.c_str(), "ticks %d playing %u", &ticks, &playing), 2) << on_dos.output;
+    EXPECT_EQ(playing, 0u);
+    EXPECT_GE(ticks, 17);
+    EXPECT_LE(ticks, 20);
 }
 
 }  // namespace

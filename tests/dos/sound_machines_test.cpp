@@ -28,7 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int k_rate_hz = dostest::k_capture_rate_hz;
-constexpr int k_window_frames = k_rate_hz / 100;  // envelopes in 10 ms
+// Envelopes in steps of 5 ms, each the loudness of the 20 ms around it,
+// so that a click shorter than a step counts the same wherever it falls.
+constexpr int k_window_frames = k_rate_hz / 200;
+constexpr int k_smooth_windows = 4;
 constexpr size_t k_wav_header_bytes = 44;
 
 struct Sound {
@@ -50,7 +53,7 @@ Sound from_bytes(const std::string& bytes, size_t skip) {
     return s;
 }
 
-// RMS per window of one channel (0 left, 1 right).
+// RMS per step of one channel (0 left, 1 right).
 std::vector<double> envelope(const Sound& s, int channel) {
     std::vector<double> env;
     size_t frames = s.samples.size() / 2;
@@ -60,9 +63,15 @@ std::vector<double> envelope(const Sound& s, int channel) {
             double v = s.samples[f * 2 + size_t(channel)];
             sum += v * v;
         }
-        env.push_back(std::sqrt(sum / k_window_frames));
+        env.push_back(sum / k_window_frames);
     }
-    return env;
+    std::vector<double> smooth(env.size());
+    for (size_t i = 0; i < env.size(); ++i) {
+        double sum = 0;
+        for (size_t k = 0; k < size_t(k_smooth_windows) && i + k < env.size(); ++k) sum += env[i + k];
+        smooth[i] = std::sqrt(sum / k_smooth_windows);
+    }
+    return smooth;
 }
 
 // The windows from the first to the last that sound (above a tenth of the
@@ -103,14 +112,16 @@ double correlation(const std::vector<double>& a, int a_first, const std::vector<
     return ab / std::sqrt(aa * bb);
 }
 
-// -1 all left .. 1 all right, over the span.
-double balance(const std::vector<double>& left, const std::vector<double>& right, const Span& s) {
+// -1 all left .. 1 all right, by the loudest step of each channel: the
+// resampling dulls a click differently from a tone, but its loudest
+// moment the same on both sides.
+double balance(const std::vector<double>& left, const std::vector<double>& right) {
     double l = 0, r = 0;
-    for (int i = s.first; i <= s.last; ++i) {
-        l += left[size_t(i)] * left[size_t(i)];
-        r += right[size_t(i)] * right[size_t(i)];
+    for (size_t i = 0; i < left.size(); ++i) {
+        l = std::max(l, left[i]);
+        r = std::max(r, right[i]);
     }
-    return (std::sqrt(r) - std::sqrt(l)) / (std::sqrt(r) + std::sqrt(l));
+    return l + r > 0 ? (r - l) / (r + l) : 0.0;
 }
 
 // The left channel's pitch over the span, from its rising zero crossings.
@@ -228,7 +239,7 @@ TEST_P(HeardOnDos, AsTheEmulatedUnitPlaysIt) {
     // Where each begins is known to a window or two (the threshold cuts a
     // rising edge anywhere): the best of a few alignments, both channels
     // at the same one.
-    constexpr int k_slack_windows = 3;
+    constexpr int k_slack_windows = 6;
     int n = std::min(h.last - h.first, d.last - d.first) + 1 - k_slack_windows;
     ASSERT_GT(n, 10);
     double best_left = -1, best_right = -1;
@@ -243,7 +254,7 @@ TEST_P(HeardOnDos, AsTheEmulatedUnitPlaysIt) {
     }
     EXPECT_GT(best_left, 0.9) << "left";
     EXPECT_GT(best_right, 0.9) << "right";
-    EXPECT_NEAR(balance(dos_left, dos_right, d), balance(host_left, host_right, h), 0.05);
+    EXPECT_NEAR(balance(dos_left, dos_right), balance(host_left, host_right), 0.05);
     if (c.pitch_hz > 0) {
         EXPECT_NEAR(pitch_hz(dos, d), c.pitch_hz, c.pitch_hz * 0.02);
         EXPECT_NEAR(pitch_hz(host, h), c.pitch_hz, c.pitch_hz * 0.02);
