@@ -254,7 +254,9 @@ TEST_P(HeardOnDos, AsTheEmulatedUnitPlaysIt) {
     }
     EXPECT_GT(best_left, 0.9) << "left";
     EXPECT_GT(best_right, 0.9) << "right";
-    EXPECT_NEAR(balance(dos_left, dos_right), balance(host_left, host_right), 0.05);
+    // Where a click falls among the steps moves its loudest a little:
+    // a tenth either way, against a panned sound's half.
+    EXPECT_NEAR(balance(dos_left, dos_right), balance(host_left, host_right), 0.1);
     if (c.pitch_hz > 0) {
         EXPECT_NEAR(pitch_hz(dos, d), c.pitch_hz, c.pitch_hz * 0.02);
         EXPECT_NEAR(pitch_hz(host, h), c.pitch_hz, c.pitch_hz * 0.02);
