@@ -202,7 +202,7 @@ void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 
 const SoundCase k_sounds[] = {
     {"volume_test_tone", "TONE", "", 8000, 2558.0 / 8000, 1, 500},
-    {"tick_tock_8bit_stereo", "D:\\TICKTOCK.QV1 1 -1", "TICKTOCK.QV1", 8000, 2.0, 1, 0},
+    {"organ_8bit_stereo_circling", "D:\\ORGAN.QV1 1 -1", "ORGAN.QV1", 44100, 2.0, 1, 0},
     {"hello_panned_left", "D:\\HELLO.QV1 1 20", "HELLO.QV1", 11025, 13009.0 / 11025, 1, 0},
     {"beep_looped_three_times", "D:\\BEEP.QV1 3 -1", "BEEP.QV1", 8000, 0.25, 3, 0},
     {"chord_16bit_stereo", "D:\\CHORD.QV1 1 -1", "CHORD.QV1", 22050, 2.0, 1, 0},
