@@ -5,13 +5,13 @@
 # Sounds: 8-bit mono at 22050 Hz (the prototype's figure), 16-bit mono at
 # 22050 Hz (a demo sound's kind), 8-bit mono at 8000 Hz (VOLUME's tone).
 # Both kinds of card. Needs make dos first.
-#   tests/bench/dos_driver_cpu.sh [build-dos/bin]
+#   tests/bench/dos_driver_cpu.sh [build-dos]
 set -eu
-bin=${1:-build-dos/bin}
+dos=${1:-build-dos}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/d" "$work/home"
-cp "$bin/QUAVOX.COM" "$bin/PERFCK.EXE" "$work/d/"
+cp "$dos/bin/QUAVOX.COM" "$dos/test-programs/PERFCK.EXE" "$work/d/"
 # One second of a tone, looped while measured: header (kind 1, flags,
 # rate, length, data, aux, frames), then the samples.
 python3 - "$work/d" <<'PY'

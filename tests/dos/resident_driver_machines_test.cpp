@@ -148,7 +148,7 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
 // device driver has no environment): each load says what it plays on,
 // and each unload leaves the PC for the next.
 TEST(ResidentDriver, SaysWhichCardItPlaysOnOrWhyNone) {
-    dostest::DosBoxRun run = over_driver("", "DRVCHECK.EXE");
+    dostest::DosBoxRun run = over_driver("", bin("DRVCHECK.EXE"));
     run.before = {"QUAVOX.COM BLASTER=A220,I4,D1", "QUAVOX.COM /U", "QUAVOX.COM blaster=A220,I7", "QUAVOX.COM /U",
                   "QUAVOX.COM BLASTER=A280,I7,D1", "QUAVOX.COM /U", "QUAVOX.COM BLASTER=A220,I7,D1", "QUAVOX.COM /U",
                   "QUAVOX.COM"};

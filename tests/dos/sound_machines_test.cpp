@@ -3,9 +3,12 @@
 // unit's WAV output of the same script (PLAYCK, play_script.h): the same
 // duration within one buffer, envelopes that follow each other in each
 // channel, the same left/right balance, a looped sound repeating, the
-// tone at its pitch; on a DSP 4 card and on a DSP 3 one.
+// tone at its pitch; on a DSP 4 card and on a DSP 3 one. The emulated
+// unit's side is what its WAV output (QUAVOX_AUDIO=wav:FILE) writes,
+// taken from the unit unpaced.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -32,7 +35,6 @@ constexpr int k_rate_hz = dostest::k_capture_rate_hz;
 // so that a click shorter than a step counts the same wherever it falls.
 constexpr int k_window_frames = k_rate_hz / 200;
 constexpr int k_smooth_windows = 4;
-constexpr size_t k_wav_header_bytes = 44;
 
 struct Sound {
     std::vector<int16_t> samples;  // interleaved stereo at k_rate_hz
@@ -146,28 +148,41 @@ std::vector<std::string> args_of(const std::string& line) {
     return args;
 }
 
-// The script on the emulated PC, its sound file on D:, into a WAV file.
+// The script on the emulated PC, its sound file on D:, and what the unit
+// plays: the samples its WAV output would write, pulled as that output
+// pulls them but unpaced, so that a loaded machine drops none. Only what
+// is played while a voice sounds is kept (the silence around is not
+// compared).
 Sound play_on_host(const std::string& arguments, const std::string& file) {
     support::TestMachine t;
     support::TempFolder& d = t.mount_temp(3);
     if (!file.empty()) fs::copy_file(fs::path(QUAVOX_SAMPLES_DIR) / "sounds" / file, d.at(file));
-    support::TempFolder out;
     soundunit::UnitOptions options;
     options.holds_host_output = false;
-    fs::path wav = out.at("host.wav");
-    {
-        soundunit::SoundUnit unit(t.machine, options);
-        auto output = soundunit::make_wav_output(wav.string());
-        EXPECT_EQ(output->start(unit), 1) << output->error();
-        int code = pc::run_program(
-            t.machine,
-            [](machine::Machine& m, int argc, char** argv) { return play_script::run(m, argc, argv, false); },
-            args_of(arguments));
-        EXPECT_EQ(code, 0) << t.frontend.output;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        output->stop();
-    }
-    return from_bytes(read_bytes(wav), k_wav_header_bytes);
+    Sound played;
+    soundunit::SoundUnit unit(t.machine, options);
+    std::atomic<bool> done{false};
+    std::thread output([&] {
+        constexpr int k_block_frames = 256;
+        std::vector<int16_t> block(size_t(k_block_frames) * 2);
+        while (!done) {
+            if (unit.idle()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            unit.render(block.data(), k_block_frames);
+            played.samples.insert(played.samples.end(), block.begin(), block.end());
+        }
+    });
+    int code = pc::run_program(
+        t.machine, [](machine::Machine& m, int argc, char** argv) { return play_script::run(m, argc, argv, false); },
+        args_of(arguments));
+    done = true;
+    output.join();
+    EXPECT_EQ(code, 0) << t.frontend.output;
+    // Silence after, as the card's capture has.
+    played.samples.resize(played.samples.size() + size_t(k_rate_hz) / 2 * 2, 0);
+    return played;
 }
 
 Sound play_in_dosbox(const std::string& arguments, const std::string& file, const std::string& sbtype) {
