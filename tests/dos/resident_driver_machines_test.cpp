@@ -155,7 +155,7 @@ TEST(ResidentDriver, SaysWhichCardItPlaysOnOrWhyNone) {
     run.sbtype = "sbpro2";
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-    std::string said = dostest::without_carriage_returns(on_dos.before_output);
+    const std::string& said = on_dos.before_output;
     const char* lines[] = {
         "BLASTER: 'I4' is not understood: no sound\n",
         "BLASTER lacks the port, IRQ or DMA (A220 I7 D1): no sound\n",
@@ -164,7 +164,7 @@ TEST(ResidentDriver, SaysWhichCardItPlaysOnOrWhyNone) {
     };
     size_t at = 0;
     for (const char* line : lines) {
-        size_t found = said.find(line, at);
+        size_t found = said.find(dostest::dos_text(line), at);
         ASSERT_NE(found, std::string::npos) << line << " in\n" << said;
         at = found;
     }
