@@ -14,8 +14,13 @@ function(quavox_library name)
 endfunction()
 
 # A test executable per folder of tests/, made of every .cpp in it.
+# SERIAL: its tests run alone (they measure in real time); LABEL: the
+# label, when not the folder's name.
 function(quavox_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LABEL" "DEPS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${name})
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -28,7 +33,11 @@ function(quavox_tests name)
     QUAVOX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     QUAVOX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUAVOX_SAMPLES_DIR="${CMAKE_BINARY_DIR}/samples")
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  if(ARG_SERIAL)
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
+  endif()
 endfunction()
 
 # The layering of cmake/layers.cmake, checked before any library compiles:
