@@ -44,41 +44,59 @@ void finish(Install& in, int result, const char* file_name, int config) {
     copy_driver_files(in, config);
 }
 
-// The file's content, less a final Ctrl-Z, in a buffer of its own; a null
-// pointer when it could not all be read. A file too long for any buffer
-// ends the installer.
-char* read_whole_file(Install& in, machine::Stream* file, long length, long* size) {
-    char* content = nullptr;
-    if (length <= k_startup_file_max_bytes) content = static_cast<char*>(machine::malloc(in.machine, size_t(length)));
-    if (!content) {
+// Start-up files are read into far memory through a near window of this size.
+constexpr long k_read_window_bytes = 512;
+
+void release_text(Install& in, FarText& text) {
+    machine::dos_free_memory(in.machine, text.segment);
+    text.segment = 0;
+}
+
+// The file's content, less a final Ctrl-Z, in a DOS memory block of its own;
+// 0 when it could not all be read. A file too long for any block ends the
+// installer.
+int read_whole_file(Install& in, machine::Stream* file, long length, FarText* text) {
+    text->machine = &in.machine;
+    text->segment = 0;
+    if (length <= k_startup_file_max_bytes)
+        text->segment = machine::dos_allocate_memory(in.machine, uint16_t((length + 15) / 16));
+    if (!text->segment) {
         machine::fclose(in.machine, file);
         machine::console_write(in.machine, "\nERROR: not enough memory to run install\n");
         fail_install(in);
     }
     // Only the whole file is edited: a part of it written back would lose the rest.
-    long got = long(machine::fread(in.machine, content, 1, size_t(length), file));
+    char window[k_read_window_bytes];
+    long got = 0;
+    while (got < length) {
+        long want = length - got < k_read_window_bytes ? length - got : k_read_window_bytes;
+        long n = long(machine::fread(in.machine, window, 1, size_t(want), file));
+        if (n <= 0) break;
+        machine::far_write_block(in.machine, far_text_at(*text, got), window, uint16_t(n));
+        got += n;
+    }
     machine::fclose(in.machine, file);
     if (got != length) {
-        machine::free(in.machine, content);
-        return nullptr;
+        release_text(in, *text);
+        return 0;
     }
-    if (content[got - 1] == k_ctrl_z) --got;
-    *size = got;
-    return content;
+    text->size = got;
+    if (far_text_byte(*text, got - 1) == k_ctrl_z) --text->size;
+    return 1;
 }
 
 // The content with the removable line taken out, then the load line. A last
 // line without its line end is ended first, so that the two do not run together.
-int write_edited(Install& in, const char* file_name, const char* content, long size, int config,
-                 const char* line) {
+int write_edited(Install& in, const char* file_name, const FarText& text, int config, const char* line) {
     FilePiece pieces[4];
     int count = 0;
+    long size = text.size;
     long start = size, end = size;
-    find_removable_line(content, size, config, &start, &end);
-    pieces[count++] = {content, start};
-    pieces[count++] = {content + end, size - end};
-    const char* last_kept = end < size ? content + size - 1 : start > 0 ? content + start - 1 : nullptr;
-    if (last_kept && !is_line_end(*last_kept)) pieces[count++] = {"\r\n", 2};
+    find_removable_line(text, config, &start, &end);
+    pieces[count++] = {nullptr, start, &text, 0};
+    pieces[count++] = {nullptr, size - end, &text, end};
+    long last_kept = end < size ? size - 1 : start - 1;
+    if (last_kept >= 0 && !is_line_end(far_text_byte(text, last_kept))) pieces[count++] = {"\r\n", 2};
     pieces[count++] = {line, long(std::strlen(line))};
     return stage_file(in, file_name, 0, pieces, count);
 }
@@ -107,17 +125,16 @@ void edit_startup_file(Install& in, int config) {
         finish(in, stage_file(in, file_name, 0, &only, 1), file_name, config);
         return;
     }
-    long size = 0;
-    char* content = length > 0 ? read_whole_file(in, file, length, &size) : nullptr;
-    if (!content) {
+    FarText text;
+    if (length < 0 || !read_whole_file(in, file, length, &text)) {
         if (length < 0) machine::fclose(in.machine, file);
         machine::console_print(in.machine, "\nERROR: cannot not read file %s\n", file_name);
         in.setup_failed = 1;
         copy_driver_files(in, config);
         return;
     }
-    int result = write_edited(in, file_name, content, size, config, line);
-    machine::free(in.machine, content);
+    int result = write_edited(in, file_name, text, config, line);
+    release_text(in, text);
     finish(in, result, file_name, config);
 }
 

@@ -22,6 +22,25 @@ void beside(const char* path, const char* extension, char* out) {
     std::strcat(out, extension);
 }
 
+// Far text goes out through a near window of this size.
+constexpr long k_far_window_bytes = 512;
+
+int write_near(Install& in, const char* bytes, long size) {
+    return size <= 0 || machine::fwrite(in.machine, bytes, 1, size_t(size), in.staged.writing) == size_t(size);
+}
+
+int write_piece(Install& in, const FilePiece& piece) {
+    if (piece.bytes) return write_near(in, piece.bytes, piece.size);
+    char window[k_far_window_bytes];
+    for (long done = 0; done < piece.size;) {
+        long n = piece.size - done < k_far_window_bytes ? piece.size - done : k_far_window_bytes;
+        machine::far_read_block(in.machine, far_text_at(*piece.far, piece.far_start + done), window, uint16_t(n));
+        if (!write_near(in, window, n)) return 0;
+        done += n;
+    }
+    return 1;
+}
+
 // The stream is kept in the staged record while it is written, so that a
 // Ctrl-C meanwhile closes it before the file goes.
 int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* pieces, int count) {
@@ -29,10 +48,7 @@ int write_pieces(Install& in, const char* path, int text_mode, const FilePiece* 
     s.writing = machine::fopen(in.machine, path, text_mode ? "wt" : "wb");
     if (!s.writing) return k_replace_cannot_open;
     int whole = 1;
-    for (int i = 0; i < count && whole; ++i) {
-        if (pieces[i].size > 0 && machine::fwrite(in.machine, pieces[i].bytes, 1, size_t(pieces[i].size), s.writing) != size_t(pieces[i].size))
-            whole = 0;
-    }
+    for (int i = 0; i < count && whole; ++i) whole = write_piece(in, pieces[i]);
     machine::Stream* out = s.writing;
     s.writing = nullptr;
     // fclose fails too when an earlier write fell short.

@@ -235,18 +235,34 @@ void write_batch_file(Install& in);
 constexpr int k_batch_name_bytes = k_install_path_bytes + 16;
 void batch_file_name(const Install& in, char* out, size_t out_bytes);
 
-// startup_edit.cpp: the line of an earlier installation that the new load
-// line replaces. 1 with its span [*start, *end) (the line and the line ends
-// after it); 0 when every line stays.
-int find_removable_line(const char* content, long n, int config, long* start, long* end);
+// startup_edit.cpp: a start-up file's content is kept in a DOS memory block
+// of its own, read and written by far access: the program's heap shares one
+// 64 KB segment with its data and stack and cannot hold the largest file.
+struct FarText {
+    machine::Machine* machine = nullptr;
+    uint16_t segment = 0;
+    long size = 0;
+};
+// Where byte at lies: the segment moves on, so that any of 65,520 bytes is reached.
+inline machine::FarPtr far_text_at(const FarText& text, long at) {
+    return machine::FarPtr{uint16_t(text.segment + at / 16), uint16_t(at % 16)};
+}
+char far_text_byte(const FarText& text, long at);
+// The line of an earlier installation that the new load line replaces. 1 with
+// its span [*start, *end) (the line and the line ends after it); 0 when every
+// line stays.
+int find_removable_line(const FarText& text, int config, long* start, long* end);
 
 // file_replace.cpp: a file written whole or not at all. The new content is
 // staged in a temporary file beside the file it replaces (a link's target,
 // when the name is a link); place_staged_file puts it in that file's place
 // once the run has succeeded, drop_staged_file removes it after a failure.
+// A piece is near bytes, or, when bytes is null, a span of far text.
 struct FilePiece {
     const char* bytes;
     long size;
+    const FarText* far = nullptr;
+    long far_start = 0;
 };
 constexpr int k_replace_done = 0;
 constexpr int k_replace_cannot_open = 1;   // the file cannot be written at all

@@ -39,12 +39,34 @@ struct Case {
 // recommended options, the full system, Enter at the diskette prompt.
 std::string answers(const std::string& method) { return "\rx" + method + "\r1\ry\r"; }
 
+// A start-up file of bytes lines of remarks, with an earlier load line
+// after the first 40,000 bytes: larger than the program's own segment could hold.
+std::string large_file(size_t bytes, const std::string& earlier_line) {
+    std::string text;
+    bool placed = earlier_line.empty();
+    while (text.size() + 40 < bytes) {
+        if (!placed && text.size() >= 40000) {
+            text += earlier_line;
+            placed = true;
+        }
+        text += "REM a line among many " + std::to_string(text.size()) + "\r\n";
+    }
+    return text + std::string(bytes - text.size() - 2, '.') + "\r\n";
+}
+
 const Case k_cases[] = {
     {"method_1_config_sys", answers("1"), {{"CONFIG.SYS", "FILES=20\r\nBUFFERS=30\r\n"}}, {}},
     {"method_1_replaces_an_earlier_line",
      answers("1"),
      {{"CONFIG.SYS", "FILES=20\r\ndevice=C:\\QUAVOX\\QUAVOX.SYS LPT2 IRQ5 VOICES2 NO PITCH\r\nBUFFERS=30\r\n"}},
      {}},
+    {"method_1_config_sys_of_60000_bytes",
+     answers("1"),
+     {{"CONFIG.SYS", large_file(60000, "DEVICE=C:\\QUAVOX\\QUAVOX.SYS LPT2\r\n\r\n")}},
+     {}},
+    {"method_2_autoexec_bat_of_65512_bytes", answers("2"), {{"AUTOEXEC.BAT", large_file(65512, "")}}, {}},
+    // One byte more than any buffer the edit may get: the memory message, and the file as it was.
+    {"method_2_autoexec_bat_of_65513_bytes", answers("2"), {{"AUTOEXEC.BAT", large_file(65513, "")}}, {}},
     {"method_1_no_config_sys_yet", "\rx1\r1\ryy\r", {}, {}},  // one more question: create it?
     {"method_2_autoexec_bat", answers("2"), {{"AUTOEXEC.BAT", "@ECHO OFF\r\nPATH C:\\DOS\r\n"}}, {}},
     {"method_3_batch_file", answers("3"), {}, {}},

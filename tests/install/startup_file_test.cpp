@@ -218,13 +218,47 @@ TEST(StartupFileFailure, ARenameThatFailsPutsTheOldFileBack) {
     for (const std::string& name : m.c.names()) EXPECT_EQ(name.find(".QV"), std::string::npos) << name;
 }
 
+// The text in a DOS memory block of its own, as the edit keeps it.
+FarText far_text(Install& in, const std::string& text) {
+    FarText far{&in.machine, machine::dos_allocate_memory(in.machine, uint16_t(text.size() / 16 + 1)), long(text.size())};
+    for (size_t i = 0; i < text.size(); ++i) machine::far_write8(in.machine, far_text_at(far, long(i)), uint8_t(text[i]));
+    return far;
+}
+
 TEST(FindRemovableLine, SpanRunsOverTheLineEndsAfterIt) {
+    InstallMachine m;
     const std::string text = "A\r\nB QUAVOX\r\n\n\r\nC\r\n";
-    long start = -1, end = -1;
-    ASSERT_EQ(find_removable_line(text.data(), long(text.size()), 0, &start, &end), 1);
-    EXPECT_EQ(text.substr(size_t(start), size_t(end - start)), "B QUAVOX\r\n\n\r\n");
-    // Cut short inside the word, the text names nothing.
-    EXPECT_EQ(find_removable_line(text.data(), 7, 0, &start, &end), 0);
+    run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
+        FarText far = far_text(in, text);
+        ASSERT_NE(far.segment, 0);
+        long start = -1, end = -1;
+        ASSERT_EQ(find_removable_line(far, 0, &start, &end), 1);
+        EXPECT_EQ(text.substr(size_t(start), size_t(end - start)), "B QUAVOX\r\n\n\r\n");
+        // Cut short inside the word, the text names nothing.
+        far.size = 7;
+        EXPECT_EQ(find_removable_line(far, 0, &start, &end), 0);
+    });
+}
+
+// Past the first 64 KB of offsets and across the edges of the search's
+// windows, the word is found where it is.
+TEST(FindRemovableLine, FoundAnywhereInTheLargestFile) {
+    for (long at : {0L, 508L, 509L, 510L, 511L, 512L, 40000L, 65506L}) {
+        InstallMachine m;
+        std::string text(65512, 'x');
+        text.replace(size_t(at), 6, "quavox");
+        run_part(m, "C:\\QUAVOX", "", [&](Install& in) {
+            FarText far = far_text(in, text);
+            ASSERT_NE(far.segment, 0);
+            long start = -1, end = -1;
+            ASSERT_EQ(find_removable_line(far, 0, &start, &end), 1) << at;
+            EXPECT_EQ(start, 0) << at;
+            EXPECT_EQ(end, 65512) << at;
+            text[size_t(at)] = 'x';
+            machine::far_write8(in.machine, far_text_at(far, at), uint8_t('x'));
+            EXPECT_EQ(find_removable_line(far, 0, &start, &end), 0) << at;
+        });
+    }
 }
 
 }  // namespace
