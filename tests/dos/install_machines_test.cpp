@@ -78,6 +78,8 @@ const Case k_cases[] = {
     // DOS refuses to make a directory named with a trailing backslash; the
     // default is taken at the prompt again.
     {"destination_with_a_trailing_backslash", "C:\\QUAVOX\\\r" + answers("3"), {}, {}},
+    // Longer than a typed line holds: cut at 254 characters, refused, and the default taken next.
+    {"destination_of_260_characters", "C:\\" + std::string(260, 'D') + "\r" + answers("3"), {}, {}},
     {"chosen_options_and_a_missing_port",
      "\rx2\r2\r2\r2\r2\r2\ryy\r",
      {{"AUTOEXEC.BAT", "@ECHO OFF\r\n"}},
