@@ -73,13 +73,15 @@ const Case k_cases[] = {
     {"rejected_reply", "\rx7\r3\r1\ry\r", {}, {}},
     // DOS cuts a name part to eight characters: C:\ABCDEFGHIJK is C:\ABCDEFGH.
     {"long_destination_name", "C:\\ABCDEFGHIJK\rx3\r1\ry\r", {}, {}},
-    // LPT2, IRQ5, 2 voices, no pitch shift, on a PC with LPT1 only: the
-    // warning, then yes to the options and to the full system.
     // DOS refuses to make a directory named with a trailing backslash; the
     // default is taken at the prompt again.
     {"destination_with_a_trailing_backslash", "C:\\QUAVOX\\\r" + answers("3"), {}, {}},
+    // A long name is cut to eight characters on both machines, and the directory made.
+    {"destination_of_60_characters", "C:\\" + std::string(60, 'D') + "\rx3\r1\ry\r", {}, {}},
     // Longer than a typed line holds: cut at 254 characters, refused, and the default taken next.
     {"destination_of_260_characters", "C:\\" + std::string(260, 'D') + "\r" + answers("3"), {}, {}},
+    // LPT2, IRQ5, 2 voices, no pitch shift, on a PC with LPT1 only: the
+    // warning, then yes to the options and to the full system.
     {"chosen_options_and_a_missing_port",
      "\rx2\r2\r2\r2\r2\r2\ryy\r",
      {{"AUTOEXEC.BAT", "@ECHO OFF\r\n"}},
