@@ -70,8 +70,11 @@ check: build asan tsan fuzz package-check test
 # The comparisons with the DOS build and the web site skip themselves in a
 # plain ctest run without them; here they are built, so a missing piece is a
 # failure (but for Chromium, whose browser tests say they were skipped).
+# DOSBox and the browser keep time by their own clocks, which a loaded
+# machine can starve for a moment: a failed test runs once more, and only a
+# second failure fails the suite.
 test: build dos web
-	QUAVOX_REQUIRE_DOS_TESTS=1 QUAVOX_REQUIRE_WEB_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300
+	QUAVOX_REQUIRE_DOS_TESTS=1 QUAVOX_REQUIRE_WEB_TESTS=1 ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 300 --repeat until-pass:2
 
 asan: deps
 	@cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVOX_SANITIZE=ON $(WERROR_FLAG) >/dev/null

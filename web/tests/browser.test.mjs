@@ -112,7 +112,12 @@ async function screen_of(page, decoder) {
     const rgb = await page.evaluate(async () => {
         const ci = window.quavox && window.quavox.ci;
         if (!ci) return null;
-        const image = await ci.screenshot();
+        let image;
+        try {
+            image = await ci.screenshot();
+        } catch {
+            return null;  // the engine has drawn no frame yet: the caller asks again
+        }
         if (image.width !== 640 || image.height !== 400) return null;
         const out = new Uint8Array(640 * 400 * 3);
         for (let i = 0, j = 0; i < image.data.length; i += 4, j += 3) {
