@@ -358,6 +358,9 @@ def main():
     parser.add_argument("--launcher", default=None, help="pty_launch (default: build/bin/pty_launch)")
     parser.add_argument("--count", choices=["instructions", "syscalls"], default=None,
                         help="count instead of timing: under callgrind or strace")
+    parser.add_argument("--count-folder", default=None,
+                        help="keep the counting's files in this new folder (a callgrind profile per dump: start, between, keys, "
+                             "between, idle; or the strace log), to see where the counts go")
     parser.add_argument("--keys", type=int, default=50, help="Down keys to time")
     parser.add_argument("--bounce", type=int, default=0,
                         help="turn to Up keys and back every N keys (for lists shorter than --keys)")
@@ -385,6 +388,9 @@ def main():
     env = program_env(args.env, args.term)
     if args.cwd:
         os.chdir(args.cwd)
+    if args.count and args.count_folder:
+        os.makedirs(args.count_folder, exist_ok=True)
+        return count(argv, env, args, os.path.abspath(args.count_folder))
     if args.count:
         with tempfile.TemporaryDirectory(prefix="quavox-count-") as folder:
             return count(argv, env, args, folder)
