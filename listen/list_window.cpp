@@ -1,5 +1,3 @@
-#include <cstdio>
-
 #include "listen/listen.h"
 
 namespace listen {
@@ -47,9 +45,12 @@ void draw_edge(Listen& l, int row, int closed, char left, char right) {
     put_box_char(l, row, k_right_col - 1, k_double_horizontal);
 }
 
-int entries_from(const SoundEntry* e) {
+// The entries from e to the end of the list, e included, counted up to
+// `most`: what the window's moves ask is only whether more than ten or
+// twenty follow, and a long list need not be walked to its end at every key.
+int entries_from(const SoundEntry* e, int most) {
     int count = 0;
-    for (; e; e = e->next) ++count;
+    for (; e && count < most; e = e->next) ++count;
     return count;
 }
 
@@ -68,6 +69,33 @@ SoundEntry* entry_on_row(SoundEntry* top, int n, int* row) {
     }
     *row = count;
     return top;
+}
+
+// Text left-aligned in `width` columns (a longer text takes its own), then
+// the end of the line; gives where the next field goes.
+char* put_text_field(char* out, const char* text, int width) {
+    int n = 0;
+    for (; text[n] != 0; ++n) out[n] = text[n];
+    for (; n < width; ++n) out[n] = ' ';
+    out[n] = 0;
+    return out + n;
+}
+
+// A number right-aligned in `width` columns, as %ld puts it.
+char* put_number_field(char* out, long value, int width) {
+    char digits[24];
+    int count = 0;
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[count++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) digits[count++] = '-';
+    int n = 0;
+    for (; n < width - count; ++n) out[n] = ' ';
+    while (count > 0) out[n++] = digits[--count];
+    out[n] = 0;
+    return out + n;
 }
 
 }  // namespace
@@ -112,12 +140,21 @@ void draw_window(Listen& l, SoundEntry* top) {
 }
 
 void draw_entry_line(Listen& l, const SoundEntry* entry, int row, int highlighted) {
+    // " %-12s  %7ld " and in the information view " %-12s  %7ld   %5u  "
+    // and the channel type, put together field by field: a scroll draws
+    // eleven of them, and a general formatter costs more than the rest of it.
     char line[80];
+    char* at = put_text_field(line, " ", 0);
+    at = put_text_field(at, entry->name, 12);
+    at = put_text_field(at, "  ", 0);
+    at = put_number_field(at, long(entry->size), 7);
     if (l.info_view) {
-        std::snprintf(line, sizeof line, " %-12s  %7ld   %5u  %s", entry->name, long(entry->size),
-                      unsigned(entry->rate), (entry->type_flags & driver::k_flag_stereo) ? "STEREO " : " MONO  ");
+        at = put_text_field(at, "   ", 0);
+        at = put_number_field(at, long(entry->rate), 5);
+        at = put_text_field(at, "  ", 0);
+        put_text_field(at, (entry->type_flags & driver::k_flag_stereo) ? "STEREO " : " MONO  ", 0);
     } else {
-        std::snprintf(line, sizeof line, " %-12s  %7ld ", entry->name, long(entry->size));
+        put_text_field(at, " ", 0);
     }
     int screen_row = k_first_list_row + row;
     if (highlighted) {
@@ -173,7 +210,7 @@ SoundEntry* move_up(Listen& l, SoundEntry* top, int row) {
 
 SoundEntry* move_down(Listen& l, SoundEntry* top, int row) {
     if (row == k_list_rows - 1) {
-        if (!top->next || entries_from(top) <= k_list_rows) return top;
+        if (!top->next || entries_from(top, k_list_rows + 1) <= k_list_rows) return top;
         draw_window(l, top->next);
         return top->next;
     }
@@ -195,7 +232,7 @@ SoundEntry* page_up(Listen& l, SoundEntry* top) {
 }
 
 SoundEntry* page_down(Listen& l, SoundEntry* top) {
-    int remaining = entries_from(top);
+    int remaining = entries_from(top, 2 * k_list_rows);
     SoundEntry* u = top;
     if (remaining <= k_list_rows) l.selected_row = int16_t(remaining - 1);
     else if (remaining >= 2 * k_list_rows) u = forward(top, k_list_rows);

@@ -227,6 +227,32 @@ TEST(ListWindow, EntryLinesCellByCell) {
     }
 }
 
+// The fields at their widths' ends: a name that fills its twelve columns, a
+// size of one digit and the largest a catalogue can hold, a rate of one digit.
+TEST(ListWindow, EntryLineFieldsAtTheirLimits) {
+    struct Case {
+        const char* name;
+        int32_t size;
+        uint16_t rate;
+        int info_view;
+        std::string line;
+    } cases[] = {
+        {"ABCDEFGH.QV1", 0, 0, 0, " ABCDEFGH.QV1        0 "},
+        {"A.QV1", 2147483647, 0, 0, " A.QV1         2147483647 "},
+        {"ABCDEFGH.QV1", 7, 1, 1, " ABCDEFGH.QV1        7       1   MONO  "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ListenMachine b;
+        SoundEntry* e = b.catalogue({c.name}, {c.size});
+        e->rate = c.rate;
+        b.l.info_view = int16_t(c.info_view);
+        b.machine.screen().set_cell(8, 16 + int(c.line.size()), 'x', 0x07);
+        draw_entry_line(b.l, e, 0, 0);
+        EXPECT_EQ(b.text(8, 16, int(c.line.size()) + 1), c.line + "x");
+    }
+}
+
 TEST(ListWindow, DrawWindowWithNoEntryShowsNoFilesAndLeavesTheBox) {
     ListenMachine b;
     SoundEntry* head = b.numbered(12);
