@@ -53,6 +53,8 @@ public:
     // A copy of bytes that no other thread writes (video memory, read on the
     // program's own thread to draw it): plain reads, no race to guard.
     void read_own_block(uint32_t addr, void* dst, size_t n) const;
+    // And the same bytes written there on that thread.
+    void write_own_block(uint32_t addr, const void* src, size_t n);
     void write_block(uint32_t addr, const void* src, size_t n);
     void fill(uint32_t addr, uint8_t value, size_t n);
 

@@ -19,6 +19,17 @@ void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
     ++changes_;
 }
 
+void Screen::set_run(int row, int col, const char* text, int n, uint8_t attr) {
+    if (row < 1 || row > machine::k_screen_rows || col < 1 || n <= 0 || col + n - 1 > machine::k_screen_cols) return;
+    uint8_t cells[machine::k_screen_cols * 2];
+    for (int i = 0; i < n; ++i) {
+        cells[2 * i] = uint8_t(text[i]);
+        cells[2 * i + 1] = attr;
+    }
+    memory_.write_own_block(cell_address(row, col), cells, size_t(n) * 2);
+    ++changes_;
+}
+
 std::string Screen::row_text(int row) const { return text_at(row, 1, machine::k_screen_cols); }
 
 std::string Screen::text_at(int row, int col, int len) const {
@@ -28,8 +39,17 @@ std::string Screen::text_at(int row, int col, int len) const {
 }
 
 void Screen::write_console_char(char ch) {
-    Cells cells{*this};
-    textrules::put_console_char(cells, state_, uint8_t(ch));
+    uint8_t c = uint8_t(ch);
+    if (textrules::console_char_straight(state_, c)) {
+        // The character alone: the cell keeps its colour. A box drawn a
+        // character at a time comes this way.
+        memory_.write8(cell_address(state_.row, state_.col), c);
+        ++changes_;
+        ++state_.col;
+    } else {
+        Cells cells{*this};
+        textrules::put_console_char(cells, state_, c);
+    }
     frontend_.screen_event(ScreenEvent::console_output, *this);
 }
 
@@ -64,11 +84,23 @@ void screen_clear_window(Machine& m) {
     screen.changed(pc::ScreenEvent::cleared);
 }
 
-// CR returns, LF goes down, BS steps back, BEL sounds.
+// CR returns, LF goes down, BS steps back, BEL sounds. What goes straight
+// along a row is written as a run, the rest a character at a time by the
+// rules: a program's line is a run or two.
 void screen_write(Machine& m, const char* text) {
     pc::Screen& screen = m.screen();
     pc::Screen::Cells cells = screen.cells();
-    textrules::write_text(cells, screen.text(), text);
+    textrules::TextState& s = screen.text();
+    for (const char* p = text; *p != 0;) {
+        int n = textrules::straight_run(s, p);
+        if (n > 0) {
+            screen.set_run(s.row, s.col, p, n, s.attr);
+            s.col += n;
+            p += n;
+            continue;
+        }
+        textrules::put_char(cells, s, uint8_t(*p++));
+    }
     screen.changed(pc::ScreenEvent::text_written);
 }
 

@@ -41,6 +41,8 @@ public:
     uint8_t char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
     uint8_t attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
     void set_cell(int row, int col, uint8_t ch, uint8_t attr);
+    // n characters into the cells from (row, col) on, all in attr, all on the row.
+    void set_run(int row, int col, const char* text, int n, uint8_t attr);
     // A row's 80 cells as stored: character, attribute, character ... Only on
     // the program's thread, the one that writes them.
     void read_row(int row, uint8_t* cells) const {

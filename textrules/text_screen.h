@@ -111,6 +111,23 @@ void put_char(Cells& cells, TextState& s, uint8_t c) {
     }
 }
 
+// The characters that put_char and put_console_char act on rather than write.
+inline bool is_screen_control(uint8_t c) {
+    constexpr uint16_t k_controls = 1u << 0 | 1u << '\a' | 1u << '\b' | 1u << '\n' | 1u << '\r';
+    return c <= '\r' && ((k_controls >> c) & 1) != 0;
+}
+
+// How many characters from text put_char takes straight into the cursor's
+// row, each into the next cell in the current colours: those that are not
+// one of its controls, up to the cell before the window's right edge (the
+// one there wraps). A machine may write such a run at once.
+inline int straight_run(const TextState& s, const char* text) {
+    int room = s.right - s.col;
+    int n = 0;
+    while (n < room && !is_screen_control(uint8_t(text[n]))) ++n;  // the terminating 0 is one
+    return n;
+}
+
 template <class Cells>
 void write_text(Cells& cells, TextState& s, const char* text) {
     for (const char* p = text; *p != 0; ++p) put_char(cells, s, uint8_t(*p));
@@ -119,6 +136,11 @@ void write_text(Cells& cells, TextState& s, const char* text) {
 // DOS character output: the character goes into the cell at the cursor,
 // which keeps its colour; the whole screen, not the window, wraps and
 // scrolls, the new line taking the colour of the last cell.
+// Whether put_console_char puts c into the cell at the cursor and steps to
+// the next column, and nothing else: c is no control, and the cursor is not
+// in the last column, where the line wraps.
+inline bool console_char_straight(const TextState& s, uint8_t c) { return s.col < k_cols && !is_screen_control(c); }
+
 template <class Cells>
 void put_console_char(Cells& cells, TextState& s, uint8_t c) {
     switch (c) {
