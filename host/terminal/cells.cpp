@@ -3,6 +3,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "host/terminal/cp437.h"
 
@@ -88,16 +89,29 @@ std::vector<DigitRun> digit_runs(const std::string& s) {
     return runs;
 }
 
-void append_decimal(std::string& out, int n) {
+// n's digits (and sign) put at `to`; gives where they end.
+char* put_decimal(char* to, int n) {
     char digits[12];
-    int count = 0;
-    unsigned u = unsigned(n < 0 ? -n : n);
+    int at = sizeof digits;
+    unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
     do {
-        digits[count++] = char('0' + u % 10);
+        digits[--at] = char('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (n < 0) out += '-';
-    while (count > 0) out += digits[--count];
+    if (n < 0) digits[--at] = '-';
+    while (at < int(sizeof digits)) *to++ = digits[at++];
+    return to;
+}
+
+char* put_piece(char* to, const std::string& text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+size_t decimal_size(int n) {
+    size_t size = n < 0 ? 2 : 1;
+    for (unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n); u >= 10; u /= 10) ++size;
+    return size;
 }
 
 std::string formatted_with(const char* cap, int count, int a, int b) {
@@ -152,15 +166,25 @@ void TerminalCells::Decimal::learn(const char* cap, int count, int last_a, int l
     }
 }
 
+size_t TerminalCells::Decimal::size(int a, int b) const {
+    size_t n = text[0].size() + decimal_size(a + add[0]) + text[2].size();
+    if (params == 2) n += text[1].size() + decimal_size(b + add[1]);
+    return n;
+}
+
+// Put together in place: a scroll makes a move or two on every row.
 void TerminalCells::Decimal::append(std::string& out, int a, int b) const {
     int values[2] = {a + add[0], b + add[1]};
-    out += text[0];
-    append_decimal(out, values[first]);
+    size_t start = out.size();
+    out.resize(start + text[0].size() + text[1].size() + text[2].size() + 24);
+    char* to = put_piece(out.data() + start, text[0]);
+    to = put_decimal(to, values[first]);
     if (params == 2) {
-        out += text[1];
-        append_decimal(out, values[1 - first]);
+        to = put_piece(to, text[1]);
+        to = put_decimal(to, values[1 - first]);
     }
-    out += text[2];
+    to = put_piece(to, text[2]);
+    out.resize(size_t(to - out.data()));
 }
 
 void TerminalCells::set_up(ColourDepth depth, int height, int width) {
@@ -274,17 +298,11 @@ void TerminalCells::append_move(int row, int col) {
         out_ += cached_move(row, col, along);
         return;
     }
-    size_t start = out_.size();
-    cup_decimal_.append(out_, row, col);
-    if (!along) return;
-    size_t absolute = out_.size() - start;
-    hpa_decimal_.append(out_, col, 0);
-    size_t across = out_.size() - start - absolute;
-    if (across < absolute) {
-        out_.erase(start, absolute);
-    } else {
-        out_.resize(start + absolute);
+    if (along && hpa_decimal_.size(col, 0) < cup_decimal_.size(row, col)) {
+        hpa_decimal_.append(out_, col, 0);
+        return;
     }
+    cup_decimal_.append(out_, row, col);
 }
 
 // For a terminal whose moves are not plain decimal. A move along the row is
@@ -373,11 +391,36 @@ void TerminalCells::put_elsewhere(int row, int col, uint8_t ch, uint8_t attr) {
     if (++col_ == columns_) row_ = col_ = -1;
 }
 
+namespace {
+
+// The first cell from `from` on that differs from the last frame's; count
+// when none does. Four cells are compared at a time: a scroll changes a few
+// cells of a row, and the rest of its 80 are passed over.
+int first_changed_cell(const uint8_t* cells, const uint8_t* before, int from, int count) {
+    int i = from;
+    for (; i + 4 <= count; i += 4) {
+        uint64_t now, was;
+        std::memcpy(&now, cells + size_t(i) * 2, sizeof now);
+        std::memcpy(&was, before + size_t(i) * 2, sizeof was);
+        if (now != was) break;
+    }
+    for (; i < count; ++i) {
+        size_t at = size_t(i) * 2;
+        if (cells[at] != before[at] || cells[at + 1] != before[at + 1]) return i;
+    }
+    return count;
+}
+
+}  // namespace
+
 void TerminalCells::put_row(int row, int col, const uint8_t* cells, const uint8_t* before, int count) {
     for (int i = 0; i < count; ++i) {
+        if (before) {
+            i = first_changed_cell(cells, before, i, count);
+            if (i == count) return;
+        }
         size_t at = size_t(i) * 2;
         uint8_t ch = cells[at], attr = cells[at + 1];
-        if (before && before[at] == ch && before[at + 1] == attr) continue;
         int n = put_run(row, col + i, cells + at, before ? before + at : nullptr, count - i);
         if (n > 0) {
             i += n - 1;

@@ -71,6 +71,7 @@ private:
         int add[2] = {0, 0};  // what the string adds to each (1 for %i)
         void learn(const char* cap, int count, int last_a, int last_b);
         void append(std::string& out, int a, int b) const;
+        size_t size(int a, int b) const;  // of what append puts out
     };
     struct Look {
         bool bold = false, blink = false, reverse = false;

@@ -81,7 +81,7 @@ void Terminal::console_output(char c) {
 
 void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
     screen_ = &screen;
-    if (display_.active()) note_change();
+    if (!ahead_ && display_.active()) note_change();
     switch (event) {
     case pc::ScreenEvent::video_mode_set:
         if (!full_screen_) {
