@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "support/test_machine.h"
+#include "textrules/text_screen.h"
 
 namespace {
 
@@ -144,6 +148,74 @@ TEST_F(ScreenTest, DosOutputScrollsTheWholeScreenWhateverTheWindow) {
     EXPECT_EQ(screen.text_at(25, 1, 80), std::string(80, ' '));
     for (int col : {1, 40, 80}) EXPECT_EQ(screen.attr_at(25, col), 0x4E) << col;
     EXPECT_EQ(t.frontend.output, "x\n" + std::string(14, '\n'));
+}
+
+// Cells in a plain array, written by the rules a character at a time: what
+// the machine's screen, which writes runs of them at once, must match.
+struct PlainCells {
+    std::array<uint16_t, 80 * 25> cell{};
+    uint16_t read(int row, int col) const { return cell[size_t((row - 1) * 80 + col - 1)]; }
+    void write(int row, int col, uint16_t value) {
+        if (row >= 1 && row <= 25 && col >= 1 && col <= 80) cell[size_t((row - 1) * 80 + col - 1)] = value;
+    }
+};
+
+void expect_same_screen(const pc::Screen& screen, const PlainCells& cells, const textrules::TextState& s) {
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            uint16_t want = cells.read(row, col);
+            ASSERT_EQ(screen.char_at(row, col), want & 0xFF) << row << "," << col;
+            ASSERT_EQ(screen.attr_at(row, col), want >> 8) << row << "," << col;
+        }
+    EXPECT_EQ(screen.cursor_row(), s.row);
+    EXPECT_EQ(screen.cursor_col(), s.col);
+}
+
+TEST_F(ScreenTest, TextAndDosOutputAsTheRulesPutThemACharacterAtATime) {
+    struct Case {
+        int left, top, right, bottom;  // the window
+        int x, y;                       // where the text begins, in it
+        std::string text;
+        bool dos_output;  // through DOS, keeping the cells' colours
+    } cases[] = {
+        {1, 1, 80, 25, 70, 3, "a line that runs over the right edge and on", false},
+        {1, 1, 80, 25, 79, 25, "wraps at the bottom corner and scrolls", false},
+        {10, 5, 20, 7, 9, 3, "in a small window, wrapping and scrolling twice over", false},
+        {1, 1, 80, 25, 5, 4, "cr\rlf\nbs\b\bbel\a tab\t end", false},
+        {30, 2, 40, 4, 10, 1, "x\by\rz\n\n\n\nw", false},
+        {1, 1, 80, 25, 77, 10, "over the edge through DOS", true},
+        {1, 1, 80, 25, 75, 25, "DOS at the bottom\r\nnext", true},
+        {1, 1, 80, 25, 1, 2, "a\bb\ac\tdone", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestMachine m;
+        pc::Screen& sc = m.machine.screen();
+        PlainCells cells;
+        for (int row = 1; row <= 25; ++row)
+            for (int col = 1; col <= 80; ++col) {
+                uint8_t attr = uint8_t((row * 7 + col) & 0x7F);  // a colour per cell, so that keeping it shows
+                sc.set_cell(row, col, '.', attr);
+                cells.write(row, col, textrules::make_cell('.', attr));
+            }
+        textrules::TextState s;
+        machine::screen_set_window(m.machine, c.left, c.top, c.right, c.bottom);
+        textrules::set_window(s, c.left, c.top, c.right, c.bottom);
+        machine::screen_set_text_color(m.machine, 14);
+        machine::screen_set_text_background(m.machine, 1);
+        textrules::set_text_color(s, 14);
+        textrules::set_text_background(s, 1);
+        machine::screen_goto_xy(m.machine, c.x, c.y);
+        textrules::goto_xy(s, c.x, c.y);
+        if (c.dos_output) {
+            for (char ch : c.text) m.machine.console().write_char(ch);
+            for (char ch : c.text) textrules::put_console_char(cells, s, uint8_t(ch));
+        } else {
+            machine::screen_write(m.machine, c.text.c_str());
+            for (char ch : c.text) textrules::put_char(cells, s, uint8_t(ch));
+        }
+        expect_same_screen(sc, cells, s);
+    }
 }
 
 }  // namespace
