@@ -135,6 +135,7 @@ TEST(TerminalCells, ARowAtOnceSendsWhatItsCellsDo) {
             int col = int(next(4));
             for (size_t i = 0; i < now.size(); i += 2) {
                 if (f > 0 && next(3) == 0) continue;  // as it was
+                if (f % 4 == 1 && next(8) != 0) continue;  // a few cells changed here and there, as in a scroll
                 now[i] = glyphs[next(sizeof glyphs)];
                 now[i + 1] = attrs[next(sizeof attrs)];
             }
