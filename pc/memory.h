@@ -50,10 +50,11 @@ public:
 
     // Block moves wrap at 1 MiB like single accesses do.
     void read_block(uint32_t addr, void* dst, size_t n) const;
-    // A copy of bytes that no other thread writes (video memory, read on the
-    // program's own thread to draw it): plain reads, no race to guard.
-    void read_own_block(uint32_t addr, void* dst, size_t n) const;
-    // And the same bytes written there on that thread.
+    // Bytes that no other thread touches (video memory, written and drawn on
+    // the program's own thread), seen in place: plain reads, no race to
+    // guard. Only for bytes that do not run past the top of the space.
+    const uint8_t* own_bytes(uint32_t addr) const { return bytes_.get() + (addr & k_mask); }
+    // And written there on that thread.
     void write_own_block(uint32_t addr, const void* src, size_t n);
     void write_block(uint32_t addr, const void* src, size_t n);
     void fill(uint32_t addr, uint8_t value, size_t n);

@@ -19,15 +19,21 @@ void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
     ++changes_;
 }
 
-void Screen::set_run(int row, int col, const char* text, int n, uint8_t attr) {
-    if (row < 1 || row > machine::k_screen_rows || col < 1 || n <= 0 || col + n - 1 > machine::k_screen_cols) return;
+int Screen::write_straight(const char* text) {
+    int room = textrules::straight_room(state_);
     uint8_t cells[machine::k_screen_cols * 2];
+    uint8_t attr = state_.attr;
+    int n = 0;
+    while (n < room && !textrules::is_screen_control(uint8_t(text[n]))) ++n;  // the terminating 0 is one
+    if (n == 0) return 0;
     for (int i = 0; i < n; ++i) {
         cells[2 * i] = uint8_t(text[i]);
         cells[2 * i + 1] = attr;
     }
-    memory_.write_own_block(cell_address(row, col), cells, size_t(n) * 2);
+    memory_.write_own_block(cell_address(state_.row, state_.col), cells, size_t(n) * 2);
+    state_.col += n;
     ++changes_;
+    return n;
 }
 
 std::string Screen::row_text(int row) const { return text_at(row, 1, machine::k_screen_cols); }
@@ -92,10 +98,8 @@ void screen_write(Machine& m, const char* text) {
     pc::Screen::Cells cells = screen.cells();
     textrules::TextState& s = screen.text();
     for (const char* p = text; *p != 0;) {
-        int n = textrules::straight_run(s, p);
+        int n = screen.write_straight(p);
         if (n > 0) {
-            screen.set_run(s.row, s.col, p, n, s.attr);
-            s.col += n;
             p += n;
             continue;
         }

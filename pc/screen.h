@@ -41,13 +41,13 @@ public:
     uint8_t char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
     uint8_t attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
     void set_cell(int row, int col, uint8_t ch, uint8_t attr);
-    // n characters into the cells from (row, col) on, all in attr, all on the row.
-    void set_run(int row, int col, const char* text, int n, uint8_t attr);
-    // A row's 80 cells as stored: character, attribute, character ... Only on
-    // the program's thread, the one that writes them.
-    void read_row(int row, uint8_t* cells) const {
-        memory_.read_own_block(cell_address(row, 1), cells, machine::k_screen_cols * 2);
-    }
+    // The characters from text that put_char writes straight along the
+    // cursor's row, written at once; how many (0 when the first is not one).
+    int write_straight(const char* text);
+    // A row's 80 cells as stored, in video memory itself: character,
+    // attribute, character ... Only on the program's thread, the one that
+    // writes them, and only until it writes again.
+    const uint8_t* row_cells(int row) const { return memory_.own_bytes(cell_address(row, 1)); }
     std::string row_text(int row) const;                  // 80 bytes, as stored
     std::string text_at(int row, int col, int len) const;
     // Counts every change, so a front end can tell whether to redraw.

@@ -117,16 +117,11 @@ inline bool is_screen_control(uint8_t c) {
     return c <= '\r' && ((k_controls >> c) & 1) != 0;
 }
 
-// How many characters from text put_char takes straight into the cursor's
-// row, each into the next cell in the current colours: those that are not
-// one of its controls, up to the cell before the window's right edge (the
-// one there wraps). A machine may write such a run at once.
-inline int straight_run(const TextState& s, const char* text) {
-    int room = s.right - s.col;
-    int n = 0;
-    while (n < room && !is_screen_control(uint8_t(text[n]))) ++n;  // the terminating 0 is one
-    return n;
-}
+// How many cells put_char fills straight along the cursor's row, each
+// character (not one of its controls) into the next in the current colours,
+// before the one at the window's right edge, where the line wraps. A machine
+// may write such a run at once.
+inline int straight_room(const TextState& s) { return s.right - s.col; }
 
 template <class Cells>
 void write_text(Cells& cells, TextState& s, const char* text) {

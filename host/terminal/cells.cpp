@@ -154,7 +154,8 @@ void TerminalCells::Decimal::learn(const char* cap, int count, int last_a, int l
         text[1].clear();
         text[2] = probe.substr(one.at + one.size);
     }
-    usable = true;
+    usable = text[0].size() + text[1].size() + text[2].size() <= k_longest_text;
+    if (!usable) return;
     const int checks[][2] = {{0, 0}, {last_a, last_b}};
     for (const auto& c : checks) {
         std::string mine;
@@ -175,16 +176,15 @@ size_t TerminalCells::Decimal::size(int a, int b) const {
 // Put together in place: a scroll makes a move or two on every row.
 void TerminalCells::Decimal::append(std::string& out, int a, int b) const {
     int values[2] = {a + add[0], b + add[1]};
-    size_t start = out.size();
-    out.resize(start + text[0].size() + text[1].size() + text[2].size() + 24);
-    char* to = put_piece(out.data() + start, text[0]);
+    char bytes[k_longest_text + 24];  // and two numbers of at most 11 characters
+    char* to = put_piece(bytes, text[0]);
     to = put_decimal(to, values[first]);
     if (params == 2) {
         to = put_piece(to, text[1]);
         to = put_decimal(to, values[1 - first]);
     }
     to = put_piece(to, text[2]);
-    out.resize(size_t(to - out.data()));
+    out.append(bytes, size_t(to - bytes));
 }
 
 void TerminalCells::set_up(ColourDepth depth, int height, int width) {

@@ -64,6 +64,8 @@ private:
     // (the cup and hpa of nearly every terminal), taken apart once so that a
     // move is put together without the library's formatter.
     struct Decimal {
+        // Longer text than this around the numbers is left to the library.
+        static constexpr size_t k_longest_text = 64;
         bool usable = false;
         int params = 0;
         std::string text[3];  // before, between and after the numbers

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/terminal/cp437.h"
 #include "host/terminal/signals.h"
@@ -343,13 +344,12 @@ void TerminalScreen::draw(const pc::Screen& screen) {
     for (int r = 1; r <= machine::k_screen_rows; ++r) {
         if (r == left_out_) continue;
         auto& drawn = drawn_rows_[size_t(r - 1)];
-        std::array<uint8_t, machine::k_screen_cols * 2> now;
-        screen.read_row(r, now.data());
-        if (keep_notice(r, now.data())) continue;
+        const uint8_t* now = screen.row_cells(r);
+        if (keep_notice(r, now)) continue;
         bool known = row_drawn_[size_t(r - 1)];
-        if (known && now == drawn) continue;
-        cells_.put_row(terminal_row(r), left_, now.data(), known ? drawn.data() : nullptr, machine::k_screen_cols);
-        drawn = now;
+        if (known && std::memcmp(now, drawn.data(), drawn.size()) == 0) continue;
+        cells_.put_row(terminal_row(r), left_, now, known ? drawn.data() : nullptr, machine::k_screen_cols);
+        std::memcpy(drawn.data(), now, drawn.size());
         row_drawn_[size_t(r - 1)] = true;
     }
     int row = screen.cursor_row(), col = screen.cursor_col();
