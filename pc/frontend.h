@@ -56,6 +56,11 @@ public:
     // Once asked to end, a slow drive is slow no longer: the program's way
     // out must not wait on it.
     virtual bool stopping() const { return false; }
+    // The program read the time of day, which as it reads it changes in
+    // this many milliseconds: a program that polls the keyboard while it
+    // watches the clock must see it change, so a wait in its next key test
+    // ends by then.
+    virtual void time_read(int ms_until_it_changes) { (void)ms_until_it_changes; }
 };
 
 }  // namespace pc

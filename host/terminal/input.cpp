@@ -49,22 +49,22 @@ void TerminalInput::reapply_mode() {
     if (wanted == Mode::keys) key_mode();
 }
 
-bool TerminalInput::read_once() {
-    char buffer[512];
+TerminalInput::Read TerminalInput::read_once() {
+    char buffer[k_read_bytes];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
         bytes_.append(buffer, size_t(n));
-        return true;
+        return size_t(n) == sizeof buffer ? Read::filled : Read::some;
     }
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) ended_ = true;
-    return false;
+    return Read::none;
 }
 
 void TerminalInput::read_available() {
     while (!ended_ && !full()) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
-        if (!read_once()) return;
+        if (read_once() != Read::filled) return;
     }
 }
 
@@ -90,8 +90,9 @@ Woken TerminalInput::wait(int timeout_ms) {
         return Woken::signal;
     }
     if (count > 1 && fds[1].revents) {
-        read_once();
-        read_available();
+        // A read that did not fill its buffer took all there was (the
+        // terminal hands over what it holds); only a full one looks again.
+        if (read_once() == Read::filled) read_available();
         return Woken::input;
     }
     return Woken::timeout;

@@ -43,7 +43,9 @@ public:
 
 private:
     static constexpr size_t k_most_buffered = 64 * 1024;
-    bool read_once();
+    static constexpr size_t k_read_bytes = 512;
+    enum class Read { none, some, filled };
+    Read read_once();
     void apply(const termios& modes);
 
     bool tty_ = false;

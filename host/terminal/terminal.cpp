@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -247,11 +248,24 @@ void Terminal::offer_hint() {
     if (!hint.empty()) tell(hint);
 }
 
-// The longest a key test sleeps: a notice that ends meanwhile gives its
-// row back on time.
-int Terminal::idle_wait_ms() const {
-    int notice = display_.notice_ms_left();
-    return notice >= 0 && notice < k_idle_wait_ms ? notice : k_idle_wait_ms;
+// The longest a key test sleeps (-1: until a key, a signal or the sound
+// unit wakes it): until a notice gives its row back, or until the time of
+// day moves on for a program that watches it between its tests. A look at
+// the clock bounds one sleep: a program that stopped looking is not woken
+// again for it.
+int Terminal::idle_wait_ms() {
+    int bound = display_.notice_ms_left();
+    if (!clock_watched_) return bound;
+    clock_watched_ = false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(clock_moves_at_ - std::chrono::steady_clock::now());
+    int clock = int(std::max<int64_t>(left.count(), 0));
+    return bound < 0 || clock < bound ? clock : bound;
+}
+
+void Terminal::time_read(int ms_until_it_changes) {
+    auto at = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ms_until_it_changes, 0));
+    if (!clock_watched_ || at < clock_moves_at_) clock_moves_at_ = at;
+    clock_watched_ = true;
 }
 
 bool Terminal::notice(const std::string& text) {
@@ -319,20 +333,25 @@ int Terminal::poll_key() {
     if (screen_hidden()) {
         if (int b = typed_break()) return b;
         if (++polls_in_a_row_ < 2) return pc::k_key_none;  // as below: only a polling loop sleeps
-        input_.wait(k_idle_wait_ms);
+        input_.wait(idle_wait_ms());
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
         if (int b = typed_break()) return b;
         return pc::k_key_none;
     }
     if (!display_.active()) input_.key_mode();
-    input_.read_available();
     int key;
-    if (next_decoded_key(key)) return key_found(key);
+    if (next_decoded_key(key)) return key_found(key);  // typed ahead, read already
     if (input_.at_end()) return end_of_input();
-    // A test on its own (a flush of the keyboard) answers at once; only a
-    // program that tests again and again, polling in a loop, sleeps here.
-    if (++polls_in_a_row_ < 2) return pc::k_key_none;
+    // A test on its own (a flush of the keyboard) looks at the terminal and
+    // answers at once; only a program that tests again and again, polling
+    // in a loop, sleeps here, and the sleep itself looks at the terminal.
+    if (++polls_in_a_row_ < 2) {
+        input_.read_available();
+        if (next_decoded_key(key)) return key_found(key);
+        if (input_.at_end()) return end_of_input();
+        return pc::k_key_none;
+    }
     input_.wait(idle_wait_ms());
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
@@ -349,7 +368,7 @@ int Terminal::key_found(int key) {
 // The answer once no more input can come. A program that goes on asking
 // all the same is kept from spinning.
 int Terminal::end_of_input() {
-    if (told_end_) input_.wait(k_idle_wait_ms);
+    if (told_end_) input_.wait(idle_wait_ms());
     told_end_ = true;
     return pc::k_key_end_of_input;
 }

@@ -15,11 +15,6 @@
 // mode or writes at positions, which draws the 80x25 screen and reads keys.
 namespace host {
 
-// The longest a key-waiting test sleeps with nothing happening. Keys, signals
-// and the end of a sound all wake it at once; the bound only keeps a program
-// that watches something else (the clock) from stalling.
-constexpr int k_idle_wait_ms = 5000;
-
 // How far the terminal may lag behind the screen of a program that works
 // without waiting for a key.
 constexpr std::chrono::milliseconds k_follow_screen{20};
@@ -54,6 +49,7 @@ public:
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
     void dos_call() override;
     int take_stop() override;
+    void time_read(int ms_until_it_changes) override;
     bool stopping() const override;
 
     bool full_screen() const { return display_.active(); }
@@ -69,7 +65,7 @@ private:
     void handle_wake_ups();
     bool screen_hidden() const;
     int typed_break();
-    int idle_wait_ms() const;
+    int idle_wait_ms();
     void offer_hint();
     bool next_decoded_key(int& key);
     int poll_piped_key();
@@ -103,6 +99,10 @@ private:
     std::function<std::string(const std::string&)> prompt_hint_;
     std::string since_wait_;  // the stream's output since the last key wait, its end only
     bool full_screen_ = false;  // the program is on the full screen, drawn or not
+    // The program read the time of day since its last sleep in a key test;
+    // the time as it reads it changes then.
+    bool clock_watched_ = false;
+    std::chrono::steady_clock::time_point clock_moves_at_{};
 };
 
 }  // namespace host

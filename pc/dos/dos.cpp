@@ -122,6 +122,7 @@ int dos_make_directory(Machine& m, const char* path) {
 long dos_time_of_day_seconds(Machine& m) {
     drive_call(dos_state(m), -1);
     uint64_t ms = m.time().now_ms();
+    m.frontend().time_read(int(1000 - ms % 1000));
     m.time().idle();
     return long(ms / 1000 % 86400);
 }

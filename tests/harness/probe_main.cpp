@@ -10,6 +10,7 @@
 #include "driver/driver.h"
 #include "host/run.h"
 #include "machine/console.h"
+#include "machine/dos.h"
 #include "machine/keys.h"
 #include "pc/machine.h"
 
@@ -74,6 +75,25 @@ int quit_on_break(machine::Machine& m, bool react) {
         if (machine::console_key_waiting(m)) machine::console_read_key(m);
         if (g_break_seen && !shown) put(m, 1, 11, 7, 0, "break seen");
         shown = g_break_seen;
+    }
+    machine::screen_set_video_mode(m, 3);
+    return 0;
+}
+
+// Polls the keyboard while it watches the clock, as a program that waits a
+// few seconds or for a key does: shows each change of the time of day, and
+// ends at Esc.
+int clock_and_keys(machine::Machine& m) {
+    draw_colours(m);
+    long last = machine::dos_time_of_day_seconds(m);
+    int changes = 0;
+    for (;;) {
+        if (machine::console_key_waiting(m) && machine::console_read_key(m) == machine::k_key_esc) break;
+        long now = machine::dos_time_of_day_seconds(m);
+        if (now == last) continue;
+        last = now;
+        std::string text = "clock moved " + std::to_string(++changes);
+        put(m, 1, 12, 7, 0, text.c_str());
     }
     machine::screen_set_video_mode(m, 3);
     return 0;
@@ -187,6 +207,7 @@ int probe_main(machine::Machine& m, int argc, char** argv) {
     if (what == "play") return play(m);
     if (what == "key-then-lines") return key_then_lines(m);
     if (what == "poll-keys") return poll_keys(m);
+    if (what == "clock-and-keys") return clock_and_keys(m);
     if (what == "line") return full_screen_line(m);
     if (what == "deep-exit") {
         draw_colours(m);

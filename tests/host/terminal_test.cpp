@@ -357,6 +357,19 @@ TEST(Harness, StreamFacePipedKeysReachAProgramThatPolls) {
     }
 }
 
+// The key test of a program that polls sleeps until something can change,
+// and the time of day is one such thing for a program that watches it: it
+// sees the clock move, second after second, with no key typed.
+TEST(Harness, ProgramThatPollsTheKeyboardWhileItWatchesTheClockSeesItMove) {
+    Program p("harness_probe", {.args = {"clock-and-keys"}});
+    ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
+    ASSERT_TRUE(p.wait_for_text("clock moved 3")) << p.screen_text();
+    p.send(Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+}
+
 TEST(Harness, StreamFaceOnATerminalEditsLines) {
     Program p("harness_probe", {.args = {"stream"}});
     ASSERT_TRUE(p.wait_for_text("waiting=0"));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/dos.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -226,6 +227,28 @@ TEST_F(ConsoleTest, PrintFormatsThroughTextOutput) {
     EXPECT_EQ(t.machine.screen().text_at(1, 1, 7), "vol   7");
     EXPECT_EQ(t.machine.screen().cursor_col(), 1);
     EXPECT_EQ(t.machine.screen().cursor_row(), 2);
+}
+
+// A look at the time of day tells the front end when the time as the
+// program reads it (whole seconds) changes, so that a key test after it does
+// not sleep past that.
+TEST_F(ConsoleTest, TheTimeOfDaySaysWhenItChanges) {
+    struct Case {
+        uint64_t ms;  // since midnight
+        long seconds;
+        int changes_in_ms;
+    } cases[] = {
+        {12 * 3600 * 1000ull + 250, 12 * 3600, 750},
+        {12 * 3600 * 1000ull + 999, 12 * 3600, 1},
+        {23 * 3600 * 1000ull + 59 * 60 * 1000 + 59 * 1000, 86399, 1000},
+    };
+    for (const Case& c : cases) {
+        support::TestMachine m;
+        m.time.advance(c.ms - m.time.now_ms());
+        EXPECT_EQ(machine::dos_time_of_day_seconds(m.machine), c.seconds);
+        ASSERT_EQ(m.frontend.time_reads.size(), 1u);
+        EXPECT_EQ(m.frontend.time_reads[0], c.changes_in_ms) << c.ms;
+    }
 }
 
 TEST(ScriptedKeys, PollingBetweenWaitsDoesNotEndTheScript) {

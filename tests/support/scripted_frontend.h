@@ -34,6 +34,7 @@ public:
     void dos_call() override;
     int take_stop() override;
     bool stopping() const override { return stop_asked_; }
+    void time_read(int ms_until_it_changes) override { time_reads.push_back(ms_until_it_changes); }
 
     // Runs when the key-waiting test finds nothing typed ahead: tests move
     // clocks or the sound unit here, or type more.
@@ -48,6 +49,7 @@ public:
     std::string output;
     std::string echoed;  // what typing a line echoed
     std::vector<pc::ScreenEvent> events;
+    std::vector<int> time_reads;  // each look at the time of day: milliseconds until it changes
     long idle_polls = 0;
     long dos_calls = 0;
 
