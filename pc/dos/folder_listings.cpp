@@ -52,6 +52,7 @@ void FolderListings::remember(const std::filesystem::path& folder, const std::ve
     for (const FolderName& n : names) {
         if (n.dos == n.host) continue;
         now.dos_of_host.emplace(n.host, n.dos);
+        now.host_of_dos.emplace(n.dos, n.host);
         now.held.insert(n.dos);
         now.held.insert(n.host);
     }
@@ -60,6 +61,29 @@ void FolderListings::remember(const std::filesystem::path& folder, const std::ve
         shown_.erase(folder.native());
     else
         shown_[folder.native()] = std::move(now);
+}
+
+void FolderListings::remember_shown(const std::filesystem::path& folder, const std::string& host,
+                                    const std::string& dos) {
+    ShownNames& names = shown_[folder.native()];
+    names.dos_of_host.emplace(host, dos);
+    names.host_of_dos.emplace(dos, host);
+    names.held.insert(dos);
+    names.held.insert(host);
+}
+
+const std::string* FolderListings::shown_host(const std::filesystem::path& folder, const std::string& dos) const {
+    auto shown = shown_.find(folder.native());
+    if (shown == shown_.end()) return nullptr;
+    auto at = shown->second.host_of_dos.find(dos);
+    return at == shown->second.host_of_dos.end() ? nullptr : &at->second;
+}
+
+const std::string* FolderListings::shown_dos(const std::filesystem::path& folder, const std::string& host) const {
+    auto shown = shown_.find(folder.native());
+    if (shown == shown_.end()) return nullptr;
+    auto at = shown->second.dos_of_host.find(host);
+    return at == shown->second.dos_of_host.end() ? nullptr : &at->second;
 }
 
 bool FolderListings::own_name(const std::filesystem::path& folder, const std::string& name) const {

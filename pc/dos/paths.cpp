@@ -24,17 +24,84 @@ bool has_forbidden_char(const std::string& component) {
     return false;
 }
 
-// A host entry that is already upper-case 8.3 always keeps its name, so it
-// can be found without reading the folder; `info` is then the entry's.
-const FolderName* quick_find(const DriveStorage& storage, const fs::path& folder, const std::string& typed,
-                             FolderName& slot, EntryInfo& info) {
-    if (!fits_8_3(typed)) return nullptr;
-    for (char c : typed)
-        if (c >= 'a' && c <= 'z') return nullptr;
-    info = storage.info(folder / typed);
-    if (info.kind == HostKind::missing) return nullptr;
-    slot = FolderName{typed, typed};
+// A name with up to this many letters has its other spellings (in other
+// cases) looked for one by one, 63 at most, rather than its folder read.
+constexpr int k_spelling_letters_max = 6;
+
+// Every spelling of name in other cases: each letter either way.
+std::vector<std::string> other_spellings(const std::string& name) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(name[i])) && static_cast<unsigned char>(name[i]) < 128)
+            letters.push_back(i);
+    std::vector<std::string> out;
+    for (uint32_t flips = 1; flips < (1u << letters.size()); ++flips) {
+        std::string s = name;
+        for (size_t b = 0; b < letters.size(); ++b) {
+            if ((flips >> b & 1) == 0) continue;
+            char& c = s[letters[b]];
+            c = c >= 'a' ? char(c - 'a' + 'A') : char(c - 'A' + 'a');
+        }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+int letter_count(const std::string& name) {
+    int n = 0;
+    for (char c : name) n += std::isalpha(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 128;
+    return n;
+}
+
+FolderName* found_as(FolderName& slot, const std::string& host, const std::string& dos) {
+    slot = FolderName{host, dos};
     return &slot;
+}
+
+// The entry `typed` names in the folder when its name decides it alone, as
+// a listing of the folder would, without reading the folder; `info` is then
+// the entry's. Null when the folder must be read:
+// - a name shown before stays with its entry (typed as that name, or, if
+//   typed otherwise than in upper-case 8.3, as the entry's host name);
+// - a host entry spelled in upper-case 8.3 keeps that name unless another
+//   entry was shown with it;
+// - one spelled in 8.3 with lower case shows in upper case when no other
+//   spelling of it is in the folder (an upper-case one would win, as would
+//   one first in the order of claims) and neither is held by a shown name.
+//   That shown name then stays with it.
+// Everything else (an alias to make, a name shown otherwise) needs the
+// folder's listing.
+const FolderName* quick_find(FolderListings& listings, const DriveStorage& storage, const fs::path& folder,
+                             const std::string& typed, FolderName& slot, EntryInfo& info) {
+    bool fits = fits_8_3(typed);
+    std::string upper = fits ? upper_ascii(typed) : std::string();
+    bool plain = fits && upper == typed;
+    const std::string* shown_host = plain ? listings.shown_host(folder, typed) : nullptr;
+    const std::string* shown_dos = plain ? nullptr : listings.shown_dos(folder, typed);
+    if (shown_host || shown_dos) {
+        const std::string& host = shown_host ? *shown_host : typed;
+        info = storage.info(folder / host);
+        if (info.kind == HostKind::missing) return nullptr;  // gone: the listing says what is there now
+        return found_as(slot, host, shown_host ? typed : *shown_dos);
+    }
+    if (!fits || !listings.own_name(folder, typed) || !listings.own_name(folder, upper)) return nullptr;
+    if (plain) {
+        info = storage.info(folder / typed);
+        if (info.kind == HostKind::missing) return nullptr;
+        return found_as(slot, typed, typed);
+    }
+    if (letter_count(typed) > k_spelling_letters_max) return nullptr;
+    std::vector<std::string> others = other_spellings(typed);
+    std::vector<const std::string*> asked{&typed};
+    for (const std::string& o : others) asked.push_back(&o);
+    std::vector<EntryInfo> found;
+    storage.infos_in(folder, asked, found);
+    if (found.size() != asked.size() || found[0].kind == HostKind::missing) return nullptr;
+    for (size_t i = 1; i < found.size(); ++i)
+        if (found[i].kind != HostKind::missing) return nullptr;
+    info = found[0];
+    listings.remember_shown(folder, typed, upper);
+    return found_as(slot, typed, upper);
 }
 
 }  // namespace
@@ -100,7 +167,7 @@ int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
         const std::vector<FolderName>* names = d.listings.kept(storage, current);
         bool kept = names != nullptr;
         auto quickly = [&](const std::string& name) {
-            return d.listings.own_name(current, name) ? quick_find(storage, current, name, slot, info) : nullptr;
+            return quick_find(d.listings, storage, current, name, slot, info);
         };
         const FolderName* found = kept ? find_name(*names, typed[i]) : quickly(typed[i]);
         std::vector<FolderName> scratch;

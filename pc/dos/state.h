@@ -36,6 +36,7 @@ struct FolderName {
 // was added or removed.
 struct ShownNames {
     std::unordered_map<std::string, std::string> dos_of_host;
+    std::unordered_map<std::string, std::string> host_of_dos;
     // Those shown names and their host names: an upper-case 8.3 name among
     // them is not its own entry's name, so no quick look-up may take it.
     std::unordered_set<std::string> held;
@@ -60,6 +61,14 @@ public:
     // own host entry, without reading the folder: true unless a listing
     // showed it as another entry's name, or showed its entry otherwise.
     bool own_name(const std::filesystem::path& folder, const std::string& name) const;
+    // The entry a name was shown for, or the name an entry was shown as:
+    // null when the folder's listings showed no such thing.
+    const std::string* shown_host(const std::filesystem::path& folder, const std::string& dos) const;
+    const std::string* shown_dos(const std::filesystem::path& folder, const std::string& host) const;
+    // A name shown for an entry without a listing (its name decided it):
+    // it stays with the entry as a listing's would. Neither name may be
+    // held already.
+    void remember_shown(const std::filesystem::path& folder, const std::string& host, const std::string& dos);
 
 private:
     struct Kept {
