@@ -25,8 +25,12 @@ bool has_forbidden_char(const std::string& component) {
 }
 
 // A name with up to this many letters has its other spellings (in other
-// cases) looked for one by one, 63 at most, rather than its folder read.
-constexpr int k_spelling_letters_max = 6;
+// cases) looked for one by one, 15 at most, rather than its folder read:
+// the short names of the folders above a user's (tmp, home, srv, data) are
+// looked up in a few calls whatever those folders hold, and a longer name's
+// folder is read, which for the small folders that such names stand in
+// costs no more than its spellings would.
+constexpr int k_spelling_letters_max = 4;
 
 // Every spelling of name in other cases: each letter either way.
 std::vector<std::string> other_spellings(const std::string& name) {
