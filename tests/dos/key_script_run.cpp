@@ -1,5 +1,6 @@
 #include "key_script_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -36,6 +37,13 @@ KeyScript& KeyScript::screen() {
     return *this;
 }
 
+KeyScript& KeyScript::wait(int ticks) {
+    bytes_ += char(key_script::k_script_mark);
+    bytes_ += char(key_script::k_mark_wait);
+    bytes_ += char(uint8_t(ticks));
+    return *this;
+}
+
 KeyScript& KeyScript::sound_end() {
     bytes_ += char(key_script::k_script_mark);
     bytes_ += char(key_script::k_mark_sound_end);
@@ -46,15 +54,16 @@ namespace {
 
 // The typist's rules (programs/typist_main.cpp) on the emulated PC: the
 // key-waiting test sees the script's next key, a mark is run at the next
-// input call, and the unit's clock moves only while the script waits for a
-// sound's end, so a sound plays on as long as the keys need.
+// input call, and the unit's clock moves only while the script waits (for a
+// sound's end, or ticks), so a sound plays on as long as the keys need.
 class KeyScriptFrontend : public pc::Frontend {
 public:
     explicit KeyScriptFrontend(std::string script) : script_(std::move(script)) {}
 
-    void attach(machine::Machine& m, soundunit::SoundUnit& unit) {
+    void attach(machine::Machine& m, soundunit::SoundUnit& unit, std::vector<int16_t>* sound) {
         machine_ = &m;
         unit_ = &unit;
+        sound_ = sound;
         driver::DriverInfo info;
         if (driver::find_driver(m, info)) status_ = info.status;
     }
@@ -86,21 +95,39 @@ private:
         return !machine::is_null(status_) && driver::DriverStatus(*machine_, status_).playing();
     }
 
+    // Time for the unit, its samples kept where they are asked for.
+    void pass(long frames) {
+        if (!sound_) {
+            unit_->advance(int(frames));
+            return;
+        }
+        size_t at = sound_->size();
+        sound_->resize(at + size_t(frames) * 2);
+        unit_->render(sound_->data() + at, int(frames));
+    }
+
     // A tenth of a second for the unit while the script waits, within the bound.
     bool waiting_for_sound() {
         constexpr int k_step_frames = soundunit::k_output_rate_hz / 10;
         if (!sound_playing() || waited_frames_ >= long(key_script::k_sound_end_most_seconds) * soundunit::k_output_rate_hz)
             return false;
-        unit_->advance(k_step_frames);
+        pass(k_step_frames);
         waited_frames_ += k_step_frames;
         return true;
+    }
+
+    // The whole wait at once: nothing but the unit moves meanwhile.
+    void wait_ticks() {
+        int ticks = next_ + 2 < script_.size() ? byte_at(next_ + 2) : 0;
+        pass(std::lround(ticks * key_script::k_tick_seconds * soundunit::k_output_rate_hz));
     }
 
     bool run_marks() {
         while (at_mark()) {
             uint8_t mark = byte_at(next_ + 1);
             if (mark == key_script::k_mark_sound_end && waiting_for_sound()) return false;
-            next_ += 2;
+            if (mark == key_script::k_mark_wait) wait_ticks();
+            next_ += mark == key_script::k_mark_wait ? 3 : 2;
             waited_frames_ = 0;
             if (mark == key_script::k_mark_sound_end) return false;
             if (mark == key_script::k_mark_screen) keep_screen();
@@ -136,6 +163,7 @@ private:
     long waited_frames_ = 0;
     machine::Machine* machine_ = nullptr;
     soundunit::SoundUnit* unit_ = nullptr;
+    std::vector<int16_t>* sound_ = nullptr;
     machine::FarPtr status_{};
 };
 
@@ -160,7 +188,7 @@ EmulatedResult run_on_emulated_pc(const EmulatedRun& run) {
     if (!soundunit::parse_driver_options(run.load_words, soundunit::DriverWords::profile, options, fault)) return result;
     {
         soundunit::SoundUnit unit(m, options);
-        frontend.attach(m, unit);
+        frontend.attach(m, unit, run.keep_sound ? &result.sound : nullptr);
         result.exit_code = pc::run_program(m, run.main, run.args);
     }
     result.screens = frontend.screens;

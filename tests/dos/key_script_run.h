@@ -20,6 +20,7 @@ public:
     KeyScript& extended(int scan, int times = 1);
     KeyScript& screen();     // keep the screen at the program's next input call
     KeyScript& sound_end();  // hold the keys back until the sound has ended
+    KeyScript& wait(int ticks);  // hold the keys back for timer ticks (1..255)
     const std::string& bytes() const { return bytes_; }
 
 private:
@@ -34,12 +35,16 @@ struct EmulatedRun {
     std::string c_folder;           // mounted as C:, the current drive; empty: none
     std::string load_words;         // as on QUAVOX.COM's command line
     std::string script;
+    // What the unit plays while the script waits is kept in `sound`, as
+    // its WAV output would write it, rather than let pass unheard.
+    bool keep_sound = false;
 };
 struct EmulatedResult {
     int exit_code = -1;
     std::vector<std::string> screens;  // key_script::k_screen_bytes each
     std::string output;
     std::string trace;  // the unit's trace, a line per driver call
+    std::vector<int16_t> sound;  // interleaved stereo at the unit's output rate
 };
 EmulatedResult run_on_emulated_pc(const EmulatedRun& run);
 

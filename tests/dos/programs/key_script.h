@@ -12,12 +12,19 @@ namespace key_script {
 constexpr uint8_t k_script_mark = 0xFF;
 constexpr uint8_t k_mark_screen = 'S';     // keep the screen as it is now
 constexpr uint8_t k_mark_sound_end = 'E';  // no key until the sound that plays has ended
+// Then a byte n: no key until n timer ticks (of 18.2 a second) have passed.
+// The typist counts whole ticks from the one it is in, so on DOS the wait
+// is between n - 1 and n ticks.
+constexpr uint8_t k_mark_wait = 'W';
 // k_script_mark twice: the key FFh itself.
 
 // A kept screen: video memory at B800:0000, then the cursor's row and
 // column (from 1) and the video mode.
 constexpr int k_screen_cell_bytes = 4000;
 constexpr int k_screen_bytes = k_screen_cell_bytes + 3;
+
+// A timer tick: the PIT's 65536 counts at 1193182 Hz.
+constexpr double k_tick_seconds = 65536.0 / 1193182.0;
 
 // How long a sound may take to end before the script goes on regardless.
 constexpr int k_sound_end_most_seconds = 60;

@@ -1,20 +1,17 @@
 #pragma once
-// Plays a sound through the driver as the programs do, the same on both
-// machines: the DOS tests run it in DOSBox over QUAVOX.COM (PLAYCK.EXE),
-// capture what DOSBox's mixer played, and hold it against the emulated
-// unit's WAV output of the same script.
+// Plays a sound through the driver as LISTEN does, with what LISTEN never
+// asks for around it, the same on both machines: the DOS tests run it in
+// DOSBox over QUAVOX.COM (PLAYCK.EXE), capture what DOSBox's mixer played,
+// and hold it against the emulated unit's WAV output of the same script.
 //   PLAYCK FILE REPEAT PAN  a sound file through LISTEN's own loading and
 //                           starting (PAN 0..127 on voice 0 first; -1: none)
-//   PLAYCK TONE             VOLUME's test tone, as its slider plays it
 // It waits until `playing` falls, then (on the real PC, ticks given) a
 // while more, as DOSBox's end cuts the last half second of its sound.
 #include <stdlib.h>
-#include <string.h>
 
 #include "driver/driver.h"
 #include "listen/listen.h"
 #include "machine/machine.h"
-#include "volume/volume.h"
 
 namespace play_script {
 
@@ -55,18 +52,6 @@ inline int play_file(machine::Machine& m, const driver::DriverInfo& info, const 
     return 0;
 }
 
-inline int play_tone(machine::Machine& m, const driver::DriverInfo& info, bool with_ticks) {
-    volume::Volume v(m);
-    v.driver_status = info.status;
-    v.tone_block = machine::program_static(m, driver::k_sound_header_bytes);
-    v.tone_samples = machine::program_static(m, volume::k_tone_samples_bytes);
-    volume::prepare_test_tone(v);
-    if (with_ticks) wait_ticks(m, 1);
-    volume::play_test_tone(v);
-    wait_silent(m, v.status(), with_ticks);
-    return 0;
-}
-
 // argv as PLAYCK's command line; `with_ticks`: the BIOS's tick counter
 // runs (the real PC).
 inline int run(machine::Machine& m, int argc, char** argv, bool with_ticks) {
@@ -76,9 +61,8 @@ inline int run(machine::Machine& m, int argc, char** argv, bool with_ticks) {
         return 1;
     }
     int code = 1;
-    if (argc == 2 && strcmp(argv[1], "TONE") == 0) code = play_tone(m, info, with_ticks);
-    else if (argc == 4) code = play_file(m, info, argv[1], atoi(argv[2]), atoi(argv[3]), with_ticks);
-    else machine::console_write(m, "PLAYCK FILE REPEAT PAN, or PLAYCK TONE\n");
+    if (argc == 4) code = play_file(m, info, argv[1], atoi(argv[2]), atoi(argv[3]), with_ticks);
+    else machine::console_write(m, "PLAYCK FILE REPEAT PAN\n");
     constexpr uint16_t k_tail_ticks = 14;  // 0.77 s
     if (with_ticks) wait_ticks(m, k_tail_ticks);
     return code;

@@ -13,7 +13,7 @@
 // key, as a person's key would be seen by a program polling for it. The
 // script's marks (key_script.h) keep the screen, appended to SCREENS, or
 // hold the keys back until the sound that plays has ended (the ticks that
-// took, a line each in WAITS). Every other
+// took, a line each in WAITS) or for a number of timer ticks. Every other
 // function goes on to DOS.
 #include <stdio.h>
 
@@ -95,15 +95,23 @@ void keep_wait(uint32_t since) {
     append_to(g_typist.waits, line, uint16_t(n));
 }
 
+// Ticks since the wait at the script's place began, at its first call.
+uint32_t ticks_waited() {
+    uint32_t now = bios_ticks();
+    if (g_typist.waiting_since == 0) g_typist.waiting_since = now == 0 ? 1 : now;
+    return now - g_typist.waiting_since;
+}
+
 // True while a sound plays and the script waits for its end, within a bound.
 bool waiting_for_sound() {
     machine::Machine& m = realpc::machine();
     if (machine::is_null(g_typist.driver_status) || !driver::DriverStatus(m, g_typist.driver_status).playing())
         return false;
-    uint32_t now = bios_ticks();
-    if (g_typist.waiting_since == 0) g_typist.waiting_since = now == 0 ? 1 : now;
-    return now - g_typist.waiting_since < uint32_t(key_script::k_sound_end_most_seconds * 182 / 10);
+    return ticks_waited() < uint32_t(key_script::k_sound_end_most_seconds * 182 / 10);
 }
+
+// A wait mark's tick count follows the mark; a script cut short there waits none.
+uint8_t ticks_to_wait() { return g_typist.next + 2 < g_typist.size ? script_byte(g_typist.next + 2) : 0; }
 
 // Runs the marks at the script's place; false while the keys are held back.
 // The call that sees the sound ended gets no key either, so that the
@@ -112,7 +120,8 @@ bool run_marks() {
     while (at_mark()) {
         uint8_t mark = script_byte(g_typist.next + 1);
         if (mark == key_script::k_mark_sound_end && waiting_for_sound()) return false;
-        g_typist.next += 2;
+        if (mark == key_script::k_mark_wait && ticks_waited() < ticks_to_wait()) return false;
+        g_typist.next += mark == key_script::k_mark_wait ? 3 : 2;
         uint32_t since = g_typist.waiting_since;
         g_typist.waiting_since = 0;
         if (mark == key_script::k_mark_sound_end) {
