@@ -135,7 +135,8 @@ TEST_P(ListenHeardOnDos, AsTheHostBuildPlaysIt) {
 
 const char* const k_cards[] = {"sb16", "sbpro2"};
 
-INSTANTIATE_TEST_SUITE_P(Sounds, ListenHeardOnDos, ::testing::Combine(::testing::ValuesIn(k_sounds), ::testing::ValuesIn(k_cards)),
+INSTANTIATE_TEST_SUITE_P(Sounds, ListenHeardOnDos,
+                         ::testing::Combine(::testing::ValuesIn(k_sounds), ::testing::ValuesIn(k_cards)),
                          [](const ::testing::TestParamInfo<ListenHeardOnDos::ParamType>& p) {
                              return std::string(std::get<0>(p.param).name) + "_" + std::get<1>(p.param);
                          });
