@@ -1,10 +1,12 @@
-// The installer in the web site's bundle, from the demo diskette image in A:
-// onto the empty C:, leaves on C: the files the host build's installer
-// leaves for the same answers from the folder the image was made of. The
-// engine does not pass Ctrl-F4 on to DOSBox, so the second diskette's
-// prompt is answered with the first still in.
+// The installer in the web site's bundle, from the demo diskette images in
+// A: onto the empty C:, with the next image put in as the page's button
+// puts it, leaves on C: the files the host build's installer leaves for the
+// same answers from the folders the images were made of, changed there with
+// Ctrl-F4. Both diskettes have a SOUNDS folder of other files, so a listing
+// of A: kept from before a change would lose or miss files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -48,6 +50,7 @@ std::string differences(const Files& got, const Files& want) {
 struct Answer {
     const char* prompt;  // on the prompt's last two lines
     const char* keys;
+    int changes = 0;     // diskette changes first (the page's button, the host's Ctrl-F4)
 };
 
 struct Case {
@@ -56,21 +59,25 @@ struct Case {
 };
 
 // The destination, the load method, the recommended options, yes to a file
-// the method needs (C: is empty), the full system, Enter at both diskettes.
-std::vector<Answer> answers(const char* destination, const char* method, bool create_file) {
+// the method needs (C: is empty), the full system, Enter at both diskettes
+// after the changes asked for at each.
+std::vector<Answer> answers(const char* destination, const char* method, bool create_file, int changes_at_disk1 = 0) {
     std::vector<Answer> out = {{"Destination path [ C:\\QUAVOX ]:", destination},
                                {"press any key to continue", "x"},
                                {"Please enter number [1,2,3]:", method},
                                {"Please enter number [1,2]:", "1\r"}};
     if (create_file) out.push_back({"create one? [y/n]:", "y"});
-    out.insert(out.end(), {{"system? [y/n]:", "y"}, {"label DISK1", "\r"}, {"label DISK2", "\r"}});
+    out.insert(out.end(), {{"system? [y/n]:", "y"}, {"label DISK1", "\r", changes_at_disk1}, {"label DISK2", "\r", 1}});
     return out;
 }
 
-// What is left on C: for a way of loading the driver, and a destination.
+// What is left on C: for a way of loading the driver, and a destination;
+// and after the first diskette was changed for the second and back, which
+// must leave A: with the first's files again.
 const Case k_cases[] = {
     {"autoexec_bat", answers("\r", "2\r", true)},
     {"batch_file_and_a_destination_of_its_own", answers("C:\\SOUND\r", "3\r", false)},
+    {"first_diskette_out_and_in_again", answers("\r", "2\r", true, 2)},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -82,6 +89,7 @@ TEST_P(WebInstall, LeavesTheHostsFiles) {
     webtest::WebRun run{.bundle = "install", .steps = {}, .extract_to = ""};
     for (const Answer& a : c.answers) {
         run.steps.push_back(std::string("when 20000 ") + a.prompt);
+        for (int i = 0; i < a.changes; ++i) run.steps.insert(run.steps.end(), {"diskette", "settle 100"});
         std::string typed;
         for (const char* k = a.keys; *k; ++k) typed += *k == '\r' ? std::string("\\r") : std::string(1, *k);
         run.steps.push_back("type " + typed);
@@ -94,7 +102,7 @@ TEST_P(WebInstall, LeavesTheHostsFiles) {
 
     const std::string distribution = std::string(QUAVOX_SAMPLES_DIR) + "/distribution";
     support::TempFolder c_drive;
-    harness::Program host("install", {.env = {{"QUAVOX_DRIVE_A", distribution + "/DISK1"},
+    harness::Program host("install", {.env = {{"QUAVOX_DRIVE_A", distribution + "/DISK1;" + distribution + "/DISK2"},
                                               {"QUAVOX_DRIVE_C", c_drive.str()},
                                               {"QUAVOX_DEFAULT_DRIVE", "A"},
                                               {"QUAVOX_DRIVER", "off"},
@@ -107,11 +115,16 @@ TEST_P(WebInstall, LeavesTheHostsFiles) {
                    text.rfind(a.prompt) + 200 > text.find_last_not_of(" \n");
         })) << a.prompt << "\n" << host.screen_text();
         seen = host.screen_text();
+        for (int i = 0; i < a.changes; ++i) host.send("\x1b[1;5S");  // Ctrl-F4
         host.send(a.keys);
     }
     ASSERT_TRUE(host.wait_exit(30)) << host.screen_text();
     Files want = read_tree(c_drive.path());
     ASSERT_FALSE(want.empty()) << "the host's installer left nothing:\n" << host.screen_text();
+    const bool second_diskette = std::any_of(want.begin(), want.end(), [](const auto& f) {
+        return f.first.size() > 15 && f.first.compare(f.first.size() - 15, 15, "SOUNDS/SONG.QV2") == 0;
+    });
+    ASSERT_TRUE(second_diskette) << "the host's installer left nothing of the second diskette:\n" << host.screen_text();
     EXPECT_EQ(differences(web.files, want), "");
 }
 

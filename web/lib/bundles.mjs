@@ -25,17 +25,34 @@ export const k_bundles = [
     {
         name: "install",
         title: "Installing from the diskettes",
-        line: "INSTALL from the demo diskettes in A: onto an empty C:, as a new owner of the card would.",
-        keys: "Type the answers and press Enter. This emulator keeps Ctrl-F4 to itself, so the second diskette cannot go in: at its prompt press Enter, and the installer goes on without its files.",
+        line: "INSTALL from the demo diskette images in A: onto an empty C:, as a new owner of the card would.",
+        keys: "Type the answers and press Enter. When the installer asks for the next diskette, press the Next diskette button under the screen, then Enter (Ctrl-F4, DOSBox's own key for it, does not reach the emulator in a browser).",
+        // DOSBox-X, whose engine changes the image in A: on an event the
+        // page can send; this DOSBox's engine takes no such event.
+        backend: "dosboxX",
+        next_diskette: {
+            event: "hand_swapimg",
+            line: "Next diskette: puts the next of the diskette images in drive A:, as DOSBox's Ctrl-F4 would; after the last comes the first again.",
+        },
     },
 ];
 
+// What a person is told where the build had no images (no mtools): the
+// first diskette's folder alone is in A:, and no button changes it.
+const k_first_diskette_only = {
+    line: "INSTALL from the first demo diskette in A: onto an empty C: (this build made no diskette images).",
+    keys: "Type the answers and press Enter. Only the first diskette is here: at the second's prompt press Enter, and the installer goes on without its files.",
+};
+
 // The emulated PC: a 386-class machine with a Sound Blaster 16 at its
-// usual settings, which the driver finds through BLASTER.
-function dosbox_conf(autoexec) {
+// usual settings, which the driver finds through BLASTER. DOSBox-X is told
+// to draw characters 8 dots wide, as DOSBox does, for the same 640x400
+// screen and glyph table.
+function dosbox_conf(autoexec, backend) {
     return [
         "[sdl]",
         "autolock=false",
+        ...(backend === "dosboxX" ? ["[render]", "char9=false"] : []),
         "[dosbox]",
         "machine=svga_s3",
         "memsize=16",
@@ -79,17 +96,17 @@ function file(name, host_path) {
     return { name, data: fs.readFileSync(host_path) };
 }
 
-function conf_entries(autoexec) {
+function conf_entries(autoexec, backend = "dosbox") {
     return [
         { name: ".jsdos/" },
-        { name: ".jsdos/dosbox.conf", data: Buffer.from(dosbox_conf(autoexec)) },
+        { name: ".jsdos/dosbox.conf", data: Buffer.from(dosbox_conf(autoexec, backend)) },
         { name: ".jsdos/jsdos.json", data: Buffer.from(JSON.stringify({ version: k_engine_version })) },
     ];
 }
 
-// The diskettes: images where the build made them, all in A:'s list as
-// DOSBox takes them (its Ctrl-F4, which this engine does not pass on, would
-// change them), else the folders, of which DOSBox mounts the first only.
+// The diskettes: images where the build made them, all in A:'s list, which
+// the mapper's image swap goes through in turn; else the folders, of which
+// the first only is mounted.
 function diskette_entries(inputs) {
     const images = inputs.images_dir && fs.existsSync(inputs.images_dir)
         ? fs.readdirSync(inputs.images_dir).filter((n) => /^DISK\d+\.IMG$/i.test(n)).sort()
@@ -112,8 +129,23 @@ function diskette_entries(inputs) {
     return { entries, mount: "mount a DISKETTE -t floppy", images: false };
 }
 
+function bundle_entry(name) {
+    return k_bundles.find((b) => b.name === name);
+}
+
+// The list the page offers (bundles.json), for the bundles as made: without
+// images the installer has the first diskette alone, on the usual engine.
+export function site_list(made) {
+    return k_bundles.map((b) => {
+        if (b.name !== "install" || made.install.images) return b;
+        const { backend, next_diskette, ...rest } = b;
+        return { ...rest, ...k_first_diskette_only };
+    });
+}
+
 // inputs: {dos_bin, dos_test_bin, sounds_dir, distribution_dir, images_dir}. Returns
-// {name: {zip, images}} for the site, and the calibration bundle.
+// {name: {zip, images}} for the site, and the calibration bundle (glyphs:
+// {zip, for_backend(backend)}).
 export function make_bundles(inputs) {
     const bin = (name) => file(`QUAVOX/${name}`, path.join(inputs.dos_bin, name));
     const programs = [{ name: "QUAVOX/" }, bin("QUAVOX.COM"), bin("LISTEN.EXE"), bin("VOLUME.EXE")];
@@ -133,10 +165,13 @@ export function make_bundles(inputs) {
         "a:",
         on_diskette ? "INSTALL" : "d:INSTALL",
     ];
+    const backend = diskettes.images ? bundle_entry("install").backend : "dosbox";
     out.install = {
-        zip: make_zip([...conf_entries(install_autoexec), ...diskettes.entries, { name: "EMPTY_C/" }, ...installer]),
+        zip: make_zip([...conf_entries(install_autoexec, backend), ...diskettes.entries, { name: "EMPTY_C/" }, ...installer]),
         images: diskettes.images,
     };
-    out.glyphs = { zip: make_zip([...conf_entries(["mount c .", "c:", "GLYPHS"]), file("GLYPHS.EXE", path.join(inputs.dos_test_bin, "GLYPHS.EXE"))]) };
+    // The calibration screen, made for whichever engine is to draw it.
+    const glyphs = (backend) => make_zip([...conf_entries(["mount c .", "c:", "GLYPHS"], backend), file("GLYPHS.EXE", path.join(inputs.dos_test_bin, "GLYPHS.EXE"))]);
+    out.glyphs = { zip: glyphs("dosbox"), for_backend: glyphs };
     return out;
 }

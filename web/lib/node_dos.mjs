@@ -20,9 +20,10 @@ function load_emulators() {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-export async function start_bundle(zip) {
+// backend: the site's name of the engine, "dosbox" or "dosboxX".
+export async function start_bundle(zip, backend = "dosbox") {
     const started = Date.now();
-    const ci = await load_emulators().dosboxNode(new Uint8Array(zip));
+    const ci = await load_emulators()[`${backend}Node`](new Uint8Array(zip));
     const run = {
         ci,
         frame: null,

@@ -17,9 +17,13 @@
 //   files DIR           "file NAME HEX" for each file under DIR of the
 //                       emulator's tree (a drive's folder), NAME from DIR
 //   stdout              "stdout HEX" of DOS's output so far
+//   diskette            the next diskette image in A:, as the page's
+//                       button puts it in
 //
 //   node run-bundle.mjs --bundle B.jsdos --glyphs glyphs.json --script S [--extract DIR]
-// --extract writes the bundle's files (not its .jsdos/) to DIR first.
+// --extract writes the bundle's files (not its .jsdos/) to DIR first. The
+// engine, and the event that changes the diskette, are the page's: those of
+// the bundle's entry in bundles.json beside it, where there is one.
 //   node run-bundle.mjs --glyphs glyphs.json --as-drawn SCREEN
 // prints a screen of that form (another machine's) as the glyph table reads
 // it once the emulator draws it, so that look-alike cells compare equal.
@@ -37,8 +41,21 @@ const { values: opts } = parseArgs({
         extract: { type: "string" }, "as-drawn": { type: "string" },
     },
 });
-// Written at once: a pipe's pending output is lost at process.exit().
-const say = (line) => fs.writeSync(1, line + "\n");
+// Written at once: a pipe's pending output is lost at process.exit(). Once
+// anything prints through process.stdout (the engine logs each event sent
+// to it), Node makes the pipe non-blocking: a full one is waited on.
+const k_pause = new Int32Array(new SharedArrayBuffer(4));
+function say(line) {
+    const bytes = Buffer.from(line + "\n");
+    for (let at = 0; at < bytes.length;) {
+        try {
+            at += fs.writeSync(1, bytes, at);
+        } catch (error) {
+            if (error.code !== "EAGAIN") throw error;
+            Atomics.wait(k_pause, 0, 0, 5);
+        }
+    }
+}
 const hex2 = (n) => n.toString(16).padStart(2, "0");
 const cell_text = (c) => (c.ch < 0 ? "----" : hex2(c.ch) + c.fg.toString(16) + c.bg.toString(16));
 const decoder = make_decoder(JSON.parse(fs.readFileSync(opts.glyphs, "utf8")));
@@ -66,8 +83,11 @@ if (opts.extract) {
     }
 }
 const steps = fs.readFileSync(opts.script, "latin1").split("\n").filter((l) => l.trim() !== "");
+const list_path = path.join(path.dirname(opts.bundle), "bundles.json");
+const entry = (fs.existsSync(list_path) ? JSON.parse(fs.readFileSync(list_path, "utf8")) : [])
+    .find((b) => `${b.name}.jsdos` === path.basename(opts.bundle)) ?? {};
 
-const run = await start_bundle(bundle);
+const run = await start_bundle(bundle, entry.backend ?? "dosbox");
 say(`ready ${run.ready_ms}`);
 const screen = () => (run.frame ? decode_screen(decoder, run.frame) : null);
 const screen_text = (s) => s.map(row_text).join("\n");
@@ -201,6 +221,13 @@ for (const line of steps) {
         say(`sound ${label} ${sound_report(run.samples.slice(from), run.ci.soundFrequency())}`);
     } else if (command === "files") {
         for (const [name, hex] of await read_files(arg)) say(`file ${name} ${hex}`);
+    } else if (command === "diskette") {
+        if (!entry.next_diskette) {
+            say(`error this bundle has no diskette to change to (${opts.bundle})`);
+            failed = true;
+            break;
+        }
+        run.ci.sendBackendEvent({ type: "wc-trigger-event", event: entry.next_diskette.event });
     } else if (command === "stdout") {
         say(`stdout ${Buffer.from(run.stdout, "latin1").toString("hex")}`);
     } else {

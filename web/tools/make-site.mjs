@@ -9,7 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { parseArgs } from "node:util";
 import { fileURLToPath } from "node:url";
-import { k_bundles, make_bundles } from "../lib/bundles.mjs";
+import { make_bundles, site_list } from "../lib/bundles.mjs";
 import { learn_glyphs } from "../lib/screen.mjs";
 import { start_bundle, wait_for } from "../lib/node_dos.mjs";
 
@@ -47,9 +47,13 @@ const node_modules = path.join(web, "node_modules");
 const engine_dir = path.join(node_modules, "emulators", "dist");
 const player_dir = path.join(node_modules, "js-dos", "dist");
 // What the player fetches, from the site: its script and style, and the
-// engine (DOSBox in WebAssembly) with the zip library it reads bundles with.
+// engine with the zip library it reads bundles with; the engine is DOSBox
+// or DOSBox-X in WebAssembly, whichever the bundle runs on.
 const k_player_files = ["js-dos.js", "js-dos.css"];
-const k_engine_files = ["emulators.js", "wdosbox.js", "wdosbox.wasm", "wlibzip.js", "wlibzip.wasm"];
+const k_engine_common = ["emulators.js", "wlibzip.js", "wlibzip.wasm"];
+const k_backend_files = { dosbox: ["wdosbox.js", "wdosbox.wasm"], dosboxX: ["wdosbox-x.js", "wdosbox-x.wasm"] };
+const engine_files = (backend) => [...k_engine_common, ...k_backend_files[backend]];
+const k_engine_files = [...k_engine_common, ...Object.values(k_backend_files).flat()];
 // Fetched only when a person opens the player's file browser.
 const k_player_extras = ["file-explorer.js", "file-explorer.css", "fileexplorer_actions.woff", "fileexplorer_sprites.png"];
 
@@ -74,26 +78,34 @@ const bundles = make_bundles({
     distribution_dir: path.join(samples, "distribution"),
     images_dir: path.join(samples, "images"),
 });
-for (const b of k_bundles) fs.writeFileSync(path.join(out, "bundles", `${b.name}.jsdos`), bundles[b.name].zip);
-fs.writeFileSync(path.join(out, "bundles", "bundles.json"), JSON.stringify(k_bundles, null, 2) + "\n");
+const list = site_list(bundles);
+for (const b of list) fs.writeFileSync(path.join(out, "bundles", `${b.name}.jsdos`), bundles[b.name].zip);
+fs.writeFileSync(path.join(out, "bundles", "bundles.json"), JSON.stringify(list, null, 2) + "\n");
 fs.writeFileSync(path.join(tests_out, "glyphs.jsdos"), bundles.glyphs.zip);
 
-// The glyph table: the calibration screen as this engine draws it.
-const run = await start_bundle(bundles.glyphs.zip);
-const table = await wait_for(() => run.frame && learn_glyphs(run.frame), 10000);
-await run.ci.exit();
-if (!table) fail("the calibration screen never showed (GLYPHS.EXE in the engine)");
+// The glyph table: the calibration screen as each engine the site uses
+// draws it, which must be one table for the tests to read all bundles.
+let table = null;
+for (const backend of new Set(list.map((b) => b.backend ?? "dosbox"))) {
+    const run = await start_bundle(bundles.glyphs.for_backend(backend), backend);
+    const learnt = await wait_for(() => run.frame && learn_glyphs(run.frame), 10000);
+    await run.ci.exit();
+    if (!learnt) fail(`the calibration screen never showed (GLYPHS.EXE in ${backend})`);
+    if (table && JSON.stringify(learnt) !== JSON.stringify(table)) fail(`${backend} draws the calibration screen otherwise than DOSBox: the web tests' glyph table would not read it`);
+    table = learnt;
+}
 fs.writeFileSync(path.join(tests_out, "glyphs.json"), JSON.stringify(table) + "\n");
 
 // The size of a first load: the page, the player, the engine and a bundle.
 const size = (name) => fs.statSync(path.join(out, name)).size;
 const page = ["index.html", "page.js", "style.css"].reduce((sum, n) => sum + size(n), 0);
-const engine = [...k_player_files, ...k_engine_files.map((n) => `emulators/${n}`)].reduce((sum, n) => sum + size(n), 0);
+const engine = (backend) => [...k_player_files, ...engine_files(backend).map((n) => `emulators/${n}`)].reduce((sum, n) => sum + size(n), 0);
 const kb = (bytes) => `${(bytes / 1024).toFixed(0)} KB`;
-console.log(`build-web/: page ${kb(page)}, player and engine ${kb(engine)}; first load with each bundle:`);
-for (const b of k_bundles) {
+console.log(`build-web/: page ${kb(page)}; first load with each bundle:`);
+for (const b of list) {
+    const backend = b.backend ?? "dosbox";
     const bundle = size(`bundles/${b.name}.jsdos`);
-    console.log(`  ${b.name.padEnd(8)} bundle ${kb(bundle).padStart(7)}, in all ${kb(page + engine + bundle)}`);
+    console.log(`  ${b.name.padEnd(8)} player and engine (${backend}) ${kb(engine(backend)).padStart(7)}, bundle ${kb(bundle).padStart(7)}, in all ${kb(page + engine(backend) + bundle)}`);
 }
 if (!bundles.install.images) console.log("  (the diskettes are folders: the install bundle has the first diskette only)");
 process.exit(0);
