@@ -115,7 +115,7 @@ function diskette_entries(inputs) {
         return {
             entries: images.map((n) => file(`DISKETTE/${n.toUpperCase()}`, path.join(inputs.images_dir, n))),
             mount: `imgmount a ${images.map((n) => `DISKETTE/${n.toUpperCase()}`).join(" ")} -t floppy`,
-            images: true,
+            images: images.map((n) => n.toUpperCase()),
         };
     }
     const disk1 = path.join(inputs.distribution_dir, "DISK1");
@@ -126,18 +126,20 @@ function diskette_entries(inputs) {
         const at = entries.findIndex((e) => e.name === `DISKETTE/${driver}`);
         if (at >= 0) entries[at] = file(`DISKETTE/${driver}`, path.join(inputs.dos_bin, driver));
     }
-    return { entries, mount: "mount a DISKETTE -t floppy", images: false };
+    return { entries, mount: "mount a DISKETTE -t floppy", images: null };
 }
 
 function bundle_entry(name) {
     return k_bundles.find((b) => b.name === name);
 }
 
-// The list the page offers (bundles.json), for the bundles as made: without
-// images the installer has the first diskette alone, on the usual engine.
+// The list the page offers (bundles.json), for the bundles as made: the
+// installer with the names of the images its button goes through, or,
+// without images, with the first diskette alone on the usual engine.
 export function site_list(made) {
     return k_bundles.map((b) => {
-        if (b.name !== "install" || made.install.images) return b;
+        if (b.name !== "install") return b;
+        if (made.install.images) return { ...b, next_diskette: { ...b.next_diskette, images: made.install.images } };
         const { backend, next_diskette, ...rest } = b;
         return { ...rest, ...k_first_diskette_only };
     });
@@ -156,7 +158,7 @@ export function make_bundles(inputs) {
     out.volume = { zip: make_zip([...conf_entries([...start, "VOLUME"]), ...programs]) };
 
     const diskettes = diskette_entries(inputs);
-    const on_diskette = diskettes.entries.some((e) => e.name === "DISKETTE/INSTALL.EXE") || diskettes.images;
+    const on_diskette = diskettes.entries.some((e) => e.name === "DISKETTE/INSTALL.EXE") || diskettes.images !== null;
     const installer = on_diskette ? [] : [{ name: "TOOLS/" }, file("TOOLS/INSTALL.EXE", path.join(inputs.dos_bin, "INSTALL.EXE"))];
     const install_autoexec = [
         diskettes.mount,
@@ -166,6 +168,7 @@ export function make_bundles(inputs) {
         on_diskette ? "INSTALL" : "d:INSTALL",
     ];
     const backend = diskettes.images ? bundle_entry("install").backend : "dosbox";
+    // images: the names of the images in A:'s list, in order; null for folders.
     out.install = {
         zip: make_zip([...conf_entries(install_autoexec, backend), ...diskettes.entries, { name: "EMPTY_C/" }, ...installer]),
         images: diskettes.images,

@@ -40,10 +40,13 @@
         element("running").hidden = false;
         element("running-title").textContent = bundle.title + ": " + bundle.line;
         element("running-keys").textContent = "Keys: " + bundle.keys;
-        window.quavox = { bundle: bundle.name, ci: null, started_ms: performance.now() };
+        window.quavox = { bundle: bundle.name, ci: null, started_ms: performance.now(), diskette: 0 };
+        if (bundle.next_diskette) offer_diskettes(bundle.next_diskette);
         player = Dos(element("dos"), {
             url: "bundles/" + bundle.name + ".jsdos",
             pathPrefix: new URL("emulators/", document.baseURI).href,
+            backend: bundle.backend || "dosbox",
+            backendLocked: true,
             autoStart: true,
             kiosk: true,
             noCloud: true,
@@ -51,8 +54,33 @@
                 if (event === "ci-ready") {
                     window.quavox.ci = ci;
                     window.quavox.ready_ms = performance.now();
+                    element("next-diskette").disabled = false;
                 }
             },
+        });
+    }
+
+    // The button that changes the image in drive A: as DOSBox's Ctrl-F4
+    // would, through the mapper's event, which the engine takes from the page.
+    function offer_diskettes(change) {
+        var button = element("next-diskette");
+        function show_drive() {
+            var images = change.images;
+            element("diskette-in").textContent = "In drive A: " + images[window.quavox.diskette] +
+                " (" + (window.quavox.diskette + 1) + " of " + images.length + ")";
+        }
+        element("diskette-line").textContent = change.line;
+        element("diskette").hidden = false;
+        show_drive();
+        button.disabled = true;
+        button.addEventListener("click", function () {
+            var ci = window.quavox.ci;
+            if (!ci) return;
+            ci.sendBackendEvent({ type: "wc-trigger-event", event: change.event });
+            window.quavox.diskette = (window.quavox.diskette + 1) % change.images.length;
+            show_drive();
+            // The keys that follow are the PC's, not the button's.
+            button.blur();
         });
     }
 

@@ -2,8 +2,9 @@
 // The served page in headless Chromium (Debian's chromium, driven by
 // puppeteer-core), a fresh profile per run: it loads with no request
 // leaving the site, LISTEN's first screen shows, a key changes it, and sound
-// samples come after a key. Prints how long a person waits for the first
-// screen. Without Chromium the tests are skipped, saying so.
+// samples come after a key; INSTALL's button puts the second diskette in.
+// Prints how long a person waits for the first screen. Without Chromium the
+// tests are skipped, saying so.
 //
 //   node --test web/tests/browser.test.mjs
 import assert from "node:assert/strict";
@@ -194,6 +195,56 @@ test("LISTEN's first screen shows, a key changes it, sound follows a key", { ski
     assert.ok(audio.heard > 10, `the audio never ran after the click and keys (${audio.state})`);
     if (driver_plays) assert.ok(audio.loud > 2048, `the sound played was not heard (${audio.loud} samples above the floor)`);
     else console.log("this QUAVOX.COM has no Sound Blaster output (it never reads BLASTER): the audio runs, silent");
+    assert.deepEqual(outside, []);
+    await page.close();
+});
+
+test("INSTALL's Next diskette button puts the second image in drive A:", { skip: why || false }, async () => {
+    const decoder = make_decoder(JSON.parse(fs.readFileSync(path.join(material, "glyphs.json"), "utf8")));
+    const { page, outside, opened } = await open_page("?run=install");
+    const text = (s) => s.map(row_text).join("\n");
+    const last_rows = (s) => s.map(row_text).filter((r) => r.trim() !== "").slice(-2).join("\n");
+    let typed_on = "";
+    // A prompt on a screen other than the one keys were last typed on (the
+    // installer drops keys typed ahead), then the keys.
+    async function answer(prompt, keys) {
+        const asked = await wait_for_screen(page, decoder, (s) => text(s) !== typed_on && last_rows(s).includes(prompt), 20000);
+        assert.ok(asked, `no prompt "${prompt}" came:\n${text((await screen_of(page, decoder)) ?? [])}`);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        typed_on = text(await screen_of(page, decoder));
+        for (const key of keys) await press(page, key);
+    }
+    const first = await wait_for_screen(page, decoder, (s) => last_rows(s).includes("Destination path"), 20000);
+    assert.ok(first, "INSTALL's first screen never showed");
+    console.log(`first screen of INSTALL (on DOSBox-X) shown ${Date.now() - opened} ms after the page was opened`);
+    await answer("Destination path [ C:\\QUAVOX ]:", []);
+    await page.click("#dos canvas");
+    await press(page, "Enter");
+    await answer("press any key to continue", ["x"]);
+    await answer("Please enter number [1,2,3]:", ["2", "Enter"]);
+    await answer("Please enter number [1,2]:", ["1", "Enter"]);
+    await answer("create one? [y/n]:", ["y"]);
+    await answer("system? [y/n]:", ["y"]);
+    await answer("label DISK1", ["Enter"]);
+    await answer("label DISK2", []);
+    const drive = () => page.$eval("#diskette-in", (e) => e.textContent);
+    assert.equal(await drive(), "In drive A: DISK1.IMG (1 of 2)");
+    assert.match(await page.$eval("#diskette-line", (e) => e.textContent), /next of the diskette images in drive A:/);
+    await page.click("#next-diskette");
+    assert.equal(await drive(), "In drive A: DISK2.IMG (2 of 2)");
+    await press(page, "Enter");  // the PC's, not the button's again
+    const done = await wait_for_screen(page, decoder, (s) => text(s).includes("Installation complete."), 20000);
+    assert.ok(done, `the installation never ended:\n${text((await screen_of(page, decoder)) ?? [])}`);
+    assert.doesNotMatch(text(done), /not found/);
+    assert.equal(await drive(), "In drive A: DISK2.IMG (2 of 2)");
+    // A file of the second diskette's, on C:.
+    const sounds = await page.evaluate(async () => {
+        const tree = await window.quavox.ci.fsTree();
+        const at = (node, name) => (node && node.nodes ? node.nodes.find((n) => n.name === name) : null);
+        const folder = at(at(at(tree, "EMPTY_C"), "QUAVOX"), "SOUNDS");
+        return folder ? folder.nodes.map((n) => n.name) : [];
+    });
+    assert.ok(sounds.includes("SONG.QV2"), `C:\\QUAVOX\\SOUNDS holds ${sounds.join(" ")}`);
     assert.deepEqual(outside, []);
     await page.close();
 });
