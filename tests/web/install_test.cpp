@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -82,7 +83,21 @@ const Case k_cases[] = {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class WebInstall : public webtest::NeedsWebBuild, public ::testing::WithParamInterface<Case> {};
+// The site's installer has the images and the button to change them only
+// where the build made diskette images (with mtools).
+class WebInstall : public webtest::NeedsWebBuild, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        webtest::NeedsWebBuild::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const fs::path list = fs::path(webtest::bundle_path("install")).parent_path() / "bundles.json";
+        if (support::host_file_text(list).find("\"next_diskette\"") != std::string::npos) return;
+        const std::string why = "the site's installer has no diskette images to change (mtools was missing at make web): " + list.string();
+        const char* required = std::getenv("QUAVOX_REQUIRE_WEB_TESTS");
+        if (required && *required) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+};
 
 TEST_P(WebInstall, LeavesTheHostsFiles) {
     const Case& c = GetParam();
