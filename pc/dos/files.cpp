@@ -244,7 +244,7 @@ int dos_true_name(Machine& m, const char* path, char* out, size_t out_bytes) {
             return failed(s, machine::k_err_path_not_found);
     }
     std::string text = std::string(1, char('A' + r.drive)) + ":\\" + dos_dir_text(parts);
-    if (text.size() + 1 > out_bytes || text.size() > k_dos_path_input_max) return failed(s, machine::k_err_path_not_found);
+    if (text.size() + 1 > out_bytes || text.size() > k_true_name_max) return failed(s, machine::k_err_path_not_found);
     std::memcpy(out, text.c_str(), text.size() + 1);
     return 1;
 }

@@ -128,6 +128,11 @@ int path_drive(const Dos::State& s, const std::string& path) {
     return s.default_drive;
 }
 
+bool path_text_fits(const std::string& path) {
+    size_t drive_bytes = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+    return path.size() - drive_bytes <= k_dos_path_text_max;
+}
+
 int resolve_call_path(Dos::State& s, const char* path, bool write, Resolved& out) {
     std::string p = path ? path : "";
     if (int e = check_disk(s, path_drive(s, p), write)) return e;
@@ -136,7 +141,7 @@ int resolve_call_path(Dos::State& s, const char* path, bool write, Resolved& out
 
 int resolve_path(const Dos::State& s, const std::string& path, Resolved& out) {
     out = Resolved{};
-    if (path.empty() || path.size() > k_dos_path_input_max) return machine::k_err_path_not_found;
+    if (path.empty() || !path_text_fits(path)) return machine::k_err_path_not_found;
     int drive = path_drive(s, path);
     if (drive < 0 || drive >= k_drive_count || !s.drives[size_t(drive)].mounted) return machine::k_err_invalid_drive;
     const Drive& d = s.drives[size_t(drive)];

@@ -108,6 +108,8 @@ int dos_find_first(Machine& m, const char* pattern, int attrib, FindData& dta) {
     int drive = path_drive(s, p);
     search.drive = drive;
     if (int e = check_disk(s, drive, false)) return failed(s, e);
+    // The whole pattern counts, not only the folder that is looked up.
+    if (!path_text_fits(p)) return failed(s, machine::k_err_path_not_found);
     std::string folder_path, name;
     split_pattern(p, folder_path, name);
     Resolved r;

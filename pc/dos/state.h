@@ -19,7 +19,11 @@ constexpr int k_drive_count = 26;
 constexpr int k_first_file_handle = 5;  // 0 to 4 are DOS's standard devices
 constexpr int k_handle_limit = 20;      // per program, as FILES=20 gives
 constexpr size_t k_dos_dir_max = 63;    // function 47h's 64 bytes with the terminator
-constexpr size_t k_dos_path_input_max = 127;
+// DOS takes at most this many characters of a path after its drive letter
+// and colon (its path buffers hold 80 bytes with the terminator); a longer
+// path is not found, whatever it would come to.
+constexpr size_t k_dos_path_text_max = 79;
+constexpr size_t k_true_name_max = 127;  // function 60h's 128 bytes with the terminator
 
 constexpr int k_err_invalid_access = 12;
 constexpr int k_err_not_same_device = 17;
@@ -188,6 +192,8 @@ struct Resolved {
 // The drive a path names (a letter and colon in front) or the default one;
 // -1 when the letter is no letter.
 int path_drive(const Dos::State& s, const std::string& path);
+// Whether DOS takes a path of this length (k_dos_path_text_max).
+bool path_text_fits(const std::string& path);
 // Resolves a DOS path through the host folders. The last component may be
 // missing (kind then says so); every folder above it must exist. Gives 0 or
 // a DOS error code. No critical error is raised here.

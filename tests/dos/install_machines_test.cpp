@@ -78,6 +78,11 @@ const Case k_cases[] = {
     {"destination_with_a_trailing_backslash", "C:\\QUAVOX\\\r" + answers("3"), {}, {}},
     // A long name is cut to eight characters on both machines, and the directory made.
     {"destination_of_60_characters", "C:\\" + std::string(60, 'D') + "\rx3\r1\ry\r", {}, {}},
+    // The longest destination DOS takes: 79 characters after the drive,
+    // the name cut to eight, the directory made.
+    {"destination_of_78_characters_after_the_root", "C:\\" + std::string(78, 'E') + "\rx3\r1\ry\r", {}, {}},
+    // One more, and DOS finds no such path: refused, and the default taken next.
+    {"destination_of_79_characters_after_the_root", "C:\\" + std::string(79, 'E') + "\r" + answers("3"), {}, {}},
     // Longer than a typed line holds: cut at 254 characters, refused, and the default taken next.
     {"destination_of_260_characters", "C:\\" + std::string(260, 'D') + "\r" + answers("3"), {}, {}},
     // LPT2, IRQ5, 2 voices, no pitch shift, on a PC with LPT1 only: the

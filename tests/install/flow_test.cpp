@@ -134,6 +134,12 @@ const FlowCase k_flow_cases[] = {
      {"\nUnable to create directory \\" + std::string(251, 'X') + k_prompt,
       "\nUnable to create directory \\" + std::string(252, 'X') + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
      {}, nullptr},
+    // DOS takes 79 characters of a path after the drive: a directory of 79
+    // after the root is not found, though its name would be cut to eight.
+    {"destination_longer_than_dos_takes_is_refused",
+     nullptr, "c:\\" + std::string(79, 'f') + "\r\r" + k_batch_file + "n", 0,
+     {"\nUnable to create directory \\" + std::string(79, 'F') + k_prompt, "\nDirectory \\QUAVOX has been created.\n"},
+     {}, [](InstallMachine& m) { EXPECT_FALSE(m.c.exists("FFFFFFFF")); }},
     {"reply_without_colon_repeats_the_prompt_silently",
      nullptr, "QUAVOX\r\\QUAVOX\r\r" + k_batch_file + "n", 0,
      {k_prompt + k_prompt + k_prompt + "\nDirectory \\QUAVOX has been created.\n"}, {}, nullptr},

@@ -159,6 +159,42 @@ TEST_F(Drives, DirectoryPathsAreLimitedAsDosLimitsThem) {
     EXPECT_FALSE(machine::dos_make_directory(m, over.c_str()));
 }
 
+// DOS takes 79 characters of a path after the drive: one more is not
+// found, though a long name part would be cut to a short one and dots
+// taken out; the drive letter and colon do not count.
+TEST_F(Drives, PathsLongerThanDosTakesAreNotFound) {
+    struct Case {
+        std::string path;
+        bool taken;
+    };
+    const std::string dots = "\\SOUNDS\\..\\SOUNDS\\..\\SOUNDS\\..\\SOUNDS\\..\\SOUNDS\\..\\SOUNDS\\..\\";
+    const Case cases[] = {
+        {"C:\\" + std::string(78, 'A'), true},
+        {"C:\\" + std::string(79, 'B'), false},
+        {"\\" + std::string(78, 'C'), true},
+        {"\\" + std::string(79, 'D'), false},
+        {std::string(79, 'E'), true},
+        {std::string(80, 'F'), false},
+        {dots + std::string(79 - dots.size(), 'G'), true},
+        {dots + std::string(80 - dots.size(), 'H'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string file = c.path.substr(0, c.path.size() - 4) + ".TXT";
+        int handle = machine::dos_create(m, file.c_str(), 0);
+        EXPECT_EQ(handle >= 0, c.taken);
+        if (handle >= 0) machine::dos_close(m, handle);
+        machine::FindData dta;
+        EXPECT_EQ(machine::dos_find_first(m, file.c_str(), 0, dta) == 1, c.taken);
+        EXPECT_EQ(machine::dos_make_directory(m, c.path.c_str()) == 1, c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(machine::dos_last_error(m), machine::k_err_path_not_found);
+        }
+        EXPECT_EQ(machine::dos_change_directory(m, c.path.c_str()) == 1, c.taken);
+        machine::dos_change_directory(m, "C:\\");
+    }
+}
+
 TEST_F(Drives, HostLinksOutOfTheDriveAreRefused) {
     TempFolder outside;
     outside.write_file("secret.txt", "no");
