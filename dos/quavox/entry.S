@@ -1,6 +1,7 @@
 // The resident driver's entry point E and its two interrupt stubs: only
 // registers, segments and stacks here; the C++ in resident.cpp decides.
 // QUAVOX.COM is one segment: CS is the segment of its data too.
+#include "dos/quavox/stub_frame.inc"
     .code16
     .section .text.quavox_resident, "ax"
 
@@ -17,19 +18,7 @@ call_stub:
     // the vector by PUSHF and a far call, as a chained handler does. IRET
     // gives the caller its own flags back.
     cli
-    pushal
-    push %ds
-    push %es
-    push %fs
-    push %gs
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ss, call_saved_ss
-    movl %esp, call_saved_esp
-    movw %ax, %ss
-    movl $call_stack_top, %esp      // right after the SS load: no interrupt between
-    cld
+    STUB_ENTER call_saved_ss, call_saved_esp, call_stack_top
     movw call_saved_ss, %fs         // the caller's registers, from its stack
     movl call_saved_esp, %ebx
     movzwl %fs:28(%bx), %eax        // dx (gs 0, fs 2, es 4, ds 6, edi 8 .. ebx 24, edx 28, ecx 32, eax 36)
@@ -44,13 +33,7 @@ call_stub:
     jnz quavox_call_write
     .globl call_return
 call_return:
-    movw call_saved_ss, %ss
-    movl call_saved_esp, %esp
-    pop %gs
-    pop %fs
-    pop %es
-    pop %ds
-    popal
+    STUB_LEAVE call_saved_ss, call_saved_esp
     iret
 
 // Interrupt 1Ch, the BIOS's call at every timer tick (18.2 a second):
@@ -61,27 +44,9 @@ call_return:
 quavox_tick:
     pushf
     cli
-    pushal
-    push %ds
-    push %es
-    push %fs
-    push %gs
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ss, tick_saved_ss
-    movl %esp, tick_saved_esp
-    movw %ax, %ss
-    movl $tick_stack_top, %esp
-    cld
+    STUB_ENTER tick_saved_ss, tick_saved_esp, tick_stack_top
     calll quavox_on_tick
-    movw tick_saved_ss, %ss
-    movl tick_saved_esp, %esp
-    pop %gs
-    pop %fs
-    pop %es
-    pop %ds
-    popal
+    STUB_LEAVE tick_saved_ss, tick_saved_esp
     popf
     ljmp *%cs:quavox_previous_tick
 

@@ -3,6 +3,7 @@
 // answers while it writes. Only registers, segments and stacks here;
 // trace.cpp decides. All of it lies in the trace room (quavox.ld), which
 // stays resident only when the driver traces.
+#include "dos/quavox/stub_frame.inc"
     .code16
     .section .text.quavox_trace, "ax"
 
@@ -41,31 +42,13 @@ quavox_dos_hook:
 1:  cmpb $0, %cs:quavox_trace_flushing
     jne 3f
     cli
-    pushal
-    push %ds
-    push %es
-    push %fs
-    push %gs
-    movw %cs, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ss, dos_saved_ss
-    movl %esp, dos_saved_esp
-    movw %ax, %ss
-    movl $trace_stack_top, %esp
-    cld
+    STUB_ENTER dos_saved_ss, dos_saved_esp, trace_stack_top
     calll quavox_trace_wanted
     testl %eax, %eax
     jz 2f
     calll quavox_trace_write
 2:  cli
-    movw dos_saved_ss, %ss
-    movl dos_saved_esp, %esp
-    pop %gs
-    pop %fs
-    pop %es
-    pop %ds
-    popal
+    STUB_LEAVE dos_saved_ss, dos_saved_esp
 3:  ljmp *%cs:quavox_previous_dos
 
     .globl quavox_trace_ignore_break
