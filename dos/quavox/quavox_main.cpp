@@ -6,6 +6,7 @@
 #include "dos/quavox/card_setup.h"
 #include "dos/quavox/load.h"
 #include "dos/quavox/resident.h"
+#include "dos/quavox/resident_copy.h"
 #include "dos/quavox/trace.h"
 #include "realpc/real_machine.h"
 #include "soundunit/core/layout.h"
@@ -30,6 +31,7 @@ constexpr char k_other_words[] = "TRACE=FILE or /U";
 constexpr char k_blaster_name[] = "BLASTER=";
 constexpr int k_blaster_room = 80;
 constexpr int k_said_room = 120;
+constexpr char k_hooked_after[] = "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n";
 
 // DOS function 49h: a memory block back to DOS.
 void dos_free_block(uint16_t segment) {
@@ -107,13 +109,14 @@ bool loaded_as_device(machine::Machine& m, uint16_t segment) {
 }
 
 int unload(machine::Machine& m) {
-    machine::FarPtr entry = machine::get_vector(m, soundunit::k_unit_interrupt);
-    if (!quavox::driver_loaded(m, entry)) {
+    bool through_vector = false;
+    machine::FarPtr entry = quavox::resident_copy(m, through_vector);
+    if (machine::is_null(entry)) {
         machine::console_write(m, "Quavox Stereo driver is not loaded\n");
         return 1;
     }
     // The copy in memory is this program's own image: its handlers and
-    // saved vectors lie at the offsets they have here. Only while both its
+    // saved vectors lie at the offsets they have here. Only while all its
     // vectors still lead to it can it go without cutting another program's
     // chain.
     if (loaded_as_device(m, entry.seg)) {
@@ -125,8 +128,9 @@ int unload(machine::Machine& m) {
     bool traces = machine::far_read8(m, in_resident(entry.seg, &quavox_trace_on)) != 0;
     machine::FarPtr own_dos{entry.seg, realpc::near_offset(reinterpret_cast<const void*>(&quavox_dos_hook))};
     bool dos_ours = !traces || machine::same_address(machine::get_vector(m, k_dos_interrupt), own_dos);
-    if (entry.off != realpc::near_offset(quavox_entry) || !machine::same_address(tick, own_tick) || !dos_ours) {
-        machine::console_write(m, "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n");
+    if (!through_vector || entry.off != realpc::near_offset(quavox_entry) || !machine::same_address(tick, own_tick) ||
+        !dos_ours) {
+        machine::console_write(m, k_hooked_after);
         return 1;
     }
     quavox::Card card;
@@ -134,7 +138,7 @@ int unload(machine::Machine& m) {
     machine::FarPtr own_card = in_resident(entry.seg, reinterpret_cast<const void*>(&quavox_card_stub));
     if (card.kind != quavox::CardKind::none &&
         !machine::same_address(machine::get_vector(m, quavox::card_vector(card)), own_card)) {
-        machine::console_write(m, "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\n");
+        machine::console_write(m, k_hooked_after);
         return 1;
     }
     quavox::card_remove(m, card);
@@ -274,7 +278,8 @@ std::string_view environment_blaster(machine::Machine& m, char* out, size_t room
 extern "C" int dosrt_program_main(int argc, char** argv) {
     machine::Machine& m = realpc::machine();
     if (is_unload(argc, argv)) return unload(m);
-    if (quavox::driver_loaded(m)) {
+    bool through_vector = false;
+    if (!machine::is_null(quavox::resident_copy(m, through_vector))) {
         machine::console_write(m, "Quavox Stereo driver is already loaded\n");
         return 1;
     }

@@ -130,31 +130,45 @@ struct HookCase {
     const char* name;
     const char* load;
     const char* vector;  // hooked after the driver, in hex
+    const char* unload_said;
+    const char* client_sees;  // what DRVCHECK prints of the driver
+    int client_exit_code;
 };
 
 void PrintTo(const HookCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr char k_hooked_after[] = "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\r\n";
+constexpr char k_from_config_sys[] = "Quavox Stereo driver cannot be unloaded: it was loaded from CONFIG.SYS\r\n";
+constexpr char k_driver_values[] = "values 1 7 4 1 101 127";
+// A client finds the driver where vector 65h leads, and there it is not.
+constexpr char k_no_driver[] = "no driver\r\n";
+
 const HookCase k_hooks[] = {
-    {"the_timer_tick", "QUAVOX.COM", "1C"},
-    {"dos_while_tracing", "QUAVOX.COM TRACE=D:\\TRACE.TXT", "21"},
+    {"the_timer_tick", "QUAVOX.COM", "1C", k_hooked_after, k_driver_values, 0},
+    {"dos_while_tracing", "QUAVOX.COM TRACE=D:\\TRACE.TXT", "21", k_hooked_after, k_driver_values, 0},
+    // DOSBox's card is at IRQ 7, vector 0Fh.
+    {"the_card_interrupt", "QUAVOX.COM", "0F", k_hooked_after, k_driver_values, 0},
+    {"the_driver_interrupt", "QUAVOX.COM", "65", k_hooked_after, k_no_driver, 1},
+    {"the_driver_interrupt_of_the_device_driver", "DEVLOAD.EXE QUAVOX.SYS", "65", k_from_config_sys, k_no_driver, 1},
 };
 
 class UnloadAfterAHook : public ::testing::TestWithParam<HookCase> {};
 
+// The driver stays, and a second load finds it there rather than putting
+// another copy in memory.
 TEST_P(UnloadAfterAHook, IsRefusedAndTheDriverStays) {
     const HookCase& c = GetParam();
     dostest::DosBoxRun run;
     run.program = bin("DRVCHECK.EXE");
-    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
-    run.before = {c.load, std::string("TSRCHECK.EXE HOOK ") + c.vector, "QUAVOX.COM /U"};
+    run.files = {bin("QUAVOX.COM"), bin("QUAVOX.SYS"), bin("DEVLOAD.EXE"), bin("TSRCHECK.EXE")};
+    run.before = {c.load, std::string("TSRCHECK.EXE HOOK ") + c.vector, "QUAVOX.COM /U", "QUAVOX.COM"};
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-    EXPECT_NE(on_dos.before_output.find(
-                  "Quavox Stereo driver cannot be unloaded: another program has hooked a vector after it\r\n"),
+    EXPECT_NE(on_dos.before_output.find(std::string(c.unload_said) + "Quavox Stereo driver is already loaded\r\n"),
               std::string::npos)
         << on_dos.before_output;
-    EXPECT_EQ(on_dos.exit_code, 0) << on_dos.output;
-    EXPECT_NE(on_dos.output.find("values 1 7 4 1 101 127"), std::string::npos) << on_dos.output;
+    EXPECT_NE(on_dos.output.find(c.client_sees), std::string::npos) << on_dos.output;
+    EXPECT_EQ(on_dos.exit_code, c.client_exit_code) << on_dos.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Vectors, UnloadAfterAHook, ::testing::ValuesIn(k_hooks),
