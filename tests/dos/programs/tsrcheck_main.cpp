@@ -6,6 +6,7 @@
 //                      to the one before it, and stays resident
 //   TSRCHECK BUSY N    makes N driver calls while DOS says it is busy
 //                      (InDOS set), and ends
+//   TSRCHECK VECTORS   prints vectors 1Bh, 23h and 24h
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,6 +57,15 @@ int calls_while_busy(machine::Machine& m, int count) {
     return 0;
 }
 
+int show_break_vectors(machine::Machine& m) {
+    const int vectors[] = {0x1B, 0x23, 0x24};
+    for (int vector : vectors) {
+        machine::FarPtr p = machine::get_vector(m, vector);
+        machine::console_print(m, "%02X %04x:%04x\n", vector, unsigned(p.seg), unsigned(p.off));
+    }
+    return 0;
+}
+
 }  // namespace
 
 extern "C" int dosrt_program_main(int argc, char** argv) {
@@ -63,6 +73,7 @@ extern "C" int dosrt_program_main(int argc, char** argv) {
     if (argc == 2 && strcmp(argv[1], "FREE") == 0) return largest_free_block(m);
     if (argc == 3 && strcmp(argv[1], "HOOK") == 0) return hook(m, int(strtol(argv[2], nullptr, 16)));
     if (argc == 3 && strcmp(argv[1], "BUSY") == 0) return calls_while_busy(m, int(strtol(argv[2], nullptr, 10)));
-    machine::console_write(m, "usage: tsrcheck FREE | HOOK NN | BUSY N\n");
+    if (argc == 2 && strcmp(argv[1], "VECTORS") == 0) return show_break_vectors(m);
+    machine::console_write(m, "usage: tsrcheck FREE | HOOK NN | BUSY N | VECTORS\n");
     return 2;
 }
