@@ -174,6 +174,19 @@ TEST_P(UnloadAfterAHook, IsRefusedAndTheDriverStays) {
 INSTANTIATE_TEST_SUITE_P(Vectors, UnloadAfterAHook, ::testing::ValuesIn(k_hooks),
                          [](const ::testing::TestParamInfo<HookCase>& p) { return std::string(p.param.name); });
 
+// The driver keeps time on 1Ch, not on the timer's own 08h: a program
+// that hooked 08h after it cuts no chain of the driver's, and /U goes on.
+TEST(UnloadAfterAHookOfTheTimer, GoesOn) {
+    dostest::DosBoxRun run;
+    run.program = bin("DRVCHECK.EXE");
+    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
+    run.before = {"QUAVOX.COM BLASTER=NONE", "TSRCHECK.EXE HOOK 08", "QUAVOX.COM /U"};
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    EXPECT_NE(on_dos.before_output.find("Quavox Stereo driver unloaded\r\n"), std::string::npos) << on_dos.before_output;
+    EXPECT_EQ(on_dos.output, "no driver\r\n");
+}
+
 // The largest free block before the load, while resident and after /U.
 std::vector<long> free_blocks(const std::string& output) {
     std::vector<long> sizes;
