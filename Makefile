@@ -22,11 +22,14 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# The DOS executables (real mode, a 386 or later) in build-dos/bin.
-DOS_BUILD ?= build-dos
+# The DOS executables (real mode, a 386 or later), made by the host build in
+# its folder: the user's programs and drivers in build/dos/bin, the DOS
+# tests' own programs in build/dos/test-programs; and the demo diskettes
+# (build/samples/distribution, and images in build/samples/images) that
+# carry them.
 dos: deps
-	@cmake -S dos -B $(DOS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake $(WERROR_FLAG) >/dev/null
-	@cmake --build $(DOS_BUILD) -j$(JOBS)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(WERROR_FLAG) >/dev/null
+	@cmake --build $(BUILD) -j$(JOBS) --target dos_programs demo_diskettes
 
 # The static site in build-web/: the DOS build in DOSBox for WebAssembly,
 # with LISTEN on the demo sounds, the slider and the installer; and the web
@@ -108,9 +111,11 @@ install: deps
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The Debian package, in a build folder of its own (prefix /usr, Debian's
-# hardening flags, no tests): $(BUILD)-deb/package/quavox_VERSION_ARCH.deb
+# hardening flags, no tests), with the DOS programs of the host build's one
+# DOS build: $(BUILD)-deb/package/quavox_VERSION_ARCH.deb
 DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
 DEB_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DQUAVOX_TESTS=OFF \
+  -DQUAVOX_DOS_FROM=$(abspath $(BUILD))/dos \
   -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) --get CPPFLAGS) $$($(DEB_BUILDFLAGS) --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) --get LDFLAGS)"
 deb: deps dos
@@ -126,4 +131,4 @@ package-check: deb build
 	QUAVOX_DEB=$$(ls $(BUILD)-deb/package/*.deb) $(BUILD)/tests/package_tests
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb $(DOS_BUILD) build-web build-web-tests
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-deb build-web build-web-tests

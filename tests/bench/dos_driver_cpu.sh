@@ -4,10 +4,11 @@
 # busy loop with nothing playing and with a looped sound on 1 and 4 voices.
 # Sounds: 8-bit mono at 22050 Hz (the prototype's figure), 16-bit mono at
 # 22050 Hz (a demo sound's kind), 8-bit mono at 8000 Hz (VOLUME's tone).
-# Both kinds of card. Needs make dos first.
-#   tests/bench/dos_driver_cpu.sh [build-dos]
+# Both kinds of card. Needs make dos first; the argument is the host build's
+# DOS folder.
+#   tests/bench/dos_driver_cpu.sh [build/dos]
 set -eu
-dos=${1:-build-dos}
+dos=${1:-build/dos}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/d" "$work/home"
