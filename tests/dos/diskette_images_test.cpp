@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dosbox.h"
+#include "install_both.h"
 #include "support/demo_distribution.h"
 #include "support/temp_folder.h"
 
@@ -64,30 +65,16 @@ TEST_F(DisketteImagesInDos, InstallFromTheFirstImageAsTheHostDoesThenListenRuns)
         work.write_file(std::string(machine) + "/AUTOEXEC.BAT", "@ECHO OFF\r\n");
     }
 
-    dostest::HostRun host;
-    host.argv = {std::string(QUAVOX_BIN_DIR) + "/install"};
-    host.environment = {"QUAVOX_DRIVE_A=ro:" + (support::demo_distribution() / "DISK1").string(),
-                        "QUAVOX_DRIVE_C=" + work.at("host/C").string(), "QUAVOX_DEFAULT_DRIVE=A",
-                        "QUAVOX_DRIVER=off", "QUAVOX_LPT=1"};
-    host.input = keys;
-    dostest::HostResult on_host = dostest::run_on_host(host);
-    ASSERT_TRUE(on_host.problem.empty()) << on_host.problem;
-
     dostest::DosBoxRun dos;
     dos.program = (support::demo_distribution() / "DISK1" / "INSTALL.EXE").string();
-    dos.keys = keys;
     dos.a_image = (k_images / "DISK1.IMG").string();
     dos.c_folder = work.at("dos/C").string();
-    dos.start_drive = 'A';
     dos.timeout_seconds = 60;
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
-    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-
-    EXPECT_EQ(on_dos.output, dostest::dos_text(on_host.output));
-    EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
-    EXPECT_EQ(on_host.exit_code, 0) << on_host.output;
-    EXPECT_NE(on_host.output.find(" File A:SOUNDS\\SONG.QV2 not found"), std::string::npos) << on_host.output;
-    EXPECT_EQ(dostest::read_tree(work.at("dos/C")), dostest::read_tree(work.at("host/C")));
+    dostest::BothInstalls runs = dostest::compare_installs(
+        keys, "ro:" + (support::demo_distribution() / "DISK1").string(), work.at("host/C").string(), dos);
+    ASSERT_EQ(runs.problem, "");
+    EXPECT_EQ(runs.host.exit_code, 0) << runs.host.output;
+    EXPECT_NE(runs.host.output.find(" File A:SOUNDS\\SONG.QV2 not found"), std::string::npos) << runs.host.output;
 
     // The next start: AUTOEXEC.BAT, with the line the installer appended,
     // loads the driver, and the installed LISTEN finds it and its sounds.

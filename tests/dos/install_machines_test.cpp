@@ -10,13 +10,13 @@
 #include <string>
 
 #include "dosbox.h"
+#include "install_both.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using dostest::Files;
-using dostest::read_tree;
 
 // One diskette: DOSBox cannot change diskettes while a program runs, so the
 // list names a single one.
@@ -116,27 +116,14 @@ TEST_P(InstallOnBothMachines, SameOutputSameFiles) {
         lay_out(work, std::string(machine) + "/C", c.c_drive);
     }
 
-    dostest::HostRun host;
-    host.argv = {std::string(QUAVOX_BIN_DIR) + "/install"};
-    host.environment = {"QUAVOX_DRIVE_A=" + work.at("host/A").string(), "QUAVOX_DRIVE_C=" + work.at("host/C").string(),
-                        "QUAVOX_DEFAULT_DRIVE=A", "QUAVOX_DRIVER=off", "QUAVOX_LPT=1"};
-    host.input = c.keys;
-    dostest::HostResult on_host = dostest::run_on_host(host);
-    ASSERT_TRUE(on_host.problem.empty()) << on_host.problem;
-
     dostest::DosBoxRun dos;
     dos.program = (dostest::dos_bin_dir() / "INSTALL.EXE").string();
-    dos.keys = c.keys;
     dos.a_folder = work.at("dos/A").string();
     dos.c_folder = work.at("dos/C").string();
-    dos.start_drive = 'A';
     dos.timeout_seconds = 20;
-    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(dos);
-    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-
-    EXPECT_EQ(on_dos.output, dostest::dos_text(on_host.output));
-    EXPECT_EQ(on_dos.exit_code, on_host.exit_code);
-    EXPECT_EQ(read_tree(work.at("dos/C")), read_tree(work.at("host/C")));
+    dostest::BothInstalls runs =
+        dostest::compare_installs(c.keys, work.at("host/A").string(), work.at("host/C").string(), dos);
+    EXPECT_EQ(runs.problem, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InstallOnBothMachines, ::testing::ValuesIn(k_cases),

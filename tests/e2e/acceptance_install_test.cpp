@@ -105,10 +105,7 @@ TEST_F(InstallAcceptance, XtWithChosenOptionsIntoANewDirectoryThroughAutoexecBat
     ASSERT_TRUE(answer(p, "pitch shift disabled", "2\n", 2)) << p.output();
     ASSERT_TRUE(answer(p, "Are options set correctly? [y/n]: ", "y", 2)) << p.output();
     ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
-    ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
-    ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
-    insert_diskette("DISK2");
-    p.send("\n");
+    ASSERT_EQ(insert_both_diskettes(p), "") << p.output();
     ASSERT_TRUE(p.wait_exit(60)) << p.output();
     EXPECT_EQ(p.exit_code(), 0) << p.output() << p.errors();
 
@@ -189,17 +186,10 @@ TEST_F(InstallAcceptance, FullSystemNeedsAndFitsSevenHundredThirtyThousandFreeBy
                                       {"QUAVOX_DEFAULT_DRIVE", "A"}},
                               .terminal = false,
                               .close_input = false});
-        ASSERT_TRUE(answer(p, "Destination path [ C:\\QUAVOX ]: ", "\n")) << p.output();
-        ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
-        ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "1\n")) << p.output();
-        ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
-        ASSERT_TRUE(answer(p, "does not exist, create one? [y/n]: ", "n")) << p.output();
+        ASSERT_EQ(demo::answer_up_to_the_full_system(p, '1', 'n', "\n"), "") << p.output();
         ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
         if (free_bytes >= 730000) {
-            ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
-            ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
-            insert_diskette("DISK2");
-            p.send("\n");
+            ASSERT_EQ(insert_both_diskettes(p), "") << p.output();
         }
         ASSERT_TRUE(p.wait_exit(60)) << p.output();
         const std::string out = p.output();

@@ -74,18 +74,13 @@ TEST_F(InstallEndToEnd, AnswersPipedAtOnceWithTheBatchFile) {
 TEST_F(InstallEndToEnd, DemoDistributionWithAutoexecBatThenListen) {
     if (!support::demo_distribution_has("QUAVOX.COM")) GTEST_SKIP() << "the demo diskettes have no driver: no DOS build";
     Program p("install", install_options());
-    ASSERT_TRUE(answer(p, "Destination path [ C:\\QUAVOX ]: ", "\n")) << p.output();
-    ASSERT_TRUE(answer(p, ". . . press any key to continue", "x")) << p.output();
-    ASSERT_TRUE(answer(p, "Please enter number [1,2,3]: ", "2\n")) << p.output();
-    ASSERT_TRUE(answer(p, "Please enter number [1,2]: ", "1\n")) << p.output();
-    ASSERT_TRUE(answer(p, "\n\n File C:\\AUTOEXEC.BAT does not exist, create one? [y/n]: ", "y")) << p.output();
+    ASSERT_EQ(demo::answer_up_to_the_full_system(p, '2', 'y', "\n"), "") << p.output();
     ASSERT_TRUE(answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.output();
-    ASSERT_TRUE(answer(p, "diskette with label DISK1 \n . . . press <ENTER> when ready", "\n")) << p.output();
-    ASSERT_TRUE(p.wait_for_text("diskette with label DISK2 \n . . . press <ENTER> when ready")) << p.output();
-    insert_diskette("DISK2");
-    p.send("\n");
+    ASSERT_EQ(insert_both_diskettes(p), "") << p.output();
     ASSERT_TRUE(p.wait_exit(60)) << p.output();
     EXPECT_EQ(p.exit_code(), 0) << p.output() << p.errors();
+    EXPECT_NE(p.output().find("\n\n File C:\\AUTOEXEC.BAT does not exist, create one? [y/n]: "), std::string::npos)
+        << p.output();
     EXPECT_NE(p.output().find("\n\nInstallation complete.\n"), std::string::npos) << p.output();
     EXPECT_EQ(support::not_found_lines(p.output()), support::driver_files_not_found()) << p.output();
     EXPECT_EQ(work.read_file("C/AUTOEXEC.BAT"), "C:\\QUAVOX\\QUAVOX.COM LPT1 IRQ7 VOICES4   PITCH\r\n");

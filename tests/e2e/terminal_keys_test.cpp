@@ -178,19 +178,10 @@ TEST(TerminalKeys, WholeInstallationChangingDiskettesWithCtrlF4) {
                                   {"QUAVOX_DRIVE_C", work.at("C").string()},
                                   {"QUAVOX_DEFAULT_DRIVE", "A"}},
                           .stderr_on_terminal = true});
-    auto answer = [&](const char* prompt, const char* reply) {
-        if (!p.wait_until([&] { return acceptance::count_of(p.output(), prompt) >= 1; }, 20)) return false;
-        p.send(reply);
-        return true;
-    };
-    ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
-    ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "2\r")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
-    ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
-    ASSERT_TRUE(answer("Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
-    ASSERT_TRUE(answer("diskette with label DISK1 ", "\r")) << p.screen_text();
-    ASSERT_TRUE(answer("diskette with label DISK2 ", "\x1b[1;5S")) << p.screen_text();
+    ASSERT_EQ(demo::answer_up_to_the_full_system(p, '2', 'y', "\r"), "") << p.screen_text();
+    ASSERT_TRUE(demo::answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
+    ASSERT_TRUE(demo::answer(p, "diskette with label DISK1 ", "\r")) << p.screen_text();
+    ASSERT_TRUE(demo::answer(p, "diskette with label DISK2 ", "\x1b[1;5S")) << p.screen_text();
     ASSERT_TRUE(p.wait_for_text("install: diskette 2 of 2 (DISK2) is in drive A:")) << p.screen_text();
     int said_on = 0;  // a line of its own, not glued to the prompt
     for (int row = 1; row <= 25; ++row)
@@ -216,18 +207,9 @@ TEST(TerminalKeys, TryInstallSaysCtrlF4AtEachDiskettePrompt) {
     support::TempFolder tmp;
     Program p("quavox", {.args = {"try-install"}, .env = {{"TMPDIR", tmp.str()}}, .stderr_on_terminal = true});
     const std::string hint = "quavox try-install: Ctrl-F4 puts diskette 2 of 2 in drive A:";
-    auto answer = [&](const char* prompt, const char* reply) {
-        if (!p.wait_until([&] { return acceptance::count_of(p.output(), prompt) >= 1; }, 20)) return false;
-        p.send(reply);
-        return true;
-    };
-    ASSERT_TRUE(answer("Destination path [ C:\\QUAVOX ]: ", "\r")) << p.screen_text();
-    ASSERT_TRUE(answer(". . . press any key to continue", "x")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2,3]: ", "2\r")) << p.screen_text();
-    ASSERT_TRUE(answer("Please enter number [1,2]: ", "1\r")) << p.screen_text();
-    ASSERT_TRUE(answer("does not exist, create one? [y/n]: ", "y")) << p.screen_text();
+    ASSERT_EQ(demo::answer_up_to_the_full_system(p, '2', 'y', "\r"), "") << p.screen_text();
     EXPECT_EQ(acceptance::count_of(p.output(), "Ctrl-F4 puts diskette"), 0) << "said before any diskette prompt";
-    ASSERT_TRUE(answer("Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
+    ASSERT_TRUE(demo::answer(p, "Do you wish to install the entire QUAVOX system? [y/n]: ", "y")) << p.screen_text();
     for (const char* label : {"DISK1", "DISK2"}) {
         SCOPED_TRACE(label);
         std::string prompt = std::string("diskette with label ") + label + " ";

@@ -52,11 +52,17 @@ std::vector<ReplacedFile> replaced_files() {
     };
 }
 
-void write_diskette(InstallMachine& m) {
+// F's installation from a diskette onto a C: with F's old text, cut short
+// after CALLS DOS calls by the front end's CUT (a kill, or a stop as a
+// signal asks it); the machine stays for a look at what the cut left.
+int run_cut_short(InstallMachine& m, const ReplacedFile& f, long support::ScriptedFrontend::*cut, long calls) {
     m.a.write_file("QUAVOX.SYS", k_driver);
     m.a.write_file("QUAVOX.COM", k_driver);
     m.a.write_file("INSTALL.DAT", "[Disk 1]\r\nREADME\r\n");
     m.a.write_file("README", k_readme);
+    m.c.write_file(f.host_path, f.old_text);
+    m.t.frontend.*cut = calls;
+    return m.run(f.typed);
 }
 
 std::string aside_of(const std::string& host_path, const char* extension) {
@@ -81,10 +87,7 @@ TEST_P(KilledInstall, AtEveryDosCallTheUsersFileIsFoundAndTheNextRunMendsIt) {
     int cases_with_the_file_aside = 0;
     for (long calls = 0;; ++calls) {
         InstallMachine m;
-        write_diskette(m);
-        m.c.write_file(f.host_path, f.old_text);
-        m.t.frontend.kill_after_dos_calls = calls;
-        int code = m.run(f.typed);
+        int code = run_cut_short(m, f, &support::ScriptedFrontend::kill_after_dos_calls, calls);
         if (code != 137) {
             // The whole run fitted in this many calls: nothing was left to kill.
             EXPECT_EQ(code, 0) << m.output();
@@ -125,10 +128,7 @@ TEST_P(StoppedInstall, AtEveryDosCallTheRunLeavesThroughItsBreakPath) {
     int stopped_with_the_file_staged = 0;
     for (long calls = 1;; ++calls) {
         InstallMachine m;
-        write_diskette(m);
-        m.c.write_file(f.host_path, f.old_text);
-        m.t.frontend.stop_after_dos_calls = calls;
-        int code = m.run(f.typed);
+        int code = run_cut_short(m, f, &support::ScriptedFrontend::stop_after_dos_calls, calls);
         const std::string& out = m.output();
         std::string now = m.c.read_file(f.host_path);
         if (code == 0) {
