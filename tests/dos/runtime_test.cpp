@@ -2,6 +2,10 @@
 // DOS memory after start-up, the heap's end and exit codes, in DOSBox.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+#include <string>
+
 #include "dosbox.h"
 
 namespace {
@@ -17,11 +21,35 @@ dostest::DosBoxResult run_check(const std::string& arguments) {
 
 using DosRuntime = dostest::NeedsDosBuild;
 
-TEST_F(DosRuntime, SplitsTheCommandTailIntoArguments) {
-    dostest::DosBoxResult r = run_check("args  a \"b c\"  d\"\"e");
-    EXPECT_EQ(r.output, "[a]\r\n[b c]\r\n[de]\r\n3\r\n");
-    EXPECT_EQ(r.exit_code, 0);
+// What RTCHECK prints and ends with for a command tail.
+struct RuntimeCase {
+    const char* name;
+    const char* arguments;
+    const char* output;
+    int exit_code;
+};
+
+void PrintTo(const RuntimeCase& c, std::ostream* os) { *os << c.name; }
+
+const RuntimeCase k_runtime_cases[] = {
+    // The command tail split into arguments, quotes and blanks as DOS programs take them.
+    {"splits_the_command_tail", "args  a \"b c\"  d\"\"e", "[a]\r\n[b c]\r\n[de]\r\n3\r\n", 0},
+    // Memory given back at start-up, so that DOS blocks serve the program.
+    {"gives_memory_back_for_dos_blocks", "memory", "block holds freed\r\n", 0},
+    {"an_exhausted_heap_ends_with_a_message", "heap", "Not enough memory\r\n", 1},
+};
+
+class DosRuntimeCases : public dostest::NeedsDosBuildWithParam<RuntimeCase> {};
+
+TEST_P(DosRuntimeCases, PrintsAndEndsAsExpected) {
+    const RuntimeCase& c = GetParam();
+    dostest::DosBoxResult r = run_check(c.arguments);
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.exit_code, c.exit_code);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosRuntimeCases, ::testing::ValuesIn(k_runtime_cases),
+                         [](const ::testing::TestParamInfo<RuntimeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(DosRuntime, FormatsAsTheHostDoes) {
     dostest::DosBoxResult r = run_check("format");
@@ -29,18 +57,6 @@ TEST_F(DosRuntime, FormatsAsTheHostDoes) {
     std::snprintf(expected, sizeof expected, "%5d|%-5d|%05d|%x|%X|%lu|%ld|%c|%-4s|%4s|\r\n", 42, -7, -42, 0xBEEFu, 0xABCu,
                   4000000000ul, -2000000000l, 'q', "ab", "cd");
     EXPECT_EQ(r.output, expected);
-}
-
-TEST_F(DosRuntime, GivesMemoryBackSoThatDosBlocksServeTheProgram) {
-    dostest::DosBoxResult r = run_check("memory");
-    EXPECT_EQ(r.output, "block holds freed\r\n");
-    EXPECT_EQ(r.exit_code, 0);
-}
-
-TEST_F(DosRuntime, AnExhaustedHeapEndsTheProgramWithAMessage) {
-    dostest::DosBoxResult r = run_check("heap");
-    EXPECT_EQ(r.output, "Not enough memory\r\n");
-    EXPECT_EQ(r.exit_code, 1);
 }
 
 TEST_F(DosRuntime, ExitCodesReachTheBatchFile) {

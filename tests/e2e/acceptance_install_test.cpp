@@ -15,28 +15,19 @@
 #include "harness.h"
 #include "support/demo_distribution.h"
 #include "support/temp_folder.h"
+#include "support/text_search.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using acceptance::count_of;
 using acceptance::file_bytes;
+using support::first_missing_in_order;
 using harness::Program;
 
 using demo::k_distribution;
 
 using demo::answer;
-
-// The first of the texts that is not found, in order, after the one before.
-std::string first_missing_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    size_t at = 0;
-    for (const std::string& part : parts) {
-        size_t found = text.find(part, at);
-        if (found == std::string::npos) return part;
-        at = found + part.size();
-    }
-    return "";
-}
 
 // Every file below a folder, as relative paths, sorted.
 std::vector<std::string> files_below(const fs::path& root) {

@@ -1,6 +1,8 @@
 #pragma once
-// What the acceptance tests read back from a run: files, the unit's trace
-// and the sound in its WAV file.
+// What the acceptance tests read back from a run: files, the unit's trace,
+// the sound in its WAV file, and the terminal the program leaves.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "harness.h"
 #include "support/host_file.h"
+#include "support/text_search.h"
 
 namespace acceptance {
 
@@ -24,11 +27,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
-inline int count_of(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
+using support::count_of;
 
 // The unit's WAV output: 16-bit stereo after a 44-byte header. Read while it
 // grows, so the header's sizes are not trusted; the left channel only.
@@ -107,6 +106,20 @@ inline bool ends_quiet(const std::filesystem::path& path, int threshold, double 
     if (s.empty()) return false;
     double end_s = double(w.left.size()) / w.rate_hz;
     return end_s - (s.back().start_s + s.back().seconds) >= seconds;
+}
+
+// Esc ends a full-screen program: exit code 0, the terminal as it was, and
+// the cursor at the start of a blank row (blanked by spaces where the
+// terminal cannot erase one), so that the shell's prompt has a line of its own.
+inline void expect_esc_leaves_a_clean_line(harness::Program& p) {
+    p.send(harness::Key::esc);
+    ASSERT_TRUE(p.wait_exit());
+    EXPECT_EQ(p.exit_code(), 0);
+    EXPECT_EQ(p.unrestored(), "");
+    auto [row, col] = p.cursor();
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(p.row_text(row).find_first_not_of(' '), std::string::npos) << "row " << row << " of\n"
+                                                                         << p.screen_text();
 }
 
 }  // namespace acceptance

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "acceptance_support.h"
 #include "harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness::Key;
 using harness::Program;
 
 const fs::path k_demo = fs::path(QUAVOX_SAMPLES_DIR) / "sounds";
@@ -72,16 +72,7 @@ TEST(ShellText, GoneWhereTheProgramsScreenIsBlank) {
             p.resize(25, 80);
             ASSERT_TRUE(p.wait_for_text(title)) << p.screen_text();
         }
-        p.send(Key::esc);
-        ASSERT_TRUE(p.wait_exit());
-        EXPECT_EQ(p.exit_code(), 0);
-        EXPECT_EQ(p.unrestored(), "");
-        // The prompt comes on a clean line of its own, by blanks where the
-        // terminal cannot erase one.
-        auto [row, col] = p.cursor();
-        EXPECT_EQ(col, 1);
-        EXPECT_EQ(p.row_text(row).find_first_not_of(' '), std::string::npos) << "row " << row << " of\n"
-                                                                             << p.screen_text();
+        acceptance::expect_esc_leaves_a_clean_line(p);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "acceptance_support.h"
 #include "harness.h"
 
 namespace {
@@ -67,13 +68,7 @@ TEST(TerminalTypes, ListenDrawsItsFirstScreenAndTakesKeys) {
         EXPECT_TRUE(p.wait_until([&] { return highlighted_row(p, t.colours) == 1; })) << p.screen_text();
         EXPECT_EQ(p.cells(8, 16, 1), " ");
 
-        p.send(Key::esc);
-        ASSERT_TRUE(p.wait_exit());
-        EXPECT_EQ(p.exit_code(), 0);
-        EXPECT_EQ(p.unrestored(), "");
-        auto [row, col] = p.cursor();
-        EXPECT_EQ(col, 1);
-        EXPECT_EQ(p.row_text(row), std::string(80, ' ')) << "row " << row << " of\n" << p.screen_text();
+        acceptance::expect_esc_leaves_a_clean_line(p);
     }
 }
 

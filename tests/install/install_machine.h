@@ -12,6 +12,7 @@
 #include "install/entry.h"
 #include "install/install.h"
 #include "support/test_machine.h"
+#include "support/text_search.h"
 
 namespace install_test {
 
@@ -45,23 +46,8 @@ struct InstallMachine {
     support::TempFolder& c = t.mount_temp(2);
 };
 
-inline int count_of(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
-    return n;
-}
-
-// "" when every part occurs in text in the order given; otherwise the first
-// part that does not.
-inline std::string first_missing_in_order(std::string_view text, const std::vector<std::string>& parts) {
-    size_t from = 0;
-    for (const std::string& part : parts) {
-        size_t at = text.find(part, from);
-        if (at == std::string_view::npos) return part;
-        from = at + part.size();
-    }
-    return "";
-}
+using support::count_of;
+using support::first_missing_in_order;
 
 inline int clear_count(const support::ScriptedFrontend& frontend) {
     int n = 0;
