@@ -15,16 +15,18 @@ struct Usage {
 
 const Usage k_usages[] = {
     {"listen", " [DIRECTORY]",
-     "Lists the sound files (*.QV?) of DIRECTORY on the full screen and plays them through\n"
-     "the emulated Quavox Stereo. DIRECTORY is a DOS path (C:\\SOUNDS) or a host path;\n"
-     "without it the current directory is listed. The keys are shown on its screen.\n"},
+     "Lists the sound files (*.QV?) of DIRECTORY on the full screen and plays them\n"
+     "through the emulated Quavox Stereo. DIRECTORY is a DOS path (C:\\SOUNDS) or a\n"
+     "host path; without it the current directory is listed. The keys are shown on\n"
+     "its screen.\n"},
     {"volume", " [LEVEL]",
-     "Sets the master volume of the emulated Quavox Stereo to LEVEL (0 to 15), or without\n"
-     "one shows a slider (Up, Down, Home, End; Enter plays the test tone; Esc leaves).\n"},
+     "Sets the master volume of the emulated Quavox Stereo to LEVEL (0 to 15), or\n"
+     "without one shows a slider (Up, Down, Home, End; Enter plays the test tone;\n"
+     "Esc leaves).\n"},
     {"install", "",
-     "The installer of the Quavox Stereo software, started from the diskette in drive A:\n"
-     "or B:. It takes no arguments; a drive given several folders holds them as diskettes,\n"
-     "and Ctrl-F4 puts the next one in.\n"},
+     "The installer of the Quavox Stereo software, started from the diskette in\n"
+     "drive A: or B:. It takes no arguments; a drive given several folders holds\n"
+     "them as diskettes, and Ctrl-F4 puts the next one in.\n"},
 };
 
 const Usage* usage_of(const std::string& program) {
