@@ -129,15 +129,6 @@ void dsp_begin(const Card& c, const CardRate& rate) {
     dsp_write_word(port, k_half_frames * 2 - 1);
 }
 
-// An 8-bit card's frames are mixed a piece at a time as 16-bit ones here.
-constexpr uint32_t k_piece_frames = k_half_frames / 4;
-int16_t g_piece[k_piece_frames * 2];
-
-// 16-bit stereo from the mixer, as an 8-bit card plays it.
-void to_8bit(const int16_t* in, uint8_t* out, uint32_t samples) {
-    for (uint32_t i = 0; i < samples; ++i) out[i] = uint8_t((in[i] >> 8) + 128);
-}
-
 // The mixer's next frames into half h. A half that holds silence is not
 // mixed again while nothing sounds.
 void refill(Card& c, soundunit::UnitCore& unit, uint8_t h) {
@@ -147,14 +138,8 @@ void refill(Card& c, soundunit::UnitCore& unit, uint8_t h) {
     // which a sound ended holds its last frames.
     bool silent = unit.mixer.playing_mask() == 0;
     uint8_t* half = c.buffer + h * half_bytes(c);
-    if (c.kind == CardKind::dsp4_16bit) {
-        soundunit::unit_render(unit, reinterpret_cast<int16_t*>(half), int(k_half_frames));
-    } else {
-        for (uint32_t done = 0; done < k_half_frames; done += k_piece_frames) {
-            soundunit::unit_render(unit, g_piece, int(k_piece_frames));
-            to_8bit(g_piece, half + done * 2, k_piece_frames * 2);
-        }
-    }
+    if (c.kind == CardKind::dsp4_16bit) soundunit::unit_render(unit, reinterpret_cast<int16_t*>(half), int(k_half_frames));
+    else soundunit::unit_render_8bit(unit, half, int(k_half_frames));
     if (silent) c.silent_halves = uint8_t(c.silent_halves | bit);
     else c.silent_halves = uint8_t(c.silent_halves & ~bit);
 }

@@ -37,7 +37,10 @@ Pass next_position(Voice& v, uint64_t end) {
     return Pass::began;
 }
 
-int16_t saturate(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
+inline int16_t saturate(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
+
+// A saturated sample as an 8-bit card plays it: its high byte, unsigned.
+inline uint8_t eight_bit(int16_t x) { return uint8_t((x >> 8) + 128); }
 
 // A gain with the master level folded in: level / 127 of it, rounded.
 int32_t with_level(int32_t gain, int level) { return (gain * level + k_max_level / 2) / k_max_level; }
@@ -49,6 +52,72 @@ inline int32_t gained(int32_t x, int32_t gain) { return (x * gain + k_unity_gain
 // the difference (17 bits) times it stays inside 32 bits.
 inline int32_t between(const int32_t* s, uint64_t position) {
     return s[0] + (((s[1] - s[0]) * int32_t(uint32_t(position) >> 17)) >> 15);
+}
+
+
+// How many steps from `position` (below `limit`) the first to reach
+// `limit` is, or `most` when none up to it does: the frames played from
+// positions below it. `most` steps stay inside 64 bits. Found by halving:
+// the real PC has no 64-bit division.
+uint32_t steps_to_reach(uint64_t position, uint64_t step, uint64_t limit, uint32_t most) {
+    if (position + uint64_t(most) * step < limit) return most;
+    uint32_t low = 1;
+    uint32_t high = most;
+    while (low < high) {
+        uint32_t mid = low + (high - low) / 2;
+        if (position + uint64_t(mid) * step >= limit) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
+// The loops that add `n` frames of a voice to the mix, from the samples of
+// its chunk, `at` the position from the chunk's first frame: one per case,
+// so that no frame pays for a case it is not. A step of whole frames moves
+// by its whole part alone.
+void add_whole(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step) {
+    auto k = uint32_t(at >> 32);
+    const auto stride = uint32_t(step >> 32);
+    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, k += stride) {
+        int32_t c = s[k];
+        mix[0] += c;
+        mix[1] += c;
+    }
+}
+
+void add_whole_gained(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
+    auto k = uint32_t(at >> 32);
+    const auto stride = uint32_t(step >> 32);
+    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, k += stride) {
+        int32_t c = gained(s[k], gain);
+        mix[0] += c;
+        mix[1] += c;
+    }
+}
+
+void add_between(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step) {
+    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
+        int32_t c = between(s + uint32_t(at >> 32), at);
+        mix[0] += c;
+        mix[1] += c;
+    }
+}
+
+void add_between_gained(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
+    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
+        int32_t c = gained(between(s + uint32_t(at >> 32), at), gain);
+        mix[0] += c;
+        mix[1] += c;
+    }
+}
+
+void add_between_panned(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t left,
+                        int32_t right) {
+    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
+        int32_t c = between(s + uint32_t(at >> 32), at);
+        mix[0] += gained(c, left);
+        mix[1] += gained(c, right);
+    }
 }
 
 }  // namespace
@@ -153,20 +222,35 @@ uint8_t Mixer::playing_mask() const {
     return mask;
 }
 
-void Mixer::render(int16_t* out, int frames, int level) {
+void Mixer::render(int16_t* out, int frames, int level) { render_any(out, nullptr, frames, level); }
+
+void Mixer::render_8bit(uint8_t* out, int frames, int level) { render_any(nullptr, out, frames, level); }
+
+void Mixer::render_any(int16_t* wide, uint8_t* narrow, int frames, int level) {
     level = clamp_int(level, 0, k_max_level);
     // A block at a time: the voices carry on from one block to the next
     // exactly as within one.
     while (frames > 0) {
         int n = frames < k_block_frames ? frames : k_block_frames;
-        render_block(out, n, level);
-        out += n * 2;
+        mix_block(n, level);
+        // The mix is left cleared for the next block as it is read.
+        int32_t* const end = mix_ + n * 2;
+        if (wide) {
+            for (int32_t* m = mix_; m != end; ++m, ++wide) {
+                *wide = saturate(*m);
+                *m = 0;
+            }
+        } else {
+            for (int32_t* m = mix_; m != end; ++m, ++narrow) {
+                *narrow = eight_bit(saturate(*m));
+                *m = 0;
+            }
+        }
         frames -= n;
     }
 }
 
-void Mixer::render_block(int16_t* out, int frames, int level) {
-    for (int i = 0; i < frames * 2; ++i) mix_[i] = 0;
+void Mixer::mix_block(int frames, int level) {
     for (int i = 0; i < voice_count(); ++i) {
         Voice& v = voices_[i];
         if (!v.sounding) continue;
@@ -175,17 +259,17 @@ void Mixer::render_block(int16_t* out, int frames, int level) {
         if (v.placeholder) v.sounding = v.passes_left == k_repeat_forever;
         else mix_voice(v, frames, level);
     }
-    for (int i = 0; i < frames * 2; ++i) out[i] = saturate(mix_[i]);
 }
 
-// The voice's frames from `first` into samples_, as many as the room and
-// the pass hold, through the memory view in one read; then the frame heard
-// after the last (the next one, the pass's first when another pass
-// follows, else the last again). Gives how many were loaded.
-uint32_t Mixer::load_chunk(const Voice& v, uint32_t first) {
+// The voice's frames from `first` into samples_, as many as `wanted`, the
+// room and the pass hold, through the memory view in one read; then the
+// frame heard after the last (the next one, the pass's first when another
+// pass follows, else the last again). Gives how many were loaded.
+uint32_t Mixer::load_chunk(const Voice& v, uint32_t first, uint32_t wanted) {
     const uint32_t frame_bytes = v.format.frame_bytes();
     const uint32_t left = v.extent.frames - first;
-    const uint32_t count = left < k_chunk_frames ? left : k_chunk_frames;
+    uint32_t count = left < k_chunk_frames ? left : k_chunk_frames;
+    if (wanted < count) count = wanted;
     const bool next_inside = count < left;
     const uint32_t reading = next_inside ? count + 1 : count;
     memory_.read_block(v.extent.data + first * frame_bytes, chunk_, reading * frame_bytes);
@@ -194,21 +278,26 @@ uint32_t Mixer::load_chunk(const Voice& v, uint32_t first) {
     }
     const uint32_t converting = (next_inside || more_passes(v)) ? count + 1 : count;
 
-    const bool wide = v.format.sixteen_bit;
     const uint32_t second = v.format.sample_bytes();
     const uint8_t* bytes = chunk_;
-    switch (v.channel) {
-        case Channel::mono:
-        case Channel::left:
-            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes) samples_[k] = sample_at(bytes, wide);
-            break;
-        case Channel::right:
-            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes) samples_[k] = sample_at(bytes + second, wide);
-            break;
-        case Channel::both:
-            for (uint32_t k = 0; k < converting; ++k, bytes += frame_bytes)
-                samples_[k] = (sample_at(bytes, wide) + sample_at(bytes + second, wide)) / 2;
-            break;
+    int32_t* s = samples_;
+    int32_t* end = samples_ + converting;
+    // One loop per kind of sample: a test per frame is what a slow PC
+    // would notice.
+    if (v.format.sixteen_bit) {
+        if (v.channel == Channel::right) bytes += second;
+        if (v.channel == Channel::both) {
+            for (; s != end; ++s, bytes += frame_bytes) *s = (sample_at(bytes, true) + sample_at(bytes + second, true)) / 2;
+        } else {
+            for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, true);
+        }
+    } else {
+        if (v.channel == Channel::right) bytes += second;
+        if (v.channel == Channel::both) {
+            for (; s != end; ++s, bytes += frame_bytes) *s = (sample_at(bytes, false) + sample_at(bytes + second, false)) / 2;
+        } else {
+            for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, false);
+        }
     }
     if (converting == count) samples_[count] = samples_[count - 1];
     return count;
@@ -223,53 +312,36 @@ void Mixer::mix_voice(Voice& v, int frames, int level) {
     const bool centred = gain_left == gain_right;
     const uint64_t step = v.step;
     // A sound played at its own rate (a card set to the timer's rate) falls
-    // on whole frames: no interpolation, and at full level no gain, which
-    // is what a slow PC's multiplications would cost.
+    // on whole frames: no interpolation; at full level a centred voice
+    // needs no gain either (k_unity_gain leaves every sample as it is).
     const bool whole = uint32_t(step) == 0 && uint32_t(v.position) == 0;
     const bool unity = centred && gain_left == k_unity_gain;
 
     // Samples are read afresh for every block, as the real unit reads them
-    // in place while they play; a chunk at a time, and the loop below
-    // reads them from there. Linear interpolation between the frame at the
-    // position and the one after it. A pass that ends is noticed at once,
-    // so `playing` drops with the last frame that sounds.
+    // in place while they play; a chunk at a time, as many frames as the
+    // block still needs, and the loops below read them from there. Linear
+    // interpolation between the frame at the position and the one after
+    // it. A pass that ends is noticed at once, so `playing` drops with the
+    // last frame that sounds.
     if (next_position(v, end) == Pass::ended) return;
     int i = 0;
     while (i < frames) {
         const auto first = uint32_t(v.position >> 32);
-        const uint32_t stop = first + load_chunk(v, first);
-        uint64_t position = v.position;
+        const auto remaining = uint32_t(frames - i);
+        const uint32_t last = uint32_t((v.position + uint64_t(remaining - 1) * step) >> 32);
+        const uint32_t count = load_chunk(v, first, last - first + 1);
+        // The frames mixed from this chunk: those whose position falls inside it.
+        const uint32_t n = steps_to_reach(v.position, step, uint64_t(first + count) << 32, remaining);
+        // The position from the chunk's first frame.
+        const uint64_t from = v.position & 0xFFFFFFFFu;
         int32_t* mix = mix_ + i * 2;
-        if (whole && unity) {
-            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
-                int32_t c = samples_[uint32_t(position >> 32) - first];
-                mix[0] += c;
-                mix[1] += c;
-                position += step;
-            }
-        } else if (whole && centred) {
-            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
-                int32_t c = gained(samples_[uint32_t(position >> 32) - first], gain_left);
-                mix[0] += c;
-                mix[1] += c;
-                position += step;
-            }
-        } else if (centred) {
-            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
-                int32_t c = gained(between(samples_ + (uint32_t(position >> 32) - first), position), gain_left);
-                mix[0] += c;
-                mix[1] += c;
-                position += step;
-            }
-        } else {
-            for (; i < frames && uint32_t(position >> 32) < stop; ++i, mix += 2) {
-                int32_t s = between(samples_ + (uint32_t(position >> 32) - first), position);
-                mix[0] += gained(s, gain_left);
-                mix[1] += gained(s, gain_right);
-                position += step;
-            }
-        }
-        v.position = position;
+        if (whole && unity) add_whole(samples_, mix, n, from, step);
+        else if (whole && centred) add_whole_gained(samples_, mix, n, from, step, gain_left);
+        else if (unity) add_between(samples_, mix, n, from, step);
+        else if (centred) add_between_gained(samples_, mix, n, from, step, gain_left);
+        else add_between_panned(samples_, mix, n, from, step, gain_left, gain_right);
+        v.position += uint64_t(n) * step;
+        i += int(n);
         if (next_position(v, end) == Pass::ended) return;
     }
 }
@@ -288,22 +360,9 @@ void Mixer::advance_voice(Voice& v, uint32_t frames) {
     if (next_position(v, end) == Pass::ended) return;
     while (frames > 0) {
         uint32_t piece = frames < k_advance_piece_frames ? frames : k_advance_piece_frames;
-        if (v.position + uint64_t(piece) * v.step < end) {
-            v.position += uint64_t(piece) * v.step;
-            frames -= piece;
-            continue;
-        }
-        // The pass ends within the piece: at the first frame that takes the
-        // position to the end, found by halving (no 64-bit division here).
-        uint32_t low = 1;
-        uint32_t high = piece;
-        while (low < high) {
-            uint32_t mid = low + (high - low) / 2;
-            if (v.position + uint64_t(mid) * v.step >= end) high = mid;
-            else low = mid + 1;
-        }
-        v.position += uint64_t(low) * v.step;
-        frames -= low;
+        uint32_t n = steps_to_reach(v.position, v.step, end, piece);
+        v.position += uint64_t(n) * v.step;
+        frames -= n;
         if (next_position(v, end) == Pass::ended) return;
     }
 }

@@ -67,6 +67,9 @@ public:
     // The next `frames` frames of interleaved stereo at the output rate;
     // level 0..127 scales them (above 127 counts as 127).
     void render(int16_t* out, int frames, int level);
+    // The same frames as an 8-bit card plays them: each sample's high
+    // byte, unsigned (128 silence).
+    void render_8bit(uint8_t* out, int frames, int level);
 
     // Lets `frames` output frames pass as render() would, reading no
     // samples: the voices end and repeat exactly as they would be heard.
@@ -82,16 +85,17 @@ private:
     static constexpr uint32_t k_chunk_bytes = k_chunk_frames * 4;
 
     bool has(int voice) const { return voice >= 0 && voice < voice_count(); }
-    void render_block(int16_t* out, int frames, int level);
+    void render_any(int16_t* wide, uint8_t* narrow, int frames, int level);
+    void mix_block(int frames, int level);
     void mix_voice(Voice& voice, int frames, int level);
-    uint32_t load_chunk(const Voice& voice, uint32_t first);
+    uint32_t load_chunk(const Voice& voice, uint32_t first, uint32_t wanted);
     void advance_voice(Voice& voice, uint32_t frames);
 
     const UnitMemory& memory_;
     Voice voices_[k_max_voices];
     int voice_count_;
     uint32_t output_hz_ = k_output_rate_hz;
-    int32_t mix_[k_block_frames * 2];  // interleaved
+    int32_t mix_[k_block_frames * 2] = {};  // interleaved; cleared between blocks
     // The voice's frames being mixed: the bytes as read from memory, then
     // the channel it plays as 16-bit values, with the frame that follows
     // the last one at the end (for the interpolation).

@@ -58,13 +58,24 @@ uint8_t unit_status8(const UnitCore& u, uint16_t offset) { return read8(u.memory
 
 void unit_set_engaged(UnitCore& u, bool engaged) { write8(u.memory, at(u, k_status_engaged), engaged ? 1 : 0); }
 
-uint8_t unit_render(UnitCore& u, int16_t* out, int frames) {
+namespace {
+
+// Either output, `playing` kept up to date.
+uint8_t render_either(UnitCore& u, int16_t* wide, uint8_t* narrow, int frames) {
     uint8_t before = u.mixer.playing_mask();
     if (frames <= 0) return before;
-    u.mixer.render(out, frames, read8(u.memory, at(u, k_status_level)));
+    int level = read8(u.memory, at(u, k_status_level));
+    if (wide) u.mixer.render(wide, frames, level);
+    else u.mixer.render_8bit(narrow, frames, level);
     if (u.mixer.playing_mask() != before) publish_playing(u);
     return before;
 }
+
+}  // namespace
+
+uint8_t unit_render(UnitCore& u, int16_t* out, int frames) { return render_either(u, out, nullptr, frames); }
+
+uint8_t unit_render_8bit(UnitCore& u, uint8_t* out, int frames) { return render_either(u, nullptr, out, frames); }
 
 uint8_t unit_advance(UnitCore& u, uint32_t frames) {
     uint8_t before = u.mixer.playing_mask();

@@ -47,6 +47,8 @@ void unit_set_engaged(UnitCore& unit, bool engaged);
 // The next `frames` frames of output at the level the status block holds
 // now, `playing` kept up to date. Gives the playing bits from before.
 uint8_t unit_render(UnitCore& unit, int16_t* out, int frames);
+// The same as an 8-bit card plays it (Mixer::render_8bit).
+uint8_t unit_render_8bit(UnitCore& unit, uint8_t* out, int frames);
 // Time passes for `frames` output frames with nothing played: `playing`
 // falls as it would with output. Gives the playing bits from before.
 uint8_t unit_advance(UnitCore& unit, uint32_t frames);

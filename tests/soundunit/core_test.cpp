@@ -3,11 +3,14 @@
 // the load-line words and the trace lines are written in fixed room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "driver/driver.h"
 #include "pc/memory.h"
@@ -165,6 +168,160 @@ TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
         double seconds = 1000.0 / c.first_hz + double(frames - 1000) / c.then_hz;
         EXPECT_NEAR(seconds, 1.0, 2.0 / c.then_hz) << c.first_hz << " then " << c.then_hz;
     }
+}
+
+// A sound of `frames` frames at `header` whose samples follow its header:
+// a sweep that runs through the whole range of its sample kind.
+void place_sweep(pc::Memory& memory, machine::FarPtr header, uint8_t flags, uint16_t rate_hz, int32_t frames) {
+    const int channels = (flags & k_flag_stereo) ? 2 : 1;
+    const int sample_bytes = (flags & k_flag_16bit) ? 2 : 1;
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.flags = flags;
+    h.rate = rate_hz;
+    h.frames = frames;
+    h.length = frames * channels * sample_bytes;
+    h.data = machine::far_add(header, k_sound_header_bytes);
+    uint8_t bytes[k_sound_header_bytes];
+    sound_header_to_bytes(h, bytes);
+    memory.write_block(machine::linear(header), bytes, sizeof bytes);
+    uint32_t at = machine::linear(h.data);
+    for (int32_t i = 0; i < frames * channels; ++i) {
+        auto x = uint16_t(i * 7919 + (i % 3) * 20000);  // jumps both ways, to the extremes
+        if (sample_bytes == 1) memory.write8(at++, uint8_t(x >> 8));
+        else {
+            memory.write8(at++, uint8_t(x));
+            memory.write8(at++, uint8_t(x >> 8));
+        }
+    }
+}
+
+struct MixCase {
+    const char* name;
+    uint8_t flags;
+    uint16_t rate_hz;
+    int32_t frames;
+    int repeat;
+    uint32_t output_hz;
+    int voices;  // the same sound started on each
+    int pan;     // of voice 0
+    int level;
+};
+
+const MixCase k_mix_cases[] = {
+    {"8_bit_at_a_card_rate_near_its_own", 0, 22050, 3000, 1, 21739, 1, soundunit::k_pan_centre, 127},
+    {"16_bit_at_its_own_rate", k_flag_16bit, 22050, 700, 2, 22050, 1, soundunit::k_pan_centre, 127},
+    {"panned_and_lower", k_flag_16bit, 8000, 500, 3, 7936, 1, 20, 90},
+    {"centred_and_lower", 0, 11025, 400, 1, 11025, 1, soundunit::k_pan_centre, 60},
+    {"four_voices_saturating", k_flag_16bit, 22050, 900, 2, 21739, 4, 100, 127},
+    {"stereo_on_two_voices", k_flag_stereo | k_flag_16bit, 44100, 600, 2, 22050, 2, soundunit::k_pan_centre, 127},
+    {"stereo_on_one_voice", k_flag_stereo, 8000, 300, 1, 44100, 1, soundunit::k_pan_centre, 127},
+    {"many_source_frames_an_output_frame", 0, 65535, 5000, 1, 4000, 1, soundunit::k_pan_centre, 127},
+    {"a_frame_looped", 0, 22050, 1, 40, 21739, 1, soundunit::k_pan_centre, 127},
+};
+
+void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
+
+class MixInBlocks : public ::testing::TestWithParam<MixCase> {};
+
+// The whole sound in one run of frames, block by block as the mixer mixes.
+std::vector<int16_t> mixed(const MixCase& c, soundunit::UnitMemory& view, machine::FarPtr header, int piece_frames) {
+    soundunit::Mixer mixer(view, 4);
+    mixer.set_output_rate(c.output_hz);
+    mixer.set_pan(0, c.pan);
+    for (int v = 0; v < c.voices; ++v) mixer.start(v, header, c.repeat, c.rate_hz);
+    std::vector<int16_t> out;
+    std::vector<int16_t> piece(size_t(piece_frames) * 2);
+    for (int n = 0; n < 100000 && mixer.playing_mask() != 0; ++n) {
+        mixer.render(piece.data(), piece_frames, c.level);
+        out.insert(out.end(), piece.begin(), piece.end());
+    }
+    return out;
+}
+
+// However the frames are asked for, they are the same: a piece that ends
+// between two source frames reaches toward the next as a longer one does,
+// and the chunks read for a piece hold what it needs.
+TEST_P(MixInBlocks, PiecesOfAnySizeGiveTheSameFrames) {
+    const MixCase& c = GetParam();
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::PcUnitMemory view(*memory);
+    const machine::FarPtr header{0x3000, 0};
+    place_sweep(*memory, header, c.flags, c.rate_hz, c.frames);
+    std::vector<int16_t> whole = mixed(c, view, header, 1000);
+    ASSERT_FALSE(whole.empty());
+    EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](int16_t x) { return x != 0; }));
+    for (int piece : {1, 2, 37, 127, 128, 129, 256, 300}) {
+        std::vector<int16_t> got = mixed(c, view, header, piece);
+        // The pieces end where the sound does, to within the last piece.
+        size_t common = std::min(got.size(), whole.size());
+        ASSERT_GE(common + size_t(std::max(piece, 1000)) * 2, std::max(got.size(), whole.size())) << piece;
+        for (size_t i = 0; i < common; ++i) ASSERT_EQ(got[i], whole[i]) << "pieces of " << piece << ", sample " << i;
+    }
+}
+
+// What an 8-bit card plays is the high byte of the same frames, unsigned:
+// saturated first, so a loud mix stays at the ends and never wraps.
+TEST_P(MixInBlocks, EightBitOutputIsTheHighByteOfTheSameFrames) {
+    const MixCase& c = GetParam();
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::PcUnitMemory view(*memory);
+    const machine::FarPtr header{0x3000, 0};
+    place_sweep(*memory, header, c.flags, c.rate_hz, c.frames);
+    soundunit::Mixer wide(view, 4), narrow(view, 4);
+    for (soundunit::Mixer* m : {&wide, &narrow}) {
+        m->set_output_rate(c.output_hz);
+        m->set_pan(0, c.pan);
+        for (int v = 0; v < c.voices; ++v) m->start(v, header, c.repeat, c.rate_hz);
+    }
+    std::vector<int16_t> frames16(512);
+    std::vector<uint8_t> frames8(512);
+    for (int n = 0; n < 200 && wide.playing_mask() != 0; ++n) {
+        int count = n % 2 ? 256 : 77;
+        wide.render(frames16.data(), count, c.level);
+        narrow.render_8bit(frames8.data(), count, c.level);
+        ASSERT_EQ(narrow.playing_mask(), wide.playing_mask());
+        for (int i = 0; i < count * 2; ++i) ASSERT_EQ(frames8[size_t(i)], uint8_t((frames16[size_t(i)] >> 8) + 128)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixInBlocks, ::testing::ValuesIn(k_mix_cases),
+                         [](const ::testing::TestParamInfo<MixCase>& p) { return std::string(p.param.name); });
+
+TEST(EightBitOutput, SilenceIsMidwayAndTheEndsAreTheEnds) {
+    auto memory = std::make_unique<pc::Memory>();
+    soundunit::PcUnitMemory view(*memory);
+    const machine::FarPtr loud{0x3000, 0}, quiet{0x3100, 0};
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.flags = k_flag_16bit;
+    h.rate = 8000;
+    h.frames = 100;
+    h.length = 200;
+    for (auto [at, value] : {std::pair{loud, int16_t(30000)}, std::pair{quiet, int16_t(-30000)}}) {
+        h.data = machine::far_add(at, k_sound_header_bytes);
+        uint8_t bytes[k_sound_header_bytes];
+        sound_header_to_bytes(h, bytes);
+        memory->write_block(machine::linear(at), bytes, sizeof bytes);
+        for (uint32_t i = 0; i < 100; ++i) {
+            memory->write8(machine::linear(h.data) + 2 * i, uint8_t(uint16_t(value)));
+            memory->write8(machine::linear(h.data) + 2 * i + 1, uint8_t(uint16_t(value) >> 8));
+        }
+    }
+    soundunit::Mixer mixer(view, 4);
+    mixer.set_output_rate(8000);
+    uint8_t out[2];
+    mixer.render_8bit(out, 1, 127);
+    EXPECT_EQ(out[0], 128);  // nothing sounding
+    mixer.start(0, loud, 1, 8000);
+    mixer.render_8bit(out, 1, 127);
+    EXPECT_EQ(out[0], (30000 >> 8) + 128);
+    for (int v = 1; v < 4; ++v) mixer.start(v, loud, 1, 8000);
+    mixer.render_8bit(out, 1, 127);
+    EXPECT_EQ(out[0], 255);
+    for (int v = 0; v < 4; ++v) mixer.start(v, quiet, 1, 8000);
+    mixer.render_8bit(out, 1, 127);
+    EXPECT_EQ(out[1], 0);
 }
 
 TEST(LoadWords, TheDriversOwnLineSkipsWhatItDoesNotKnowTheProfileRefusesIt) {
