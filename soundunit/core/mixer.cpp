@@ -39,8 +39,10 @@ Pass next_position(Voice& v, uint64_t end) {
 
 inline int16_t saturate(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
 
-// A saturated sample as an 8-bit card plays it: its high byte, unsigned.
-inline uint8_t eight_bit(int16_t x) { return uint8_t((x >> 8) + 128); }
+// A saturated sample into the output, as 16 bits or as an 8-bit card
+// plays it: its high byte, unsigned.
+inline void put(int16_t* out, int16_t x) { *out = x; }
+inline void put(uint8_t* out, int16_t x) { *out = uint8_t((x >> 8) + 128); }
 
 // A gain with the master level folded in: level / 127 of it, rounded.
 int32_t with_level(int32_t gain, int level) { return (gain * level + k_max_level / 2) / k_max_level; }
@@ -71,47 +73,32 @@ uint32_t steps_to_reach(uint64_t position, uint64_t step, uint64_t limit, uint32
     return low;
 }
 
-// The loops that add `n` frames of a voice to the mix, from the samples of
+// The loops that add `n` frames of a voice to a sum, from the samples of
 // its chunk, `at` the position from the chunk's first frame: one per case,
-// so that no frame pays for a case it is not. A step of whole frames moves
-// by its whole part alone.
-void add_whole(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step) {
+// so that no frame pays for a case it is not. A centred voice adds to the
+// one sum both sides share, a panned one to each side's. A step of whole
+// frames moves by its whole part alone.
+[[gnu::noinline]] void add_whole(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step) {
     auto k = uint32_t(at >> 32);
     const auto stride = uint32_t(step >> 32);
-    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, k += stride) {
-        int32_t c = s[k];
-        mix[0] += c;
-        mix[1] += c;
-    }
+    for (int32_t* end = sum + n; sum != end; ++sum, k += stride) *sum += s[k];
 }
 
-void add_whole_gained(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
+[[gnu::noinline]] void add_whole_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
     auto k = uint32_t(at >> 32);
     const auto stride = uint32_t(step >> 32);
-    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, k += stride) {
-        int32_t c = gained(s[k], gain);
-        mix[0] += c;
-        mix[1] += c;
-    }
+    for (int32_t* end = sum + n; sum != end; ++sum, k += stride) *sum += gained(s[k], gain);
 }
 
-void add_between(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step) {
-    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
-        int32_t c = between(s + uint32_t(at >> 32), at);
-        mix[0] += c;
-        mix[1] += c;
-    }
+[[gnu::noinline]] void add_between(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step) {
+    for (int32_t* end = sum + n; sum != end; ++sum, at += step) *sum += between(s + uint32_t(at >> 32), at);
 }
 
-void add_between_gained(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
-    for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
-        int32_t c = gained(between(s + uint32_t(at >> 32), at), gain);
-        mix[0] += c;
-        mix[1] += c;
-    }
+[[gnu::noinline]] void add_between_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
+    for (int32_t* end = sum + n; sum != end; ++sum, at += step) *sum += gained(between(s + uint32_t(at >> 32), at), gain);
 }
 
-void add_between_panned(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t left,
+[[gnu::noinline]] void add_between_panned(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t left,
                         int32_t right) {
     for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
         int32_t c = between(s + uint32_t(at >> 32), at);
@@ -222,28 +209,37 @@ uint8_t Mixer::playing_mask() const {
     return mask;
 }
 
-void Mixer::render(int16_t* out, int frames, int level) { render_any(out, nullptr, frames, level); }
+void Mixer::render(int16_t* out, int frames, int level) { render_to(out, frames, level); }
 
-void Mixer::render_8bit(uint8_t* out, int frames, int level) { render_any(nullptr, out, frames, level); }
+void Mixer::render_8bit(uint8_t* out, int frames, int level) { render_to(out, frames, level); }
 
-void Mixer::render_any(int16_t* wide, uint8_t* narrow, int frames, int level) {
+template <class Sample>
+void Mixer::render_to(Sample* out, int frames, int level) {
     level = clamp_int(level, 0, k_max_level);
     // A block at a time: the voices carry on from one block to the next
     // exactly as within one.
     while (frames > 0) {
         int n = frames < k_block_frames ? frames : k_block_frames;
+        panned_ = false;
         mix_block(n, level);
-        // The mix is left cleared for the next block as it is read.
-        int32_t* const end = mix_ + n * 2;
-        if (wide) {
-            for (int32_t* m = mix_; m != end; ++m, ++wide) {
-                *wide = saturate(*m);
-                *m = 0;
+        // Both sides are the centred voices' sum, and the panned voices'
+        // where there were any; the sums are left cleared for the next
+        // block as they are read.
+        int32_t* centre = centre_;
+        int32_t* const end = centre_ + n;
+        if (panned_) {
+            for (int32_t* mix = mix_; centre != end; ++centre, mix += 2, out += 2) {
+                put(out, saturate(*centre + mix[0]));
+                put(out + 1, saturate(*centre + mix[1]));
+                *centre = 0;
+                mix[0] = 0;
+                mix[1] = 0;
             }
         } else {
-            for (int32_t* m = mix_; m != end; ++m, ++narrow) {
-                *narrow = eight_bit(saturate(*m));
-                *m = 0;
+            for (; centre != end; ++centre, out += 2) {
+                put(out, saturate(*centre));
+                out[1] = out[0];
+                *centre = 0;
             }
         }
         frames -= n;
@@ -316,6 +312,7 @@ void Mixer::mix_voice(Voice& v, int frames, int level) {
     // needs no gain either (k_unity_gain leaves every sample as it is).
     const bool whole = uint32_t(step) == 0 && uint32_t(v.position) == 0;
     const bool unity = centred && gain_left == k_unity_gain;
+    if (!centred) panned_ = true;
 
     // Samples are read afresh for every block, as the real unit reads them
     // in place while they play; a chunk at a time, as many frames as the
@@ -334,12 +331,12 @@ void Mixer::mix_voice(Voice& v, int frames, int level) {
         const uint32_t n = steps_to_reach(v.position, step, uint64_t(first + count) << 32, remaining);
         // The position from the chunk's first frame.
         const uint64_t from = v.position & 0xFFFFFFFFu;
-        int32_t* mix = mix_ + i * 2;
-        if (whole && unity) add_whole(samples_, mix, n, from, step);
-        else if (whole && centred) add_whole_gained(samples_, mix, n, from, step, gain_left);
-        else if (unity) add_between(samples_, mix, n, from, step);
-        else if (centred) add_between_gained(samples_, mix, n, from, step, gain_left);
-        else add_between_panned(samples_, mix, n, from, step, gain_left, gain_right);
+        int32_t* centre = centre_ + i;
+        if (whole && unity) add_whole(samples_, centre, n, from, step);
+        else if (whole && centred) add_whole_gained(samples_, centre, n, from, step, gain_left);
+        else if (unity) add_between(samples_, centre, n, from, step);
+        else if (centred) add_between_gained(samples_, centre, n, from, step, gain_left);
+        else add_between_panned(samples_, mix_ + i * 2, n, from, step, gain_left, gain_right);
         v.position += uint64_t(n) * step;
         i += int(n);
         if (next_position(v, end) == Pass::ended) return;

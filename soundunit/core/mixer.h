@@ -78,14 +78,15 @@ public:
     void advance(uint32_t frames);
 
 private:
-    static constexpr int k_block_frames = 128;  // mixed at a time
+    static constexpr int k_block_frames = 256;  // mixed at a time
     // Source frames read from memory at a time: the largest frame (16-bit
     // stereo) fills the byte room.
-    static constexpr uint32_t k_chunk_frames = 256;
+    static constexpr uint32_t k_chunk_frames = 264;
     static constexpr uint32_t k_chunk_bytes = k_chunk_frames * 4;
 
     bool has(int voice) const { return voice >= 0 && voice < voice_count(); }
-    void render_any(int16_t* wide, uint8_t* narrow, int frames, int level);
+    template <class Sample>
+    void render_to(Sample* out, int frames, int level);
     void mix_block(int frames, int level);
     void mix_voice(Voice& voice, int frames, int level);
     uint32_t load_chunk(const Voice& voice, uint32_t first, uint32_t wanted);
@@ -95,7 +96,11 @@ private:
     Voice voices_[k_max_voices];
     int voice_count_;
     uint32_t output_hz_ = k_output_rate_hz;
-    int32_t mix_[k_block_frames * 2] = {};  // interleaved; cleared between blocks
+    // The block's sums, cleared between blocks: of the centred voices,
+    // which both sides share, and of the panned ones, interleaved.
+    int32_t centre_[k_block_frames] = {};
+    int32_t mix_[k_block_frames * 2] = {};
+    bool panned_ = false;  // a panned voice added to mix_ in this block
     // The voice's frames being mixed: the bytes as read from memory, then
     // the channel it plays as 16-bit values, with the frame that follows
     // the last one at the end (for the interpolation).
