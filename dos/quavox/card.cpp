@@ -138,8 +138,11 @@ void refill(Card& c, soundunit::UnitCore& unit, uint8_t h) {
     // which a sound ended holds its last frames.
     bool silent = unit.mixer.playing_mask() == 0;
     uint8_t* half = c.buffer + h * half_bytes(c);
-    if (c.kind == CardKind::dsp4_16bit) soundunit::unit_render(unit, reinterpret_cast<int16_t*>(half), int(k_half_frames));
-    else soundunit::unit_render_8bit(unit, half, int(k_half_frames));
+    if (c.kind == CardKind::dsp4_16bit) {
+        soundunit::unit_render(unit, reinterpret_cast<int16_t*>(half), int(k_half_frames));
+    } else {
+        soundunit::unit_render_8bit(unit, half, int(k_half_frames));
+    }
     if (silent) c.silent_halves = uint8_t(c.silent_halves | bit);
     else c.silent_halves = uint8_t(c.silent_halves & ~bit);
 }

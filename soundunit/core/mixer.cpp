@@ -56,7 +56,6 @@ inline int32_t between(const int32_t* s, uint64_t position) {
     return s[0] + (((s[1] - s[0]) * int32_t(uint32_t(position) >> 17)) >> 15);
 }
 
-
 // How many steps from `position` (below `limit`) the first to reach
 // `limit` is, or `most` when none up to it does: the frames played from
 // positions below it. `most` steps stay inside 64 bits. Found by halving:
@@ -77,14 +76,17 @@ uint32_t steps_to_reach(uint64_t position, uint64_t step, uint64_t limit, uint32
 // its chunk, `at` the position from the chunk's first frame: one per case,
 // so that no frame pays for a case it is not. A centred voice adds to the
 // one sum both sides share, a panned one to each side's. A step of whole
-// frames moves by its whole part alone.
+// frames moves by its whole part alone. Out of line, each loop has the
+// registers to itself: a 386 has few, and it runs these in the card's
+// interrupt.
 [[gnu::noinline]] void add_whole(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step) {
     auto k = uint32_t(at >> 32);
     const auto stride = uint32_t(step >> 32);
     for (int32_t* end = sum + n; sum != end; ++sum, k += stride) *sum += s[k];
 }
 
-[[gnu::noinline]] void add_whole_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
+[[gnu::noinline]] void add_whole_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step,
+                                        int32_t gain) {
     auto k = uint32_t(at >> 32);
     const auto stride = uint32_t(step >> 32);
     for (int32_t* end = sum + n; sum != end; ++sum, k += stride) *sum += gained(s[k], gain);
@@ -94,12 +96,14 @@ uint32_t steps_to_reach(uint64_t position, uint64_t step, uint64_t limit, uint32
     for (int32_t* end = sum + n; sum != end; ++sum, at += step) *sum += between(s + uint32_t(at >> 32), at);
 }
 
-[[gnu::noinline]] void add_between_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step, int32_t gain) {
-    for (int32_t* end = sum + n; sum != end; ++sum, at += step) *sum += gained(between(s + uint32_t(at >> 32), at), gain);
+[[gnu::noinline]] void add_between_gained(const int32_t* s, int32_t* sum, uint32_t n, uint64_t at, uint64_t step,
+                                          int32_t gain) {
+    for (int32_t* end = sum + n; sum != end; ++sum, at += step)
+        *sum += gained(between(s + uint32_t(at >> 32), at), gain);
 }
 
-[[gnu::noinline]] void add_between_panned(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step, int32_t left,
-                        int32_t right) {
+[[gnu::noinline]] void add_between_panned(const int32_t* s, int32_t* mix, uint32_t n, uint64_t at, uint64_t step,
+                                          int32_t left, int32_t right) {
     for (int32_t* end = mix + 2 * n; mix != end; mix += 2, at += step) {
         int32_t c = between(s + uint32_t(at >> 32), at);
         mix[0] += gained(c, left);
@@ -280,17 +284,18 @@ uint32_t Mixer::load_chunk(const Voice& v, uint32_t first, uint32_t wanted) {
     int32_t* end = samples_ + converting;
     // One loop per kind of sample: a test per frame is what a slow PC
     // would notice.
+    if (v.channel == Channel::right) bytes += second;
     if (v.format.sixteen_bit) {
-        if (v.channel == Channel::right) bytes += second;
         if (v.channel == Channel::both) {
-            for (; s != end; ++s, bytes += frame_bytes) *s = (sample_at(bytes, true) + sample_at(bytes + second, true)) / 2;
+            for (; s != end; ++s, bytes += frame_bytes)
+                *s = (sample_at(bytes, true) + sample_at(bytes + second, true)) / 2;
         } else {
             for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, true);
         }
     } else {
-        if (v.channel == Channel::right) bytes += second;
         if (v.channel == Channel::both) {
-            for (; s != end; ++s, bytes += frame_bytes) *s = (sample_at(bytes, false) + sample_at(bytes + second, false)) / 2;
+            for (; s != end; ++s, bytes += frame_bytes)
+                *s = (sample_at(bytes, false) + sample_at(bytes + second, false)) / 2;
         } else {
             for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, false);
         }

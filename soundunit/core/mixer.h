@@ -79,8 +79,9 @@ public:
 
 private:
     static constexpr int k_block_frames = 256;  // mixed at a time
-    // Source frames read from memory at a time: the largest frame (16-bit
-    // stereo) fills the byte room.
+    // Source frames read from memory at a time: a block's at a card's rate
+    // a little below the sound's (22050 Hz played at 21739) in one read.
+    // The largest frame (16-bit stereo) fills the byte room.
     static constexpr uint32_t k_chunk_frames = 264;
     static constexpr uint32_t k_chunk_bytes = k_chunk_frames * 4;
 

@@ -4,8 +4,10 @@
 # busy loop with nothing playing and with a looped sound on 1 and 4 voices.
 # Sounds: 8-bit mono at 22050 Hz (the prototype's figure), 16-bit mono at
 # 22050 Hz (a demo sound's kind), 8-bit mono at 8000 Hz (VOLUME's tone).
-# Both kinds of card. Needs make dos first; the argument is the host build's
-# DOS folder.
+# Both kinds of card. Each case runs in a DOSBox of its own whose sound is
+# kept: "gaps" is how long the sound fell silent while it played (a half
+# the driver had no time to mix is silence), so a share without gaps is
+# what the PC pays, and one with gaps is a ceiling. Needs make dos first.
 #   tests/bench/dos_driver_cpu.sh [build/dos]
 set -eu
 dos=${1:-build/dos}
@@ -29,8 +31,27 @@ sound('M8K22.QV1', 22050, False)
 sound('M16K22.QV1', 22050, True)
 sound('M8K8.QV1', 8000, False)
 PY
+# Milliseconds of silence between the first and the last sound heard, in
+# 5 ms windows (16-bit stereo at 44100 Hz, the left side).
+gaps() {
+  python3 - "$1" <<'PY'
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+left = struct.unpack('<%dh' % (len(b) // 2), b[:len(b) // 2 * 2])[0::2]
+w = 220
+peaks = [max(abs(x) for x in left[i:i + w]) for i in range(0, len(left) - w, w)]
+loud = [i for i, p in enumerate(peaks) if p > 1000]
+print(0 if not loud else 5 * sum(1 for p in peaks[loud[0]:loud[-1]] if p <= 1000))
+PY
+}
 for card in sb16 sbpro2; do
-  cat > "$work/conf" <<CONF
+  echo "== $card"
+  for run in "M8K22.QV1 1:8-bit 22050 Hz, 1 voice" "M8K22.QV1 4:8-bit 22050 Hz, 4 voices" \
+             "M16K22.QV1 1:16-bit 22050 Hz, 1 voice" "M16K22.QV1 4:16-bit 22050 Hz, 4 voices" \
+             "M8K8.QV1 1:8-bit 8000 Hz (the tone), 1 voice"; do
+    args=${run%%:*}
+    what=${run#*:}
+    cat > "$work/conf" <<CONF
 [sdl]
 output=surface
 [cpu]
@@ -48,21 +69,13 @@ sbtype=$card
 mount d "$work/d"
 d:
 QUAVOX.COM > OUT.TXT
-PERFCK M8K22.QV1 1 >> OUT.TXT
-PERFCK M8K22.QV1 4 >> OUT.TXT
-PERFCK M16K22.QV1 1 >> OUT.TXT
-PERFCK M16K22.QV1 4 >> OUT.TXT
-PERFCK M8K8.QV1 1 >> OUT.TXT
+PERFCK $args >> OUT.TXT
 exit
 CONF
-  HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=23 \
-    dosbox -conf "$work/conf" -exit >/dev/null 2>&1
-  echo "== $card"
-  tr -d '\r' < "$work/d/OUT.TXT" | paste - /dev/null | sed -n '1,2p;3,$p' | cut -f1 | {
-    read -r loaded; read -r said; echo "$said"
-    for what in "8-bit 22050 Hz, 1 voice" "8-bit 22050 Hz, 4 voices" "16-bit 22050 Hz, 1 voice" \
-                "16-bit 22050 Hz, 4 voices" "8-bit 8000 Hz (the tone), 1 voice"; do
-      read -r line; echo "$what: $line"
-    done
-  }
+    rm -f "$work/heard.raw"
+    HOME="$work/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/heard.raw" SDL_DISKAUDIODELAY=23 \
+      dosbox -conf "$work/conf" -exit >/dev/null 2>&1
+    if [ "$what" = "8-bit 22050 Hz, 1 voice" ]; then tr -d '\r' < "$work/d/OUT.TXT" | sed -n 2p; fi
+    echo "$what: $(tr -d '\r' < "$work/d/OUT.TXT" | tail -n 1), gaps $(gaps "$work/heard.raw") ms"
+  done
 done

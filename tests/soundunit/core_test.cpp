@@ -281,7 +281,8 @@ TEST_P(MixInBlocks, EightBitOutputIsTheHighByteOfTheSameFrames) {
         wide.render(frames16.data(), count, c.level);
         narrow.render_8bit(frames8.data(), count, c.level);
         ASSERT_EQ(narrow.playing_mask(), wide.playing_mask());
-        for (int i = 0; i < count * 2; ++i) ASSERT_EQ(frames8[size_t(i)], uint8_t((frames16[size_t(i)] >> 8) + 128)) << i;
+        for (int i = 0; i < count * 2; ++i)
+            ASSERT_EQ(frames8[size_t(i)], uint8_t((frames16[size_t(i)] >> 8) + 128)) << i;
     }
 }
 
