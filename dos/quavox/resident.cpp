@@ -21,16 +21,19 @@ public:
     void write8(uint32_t linear, uint8_t value) override {
         dosrt::far_write8(uint16_t(linear >> 4), uint16_t(linear & 0xF), value);
     }
-    // One string move from the far segment: the mixer's samples come
-    // this way, a chunk at a time. DS is put back before anything else
-    // reads through it; the offset is below 16 and the room below 64 KB,
-    // so the 16-bit SI, DI and CX hold them.
+    // String moves from the far segment, four bytes at a time and then
+    // the rest: the mixer's samples come this way, a chunk at a time, and
+    // each turn of a move costs the same whatever it moves. DS is put
+    // back before anything else reads through it; the offset is below 16
+    // and the room below 64 KB, so the 16-bit SI, DI and CX hold them.
     void read_block(uint32_t linear, uint8_t* out, uint32_t bytes) const override {
         uint32_t from = linear & 0xF;
         auto segment = uint16_t(linear >> 4);
-        asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
-                     : "+S"(from), "+D"(out), "+c"(bytes)
-                     : "r"(segment)
+        uint32_t words = bytes >> 2;
+        uint32_t rest = bytes & 3;
+        asm volatile("pushw %%ds\n\tmovw %w4, %%ds\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%ds"
+                     : "+S"(from), "+D"(out), "+c"(words)
+                     : "r"(rest), "r"(segment)
                      : "memory");
     }
 };

@@ -39,10 +39,10 @@ Pass next_position(Voice& v, uint64_t end) {
 
 inline int16_t saturate(int32_t x) { return int16_t(x < -32768 ? -32768 : (x > 32767 ? 32767 : x)); }
 
-// A saturated sample into the output, as 16 bits or as an 8-bit card
-// plays it: its high byte, unsigned.
-inline void put(int16_t* out, int16_t x) { *out = x; }
-inline void put(uint8_t* out, int16_t x) { *out = uint8_t((x >> 8) + 128); }
+// A saturated sample as the output holds it: 16 bits, or as an 8-bit card
+// plays it, its high byte unsigned.
+inline int16_t output_sample(int16_t x, const int16_t*) { return x; }
+inline uint8_t output_sample(int16_t x, const uint8_t*) { return uint8_t((x >> 8) + 128); }
 
 // A gain with the master level folded in: level / 127 of it, rounded.
 int32_t with_level(int32_t gain, int level) { return (gain * level + k_max_level / 2) / k_max_level; }
@@ -54,6 +54,17 @@ inline int32_t gained(int32_t x, int32_t gain) { return (x * gain + k_unity_gain
 // the difference (17 bits) times it stays inside 32 bits.
 inline int32_t between(const int32_t* s, uint64_t position) {
     return s[0] + (((s[1] - s[0]) * int32_t(uint32_t(position) >> 17)) >> 15);
+}
+
+// One channel's samples of `count` frames `stride` bytes apart, two a
+// turn: the turn's own work is what a slow PC counts.
+template <bool sixteen_bit>
+void convert_channel(const uint8_t* bytes, uint32_t stride, int32_t* s, uint32_t count) {
+    for (uint32_t pairs = count / 2; pairs > 0; --pairs, s += 2, bytes += 2 * stride) {
+        s[0] = sample_at(bytes, sixteen_bit);
+        s[1] = sample_at(bytes + stride, sixteen_bit);
+    }
+    if (count & 1) *s = sample_at(bytes, sixteen_bit);
 }
 
 // How many steps from `position` (below `limit`) the first to reach
@@ -233,16 +244,17 @@ void Mixer::render_to(Sample* out, int frames, int level) {
         int32_t* const end = centre_ + n;
         if (panned_) {
             for (int32_t* mix = mix_; centre != end; ++centre, mix += 2, out += 2) {
-                put(out, saturate(*centre + mix[0]));
-                put(out + 1, saturate(*centre + mix[1]));
+                out[0] = output_sample(saturate(*centre + mix[0]), out);
+                out[1] = output_sample(saturate(*centre + mix[1]), out);
                 *centre = 0;
                 mix[0] = 0;
                 mix[1] = 0;
             }
         } else {
             for (; centre != end; ++centre, out += 2) {
-                put(out, saturate(*centre));
-                out[1] = out[0];
+                const Sample both = output_sample(saturate(*centre), out);
+                out[0] = both;
+                out[1] = both;
                 *centre = 0;
             }
         }
@@ -280,25 +292,23 @@ uint32_t Mixer::load_chunk(const Voice& v, uint32_t first, uint32_t wanted) {
 
     const uint32_t second = v.format.sample_bytes();
     const uint8_t* bytes = chunk_;
-    int32_t* s = samples_;
-    int32_t* end = samples_ + converting;
     // One loop per kind of sample: a test per frame is what a slow PC
     // would notice.
     if (v.channel == Channel::right) bytes += second;
-    if (v.format.sixteen_bit) {
-        if (v.channel == Channel::both) {
+    if (v.channel == Channel::both) {
+        int32_t* s = samples_;
+        int32_t* end = samples_ + converting;
+        if (v.format.sixteen_bit) {
             for (; s != end; ++s, bytes += frame_bytes)
                 *s = (sample_at(bytes, true) + sample_at(bytes + second, true)) / 2;
         } else {
-            for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, true);
-        }
-    } else {
-        if (v.channel == Channel::both) {
             for (; s != end; ++s, bytes += frame_bytes)
                 *s = (sample_at(bytes, false) + sample_at(bytes + second, false)) / 2;
-        } else {
-            for (; s != end; ++s, bytes += frame_bytes) *s = sample_at(bytes, false);
         }
+    } else if (v.format.sixteen_bit) {
+        convert_channel<true>(bytes, frame_bytes, samples_, converting);
+    } else {
+        convert_channel<false>(bytes, frame_bytes, samples_, converting);
     }
     if (converting == count) samples_[count] = samples_[count - 1];
     return count;

@@ -31,7 +31,7 @@ SoundExtent read_extent(const UnitMemory& memory, machine::FarPtr header, SoundF
 // One sample from bytes already read, scaled to 16 bits signed.
 inline int32_t sample_at(const uint8_t* bytes, bool sixteen_bit) {
     if (!sixteen_bit) return (int32_t(bytes[0]) - 128) * 256;
-    return int32_t(int16_t(uint16_t(bytes[0] | (bytes[1] << 8))));
+    return int32_t(int8_t(bytes[1])) * 256 + bytes[0];  // the high byte signed
 }
 
 }  // namespace soundunit
