@@ -68,11 +68,11 @@ void convert_channel(const uint8_t* bytes, uint32_t stride, int32_t* s, uint32_t
 }
 
 // How many steps from `position` (below `limit`) the first to reach
-// `limit` is, or `most` when none up to it does: the frames played from
-// positions below it. `most` steps stay inside 64 bits. Found by halving:
-// the real PC has no 64-bit division.
+// `limit` is, or `most` (1 or more) when none before it does: the frames
+// played from positions below it. `most` steps stay inside 64 bits. Found
+// by halving: the real PC has no 64-bit division.
 uint32_t steps_to_reach(uint64_t position, uint64_t step, uint64_t limit, uint32_t most) {
-    if (position + uint64_t(most) * step < limit) return most;
+    if (position + uint64_t(most - 1) * step < limit) return most;
     uint32_t low = 1;
     uint32_t high = most;
     while (low < high) {
