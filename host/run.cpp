@@ -165,6 +165,8 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
             return k_exit_bad_profile;
         }
         unit->set_status_listener([&terminal] { terminal.wake(); });
+        unit->hold_hand_offs();
+        terminal.set_before_sleep([&unit] { unit->hand_off(); });
         bool failed = false;
         audio = start_audio(program_name, profile, *unit, notices, failed);
         if (failed) return k_exit_bad_profile;
@@ -178,6 +180,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
         std::fprintf(stderr, "%s: internal error: %s\n", program_name, e.what());
         code = 1;
     }
+    terminal.set_before_sleep(nullptr);
     if (audio) audio->stop();
     if (unit) unit->set_status_listener(nullptr);
     terminal.restore();

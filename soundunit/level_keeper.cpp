@@ -7,6 +7,7 @@
 namespace soundunit {
 
 LevelKeeper::~LevelKeeper() {
+    hand_off();
     {
         std::lock_guard<std::mutex> guard(mutex_);
         stopping_ = true;
@@ -23,28 +24,38 @@ int LevelKeeper::load() {
     return level;
 }
 
-void LevelKeeper::keep(int level) {
+void LevelKeeper::keep(int level, bool hand_off_now) {
     if (dir_.empty()) return;
-    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         Clock::time_point now = Clock::now();
         // Only the first change of a quiet keeper wakes it; it finds the
         // later ones when its wait is over.
-        wake = pending_ < 0;
-        if (wake) first_change_ = now;
+        if (pending_ < 0) {
+            first_change_ = now;
+            owed_ = true;
+        }
         last_change_ = now;
         pending_ = level;
+    }
+    if (hand_off_now) hand_off();
+}
+
+void LevelKeeper::hand_off() {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!owed_) return;
+        owed_ = false;
         // Started at the first change: most runs never change the level.
-        if (!thread_.joinable()) {
-            thread_ = std::thread([this] { run(); });
-            wake = false;
-        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        else wake = true;
     }
     if (wake) work_.notify_all();
 }
 
 void LevelKeeper::flush() {
+    hand_off();
     std::unique_lock<std::mutex> lock(mutex_);
     if (pending_ < 0 && !writing_) return;
     now_ = true;

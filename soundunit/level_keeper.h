@@ -26,8 +26,12 @@ public:
     // The level kept from an earlier run, or -1; remembered, so that the
     // same level is not written again.
     int load();
-    // Returns at once; nothing happens without a state folder.
-    void keep(int level);
+    // Returns at once; nothing happens without a state folder. With
+    // `hand_off` false the keeper's thread hears of it only at hand_off(),
+    // so that no other thread is woken on the caller's way.
+    void keep(int level, bool hand_off = true);
+    // Wakes (or starts) the keeper's thread for what keep() left with it.
+    void hand_off();
     // Writes what is handed over now and waits until it is written (or failed).
     void flush();
     std::string error() const;
@@ -48,6 +52,7 @@ private:
     bool writing_ = false;
     bool now_ = false;  // a flush or the end: write without waiting
     bool stopping_ = false;
+    bool owed_ = false;  // a change the thread has not been told of
     std::string error_;
     std::thread thread_;
 };

@@ -50,9 +50,17 @@ void PacedOutput::launch() {
 void PacedOutput::poke() {
     {
         std::lock_guard<std::mutex> guard(mutex_);
+        if (sleeping_for_change_) {
+            if (change_time(unit_->frames_until_change(k_max_quiet_frames)) >= change_at_) return;
+        }
         poked_ = true;
     }
     wake_.notify_all();
+}
+
+// With `mutex_` held: when a change `frames` after the frames rendered comes.
+std::chrono::steady_clock::time_point PacedOutput::change_time(uint64_t frames) const {
+    return origin_ + std::chrono::microseconds((rendered_ + frames) * 1000000 / k_output_rate_hz);
 }
 
 void PacedOutput::stop() {
@@ -87,6 +95,10 @@ void PacedOutput::set_error(const std::string& e) {
 void PacedOutput::run(SoundUnit& unit) {
     using clock = std::chrono::steady_clock;
     const clock::time_point origin = clock::now();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        origin_ = origin;
+    }
     uint64_t rendered = 0;
     std::vector<int16_t> block(size_t(k_block_frames) * 2);
     std::vector<int16_t> silence(size_t(k_block_frames) * 2, 0);
@@ -126,9 +138,14 @@ void PacedOutput::run(SoundUnit& unit) {
         lock.lock();
         auto woken = [this] { return stopping_ || poked_; };
         if (!was_idle && !hears) {
-            // Nothing to make until a voice ends (the next driver call wakes it sooner).
+            // Nothing to make until a voice ends (a driver call that ends
+            // one sooner wakes it sooner).
             uint64_t frames = unit.frames_until_change(k_max_quiet_frames);
+            sleeping_for_change_ = true;
+            rendered_ = rendered;
+            change_at_ = change_time(frames);
             wake_.wait_for(lock, std::chrono::microseconds(frames * 1000000 / k_output_rate_hz) + k_late, woken);
+            sleeping_for_change_ = false;
         } else if (!was_idle) wake_.wait_for(lock, k_tick, woken);
         else if (sink_->keeps_silence()) wake_.wait_for(lock, k_idle_tick, woken);
         else wake_.wait(lock, woken);

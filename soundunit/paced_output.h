@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,7 @@ private:
     void launch();
     void run(SoundUnit& unit);
     void poke();
+    std::chrono::steady_clock::time_point change_time(uint64_t frames) const;
     void set_error(const std::string& error);
 
     std::unique_ptr<PacedSink> sink_;
@@ -62,6 +64,14 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     bool poked_ = false;  // a driver call since the thread last looked
+    // While the thread of an output nobody hears sleeps until a voice ends:
+    // when that is, and the unit's frames rendered by then. A call after
+    // which nothing ends sooner need not wake it (a tone started again while
+    // it sounds ends later, not sooner).
+    bool sleeping_for_change_ = false;
+    std::chrono::steady_clock::time_point change_at_{};
+    std::chrono::steady_clock::time_point origin_{};
+    uint64_t rendered_ = 0;
     SoundUnit* unit_ = nullptr;
     mutable std::mutex error_mutex_;
     std::string error_;

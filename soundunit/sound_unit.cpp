@@ -159,6 +159,10 @@ void SoundUnit::set_call_listener(std::function<void()> listener) {
     impl_->call_listener = std::move(listener);
 }
 
+void SoundUnit::hold_hand_offs() { impl_->holding = true; }
+
+void SoundUnit::hand_off() { impl_->hand_off(); }
+
 machine::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
 
 std::string SoundUnit::last_error() const {

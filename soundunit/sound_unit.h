@@ -70,6 +70,15 @@ public:
     // its audio device only for a program that plays something.
     void set_sound_listener(std::function<void()> listener);
 
+    // From now on, what a driver call asks of the unit's other threads (the
+    // output's, opened or woken; the level keeper's) waits on the program's
+    // thread until hand_off(), which the host calls when the program is about
+    // to sleep or makes a DOS call: nothing then stands between a key and the
+    // frame that answers it. Until then the time of an output nobody hears
+    // still runs by the clock; a sound that starts is counted from then.
+    void hold_hand_offs();
+    void hand_off();
+
     machine::FarPtr entry_point() const;
 
     // What went wrong last with the unit's files (the trace file could not be

@@ -35,6 +35,7 @@ struct SoundUnit::Impl {
     bool refresh_engaged();  // with `mutex` held; true when it changed
     void output_freed();     // on the output lock's thread
     void sound_needed();     // on the program's thread, before a call that needs sound
+    void hand_off();         // on the program's thread: what held calls owe
     void note_error(const std::string& error);
 
     machine::Machine& machine;
@@ -50,6 +51,11 @@ struct SoundUnit::Impl {
     std::function<void()> listener;
     std::function<void()> call_listener;
     std::function<void()> sound_listener;  // called once, then cleared
+    // Only the program's thread touches these: hand-offs held, and owed.
+    bool holding = false;
+    bool sound_owed = false;
+    bool call_owed = false;
+    bool keep_owed = false;
     std::string error;
 
     Trace trace;
