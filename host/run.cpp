@@ -165,8 +165,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
             return k_exit_bad_profile;
         }
         unit->set_status_listener([&terminal] { terminal.wake(); });
-        unit->hold_hand_offs();
-        terminal.set_before_sleep([&unit] { unit->hand_off(); });
+        unit->set_hand_off_listener([&terminal] { terminal.show_screen(); });
         bool failed = false;
         audio = start_audio(program_name, profile, *unit, notices, failed);
         if (failed) return k_exit_bad_profile;
@@ -180,7 +179,7 @@ int run(const char* program, machine::ProgramMain entry, int argc, char** argv) 
         std::fprintf(stderr, "%s: internal error: %s\n", program_name, e.what());
         code = 1;
     }
-    terminal.set_before_sleep(nullptr);
+    if (unit) unit->set_hand_off_listener(nullptr);
     if (audio) audio->stop();
     if (unit) unit->set_status_listener(nullptr);
     terminal.restore();

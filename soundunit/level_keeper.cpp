@@ -24,8 +24,9 @@ int LevelKeeper::load() {
     return level;
 }
 
-void LevelKeeper::keep(int level, bool hand_off_now) {
-    if (dir_.empty()) return;
+bool LevelKeeper::keep(int level, bool hand_off_now) {
+    if (dir_.empty()) return false;
+    bool owed = false;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         Clock::time_point now = Clock::now();
@@ -37,8 +38,10 @@ void LevelKeeper::keep(int level, bool hand_off_now) {
         }
         last_change_ = now;
         pending_ = level;
+        owed = owed_;
     }
-    if (hand_off_now) hand_off();
+    if (hand_off_now && owed) hand_off();
+    return owed && !hand_off_now;
 }
 
 void LevelKeeper::hand_off() {

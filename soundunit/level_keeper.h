@@ -28,8 +28,9 @@ public:
     int load();
     // Returns at once; nothing happens without a state folder. With
     // `hand_off` false the keeper's thread hears of it only at hand_off(),
-    // so that no other thread is woken on the caller's way.
-    void keep(int level, bool hand_off = true);
+    // and the result says whether it has to (true: the change is the first
+    // one the thread has not been told of).
+    bool keep(int level, bool hand_off = true);
     // Wakes (or starts) the keeper's thread for what keep() left with it.
     void hand_off();
     // Writes what is handed over now and waits until it is written (or failed).

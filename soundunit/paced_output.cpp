@@ -55,6 +55,7 @@ void PacedOutput::poke() {
         }
         poked_ = true;
     }
+    unit_->before_hand_off();
     wake_.notify_all();
 }
 

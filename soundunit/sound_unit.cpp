@@ -86,7 +86,9 @@ void SoundUnit::Impl::sound_needed() {
         sound_listener = nullptr;
     }
     // Outside the lock: opening a device starts a thread that renders.
-    if (open) open();
+    if (!open) return;
+    if (hand_off_listener) hand_off_listener();
+    open();
 }
 
 void SoundUnit::Impl::note_error(const std::string& e) {
@@ -159,9 +161,13 @@ void SoundUnit::set_call_listener(std::function<void()> listener) {
     impl_->call_listener = std::move(listener);
 }
 
-void SoundUnit::hold_hand_offs() { impl_->holding = true; }
+void SoundUnit::set_hand_off_listener(std::function<void()> listener) {
+    impl_->hand_off_listener = std::move(listener);
+}
 
-void SoundUnit::hand_off() { impl_->hand_off(); }
+void SoundUnit::before_hand_off() {
+    if (impl_->hand_off_listener) impl_->hand_off_listener();
+}
 
 machine::FarPtr SoundUnit::entry_point() const { return impl_->entry; }
 

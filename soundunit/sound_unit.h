@@ -70,14 +70,13 @@ public:
     // its audio device only for a program that plays something.
     void set_sound_listener(std::function<void()> listener);
 
-    // From now on, what a driver call asks of the unit's other threads (the
-    // output's, opened or woken; the level keeper's) waits on the program's
-    // thread until hand_off(), which the host calls when the program is about
-    // to sleep or makes a DOS call: nothing then stands between a key and the
-    // frame that answers it. Until then the time of an output nobody hears
-    // still runs by the clock; a sound that starts is counted from then.
-    void hold_hand_offs();
-    void hand_off();
+    // Called on the program's thread just before a driver call wakes or
+    // starts another of the unit's threads (the output's, the level
+    // keeper's), so that the host may first show what the program has drawn:
+    // then no other thread stands between a key and the frame answering it.
+    void set_hand_off_listener(std::function<void()> listener);
+    // For an output, on the program's thread, before it wakes its thread.
+    void before_hand_off();
 
     machine::FarPtr entry_point() const;
 

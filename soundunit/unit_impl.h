@@ -35,7 +35,6 @@ struct SoundUnit::Impl {
     bool refresh_engaged();  // with `mutex` held; true when it changed
     void output_freed();     // on the output lock's thread
     void sound_needed();     // on the program's thread, before a call that needs sound
-    void hand_off();         // on the program's thread: what held calls owe
     void note_error(const std::string& error);
 
     machine::Machine& machine;
@@ -51,11 +50,7 @@ struct SoundUnit::Impl {
     std::function<void()> listener;
     std::function<void()> call_listener;
     std::function<void()> sound_listener;  // called once, then cleared
-    // Only the program's thread touches these: hand-offs held, and owed.
-    bool holding = false;
-    bool sound_owed = false;
-    bool call_owed = false;
-    bool keep_owed = false;
+    std::function<void()> hand_off_listener;  // the program's thread only
     std::string error;
 
     Trace trace;

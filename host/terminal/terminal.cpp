@@ -152,15 +152,21 @@ void Terminal::before_wait() {
     if (!display_.active() || !screen_) return;
     ahead_ = false;
     if (!screen_ahead() && !display_.notice_over()) return;
+    draw_frame();
+}
+
+void Terminal::show_screen() {
+    if (!display_.active() || !screen_ || !screen_ahead()) return;
+    flush_output();
+    ahead_ = false;
+    draw_frame();
+}
+
+void Terminal::draw_frame() {
     display_.draw(*screen_);
     drawn_changes_ = screen_->change_count();
     drawn_row_ = screen_->cursor_row();
     drawn_col_ = screen_->cursor_col();
-}
-
-Woken Terminal::sleep(int timeout_ms) {
-    if (before_sleep_) before_sleep_();
-    return input_.wait(timeout_ms);
 }
 
 // The program begins to change the screen, unless it had begun already.
@@ -182,7 +188,6 @@ bool Terminal::screen_ahead() const {
 // tell of, such as a cursor move, from the first call that finds it), so
 // that a program quick to its first key wait sends that screen alone.
 void Terminal::dos_call() {
-    if (before_sleep_) before_sleep_();
     if (!display_.active() || !screen_) return;
     if (display_.notice_over()) {
         before_wait();
@@ -326,7 +331,7 @@ bool Terminal::next_decoded_key(int& key) {
     while (!decode_one(false, key)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
         if (left <= 0 || input_.ended()) return decode_one(true, key);
-        sleep(int(left));
+        input_.wait(int(left));
     }
     return true;
 }
@@ -339,7 +344,7 @@ int Terminal::poll_key() {
     if (screen_hidden()) {
         if (int b = typed_break()) return b;
         if (++polls_in_a_row_ < 2) return pc::k_key_none;  // as below: only a polling loop sleeps
-        sleep(idle_wait_ms());
+        input_.wait(idle_wait_ms());
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
         if (int b = typed_break()) return b;
@@ -358,7 +363,7 @@ int Terminal::poll_key() {
         if (input_.at_end()) return end_of_input();
         return pc::k_key_none;
     }
-    sleep(idle_wait_ms());
+    input_.wait(idle_wait_ms());
     handle_wake_ups();
     if (int b = signals::take_break()) return b;
     if (next_decoded_key(key)) return key_found(key);
@@ -374,7 +379,7 @@ int Terminal::key_found(int key) {
 // The answer once no more input can come. A program that goes on asking
 // all the same is kept from spinning.
 int Terminal::end_of_input() {
-    if (told_end_) sleep(idle_wait_ms());
+    if (told_end_) input_.wait(idle_wait_ms());
     told_end_ = true;
     return pc::k_key_end_of_input;
 }
@@ -385,7 +390,7 @@ int Terminal::end_of_input() {
 // in a row finds the next key; once the input has ended, that is the answer.
 int Terminal::poll_piped_key() {
     if (input_.bytes().empty() && !input_.ended()) {
-        sleep(idle_wait_ms());  // more is read only when all before it is taken
+        input_.wait(idle_wait_ms());  // more is read only when all before it is taken
         handle_wake_ups();
         if (int b = signals::take_break()) return b;
     }
@@ -406,13 +411,13 @@ int Terminal::wait_key() {
         if (int b = signals::take_break()) return b;
         if (screen_hidden()) {
             if (int b = typed_break()) return b;
-            sleep(-1);
+            input_.wait(-1);
             continue;
         }
         int key;
         if (next_decoded_key(key)) return key;
         if (input_.at_end()) return end_of_input();
-        sleep(display_.notice_ms_left());  // the screen's row back when a notice ends
+        input_.wait(display_.notice_ms_left());  // the screen's row back when a notice ends
     }
 }
 

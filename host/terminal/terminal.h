@@ -39,10 +39,10 @@ public:
     void set_prompt_hint(std::function<std::string(const std::string& output)> hint) { prompt_hint_ = std::move(hint); }
     // Wakes a key wait from any thread (the sound unit's status changed).
     void wake();
-    // Called on the program's thread before every sleep and at every DOS
-    // call: the sound unit hands off there what its calls held, after the
-    // frame that answers a key has gone out.
-    void set_before_sleep(std::function<void()> hook) { before_sleep_ = std::move(hook); }
+    // Brings the full screen up to what the program has drawn, if it is
+    // behind: before the sound unit hands a call to a thread of its own, so
+    // that the frame answering a key goes out first.
+    void show_screen();
     // Leaves full-screen mode and puts the terminal's modes back; flushes output.
     void restore();
 
@@ -63,7 +63,7 @@ public:
 
 private:
     void before_wait();
-    Woken sleep(int timeout_ms);
+    void draw_frame();
     bool screen_ahead() const;
     void note_change();
     void flush_output();
@@ -100,7 +100,6 @@ private:
     bool ahead_ = false;  // the screen has changed since the terminal was last brought up to it
     std::chrono::steady_clock::time_point ahead_since_{};
     bool told_cannot_draw_ = false;
-    std::function<void()> before_sleep_;
     std::function<std::string()> change_diskette_;
     std::function<std::string(const std::string&)> prompt_hint_;
     std::string since_wait_;  // the stream's output since the last key wait, its end only
