@@ -2,7 +2,7 @@
 """Measures listen and the terminal programs users know, in one run, with
 measure_terminal.py, and prints every JSON line and then a table of medians.
 
-    measure_peers.py [--build DIR] [--runs N] [--idle S] [--markdown FILE]
+    measure_peers.py [--build DIR] [--runs N] [--keys N] [--cpu N|auto|none] [--idle S] [--markdown FILE]
 
 listen is measured four ways: on the demo sounds (QUAVOX_AUDIO=none; the
 list is 14 entries long, so the Down keys turn back every 13), on 120 and on
@@ -36,7 +36,18 @@ timed from just before its fork, the program run by its full path; TERM is
 xterm-256color whatever the caller's. The keys are also set against the
 blocking floor (the floor program that sleeps) of the same run: its median
 and 90th percentile in every run, and each program's difference to them in
-microseconds and ratio. With --counts (the default where valgrind and strace
+microseconds and ratio.
+
+What a ratio to the floor can tell depends on the machine's noise, so the
+blocking floor runs twice in the same turns ("again"): the second against
+the first is what the same program measures against itself, and a program's
+ratio says something only where it stands apart from that. By default every
+measured program runs on one CPU (--cpu: auto takes the last this script
+may use; none leaves the scheduler free) and this script on another, so
+that the programs' keys meet the same core one after the other; --keys
+keys go to each program per run (default 200), one to each in turn. Besides
+the figures per run, all runs' keys are pooled per program.
+ With --counts (the default where valgrind and strace
 are installed) each program is also run once under callgrind and once under
 strace, outside the timed turns: instructions to the first screen, per key
 and per idle second, and system calls per key and per idle second.
@@ -63,6 +74,7 @@ FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "key_bytes_median",
 RATIO_FIGURES = ["first_screen_ms", "key_median_ms", "key_p90_ms", "peak_rss_kib"]
 REFERENCE = "less"
 FLOOR = "floor: answers keys, no work"
+FLOOR_AGAIN = "floor: the same, again"
 COUNT_FIGURES = ["start_instructions", "key_instructions", "idle_instructions_per_s", "syscalls_per_key",
                  "idle_syscalls_per_s"]
 
@@ -117,7 +129,8 @@ def programs(build, m, idle):
         # The slider: four steps down and back (it starts above the middle).
         ("volume slider", [os.path.join(build, "bin", "volume")], common + quiet_env + ["--bounce", "4"]),
         ("less", ["less", m["text"]], common + ["--quit", "q"]),
-        ("floor: answers keys, no work", [floor], common + ["--bounce", "13"]),
+        (FLOOR, [floor], common + ["--bounce", "13"]),
+        (FLOOR_AGAIN, [floor], common + ["--bounce", "13"]),
         ("floor: the same, never sleeps", [floor, "--spin"], ["--idle", "0.2", "--bounce", "13"]),
         ("htop", ["htop"], common + home + ["--quit", "q", "--bounce", "20"]),
         ("mc", ["mc", "--nosubshell"], common + home + ["--cwd", m["files"], "--quit", "\x1b0"]),
@@ -126,10 +139,11 @@ def programs(build, m, idle):
     ]
 
 
-def measure(label, argv, options, launcher, extra=()):
+def measure(label, argv, options, launcher, extra=(), cpu=None):
     if not shutil.which(argv[0]):
         return {"program": label, "error": "not installed"}
-    command = [sys.executable, MEASURE, "--label", label, "--launcher", launcher] + options + list(extra) + ["--"] + argv
+    pin = [] if cpu is None else ["--cpu", str(cpu)]
+    command = [sys.executable, MEASURE, "--label", label, "--launcher", launcher] + pin + options + list(extra) + ["--"] + argv
     done = subprocess.run(command, capture_output=True, text=True, timeout=300)
     lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
     if not lines:
@@ -149,19 +163,19 @@ def program_env(options):
     return measure_terminal.program_env(option_values(options, "--env"))
 
 
-def time_start(argv, options, launcher):
+def time_start(argv, options, launcher, cpu=None):
     """One start to its first screen, in ms (None when none came), in the
     program's own folder when it has one."""
     here = os.getcwd()
     for folder in option_values(options, "--cwd"):
         os.chdir(folder)
     try:
-        return measure_terminal.time_start(argv, program_env(options), quit_keys(options), 0.06, launcher)
+        return measure_terminal.time_start(argv, program_env(options), quit_keys(options), 0.06, launcher, cpu)
     finally:
         os.chdir(here)
 
 
-def keys_in_turns(progs, keys, launcher):
+def keys_in_turns(progs, keys, launcher, cpu=None):
     """label -> (latencies to the last byte, bytes of each answer) of `keys`
     Down keys (turning as --bounce says), one key to each program in turn,
     all of them running side by side, so that a slow moment of the machine
@@ -174,7 +188,7 @@ def keys_in_turns(progs, keys, launcher):
         for folder in option_values(options, "--cwd"):
             os.chdir(folder)
         try:
-            child = measure_terminal.spawn(argv, program_env(options), launcher)
+            child = measure_terminal.spawn(argv, program_env(options), launcher, cpu)
         finally:
             os.chdir(here)
         fd = child.fd
@@ -207,13 +221,13 @@ def keys_in_turns(progs, keys, launcher):
     return {p["label"]: (p["times"], p["sizes"]) for p in running}
 
 
-def starts_in_turns(progs, starts, launcher):
+def starts_in_turns(progs, starts, launcher, cpu=None):
     """label -> the first-screen times of `starts` starts, taken in turns."""
     times = {label: [] for label, argv, _ in progs if shutil.which(argv[0])}
     for _ in range(starts):
         for label, argv, options in progs:
             if label in times:
-                ms = time_start(argv, options, launcher)
+                ms = time_start(argv, options, launcher, cpu)
                 if ms is not None:
                     times[label].append(round(ms, 3))
     return times
@@ -261,29 +275,62 @@ def ratios(results):
     return "\n".join(rows)
 
 
+MEDIAN_MARGIN, P90_MARGIN = 1.05, 1.10  # what a program may take above the floor
+
+
+def against_floor(r, f):
+    """A cell: the key median's and p90's differences to the floor's in µs, and their ratios."""
+    dm = (r["key_median_ms"] - f["key_median_ms"]) * 1000.0
+    dp = (r["key_p90_ms"] - f["key_p90_ms"]) * 1000.0
+    return (f"{dm:+.0f} ({r['key_median_ms'] / f['key_median_ms']:.2f}×), "
+            f"{dp:+.0f} ({r['key_p90_ms'] / f['key_p90_ms']:.2f}×)")
+
+
+def keyed(results):
+    return [label for label in results
+            if label != FLOOR and any(r.get("key_median_ms") and "error" not in r for r in results[label])]
+
+
 def floor_table(results):
     """Per run: the blocking floor's key median and p90, and each program's
-    difference to them in microseconds and its ratio."""
+    difference to them in microseconds and its ratio; the floor run again
+    beside it is the noise of that run."""
     floor = {r["run"]: r for r in results.get(FLOOR, []) if "error" not in r and r.get("key_median_ms")}
+    labels = keyed(results)
     rows = ["| run | floor median / p90 ms | " + " | ".join(
-        f"{label} median, p90: µs over the floor (×)" for label in results
-        if label != FLOOR and any(r.get("key_median_ms") and "error" not in r for r in results[label])) + " |"]
-    labels = [label for label in results
-              if label != FLOOR and any(r.get("key_median_ms") and "error" not in r for r in results[label])]
+        f"{label} median, p90: µs over the floor (×)" for label in labels) + " |"]
     rows.append("|---" * (len(labels) + 2) + "|")
     for run, f in sorted(floor.items()):
         cells = []
         for label in labels:
             r = next((r for r in results[label] if r.get("run") == run and r.get("key_median_ms") and "error" not in r),
                      None)
-            if r is None:
-                cells.append("")
-                continue
-            dm = (r["key_median_ms"] - f["key_median_ms"]) * 1000.0
-            dp = (r["key_p90_ms"] - f["key_p90_ms"]) * 1000.0
-            cells.append(f"{dm:+.0f} ({r['key_median_ms'] / f['key_median_ms']:.2f}×), "
-                         f"{dp:+.0f} ({r['key_p90_ms'] / f['key_p90_ms']:.2f}×)")
+            cells.append("" if r is None else against_floor(r, f))
         rows.append(f"| {run} | {f['key_median_ms']:.3f} / {f['key_p90_ms']:.3f} | " + " | ".join(cells) + " |")
+    return "\n".join(rows)
+
+
+def pooled_table(results):
+    """All runs' keys together per program, against the floor's pooled the
+    same way: with the floor run again as the noise, and whether the margins
+    (median within 1.05×, p90 within 1.10× of the floor's) hold."""
+    def pool(label):
+        return [t for r in results.get(label, []) if "error" not in r for t in r.get("key_times_ms", [])]
+    floor_times = pool(FLOOR)
+    if not floor_times:
+        return ""
+    f = {"key_median_ms": statistics.median(floor_times), "key_p90_ms": measure_terminal.percentile(floor_times, 0.9)}
+    rows = ["| program | keys | median / p90 ms | against the floor: µs (×) | margins held |", "|---|---|---|---|---|",
+            f"| {FLOOR} | {len(floor_times)} | {f['key_median_ms']:.3f} / {f['key_p90_ms']:.3f} | | |"]
+    for label in keyed(results):
+        times = pool(label)
+        if not times:
+            continue
+        r = {"key_median_ms": statistics.median(times), "key_p90_ms": measure_terminal.percentile(times, 0.9)}
+        held = (r["key_median_ms"] <= MEDIAN_MARGIN * f["key_median_ms"] and
+                r["key_p90_ms"] <= P90_MARGIN * f["key_p90_ms"])
+        rows.append(f"| {label} | {len(times)} | {r['key_median_ms']:.3f} / {r['key_p90_ms']:.3f} | "
+                    f"{against_floor(r, f)} | {'yes' if held else 'no'} |")
     return "\n".join(rows)
 
 
@@ -304,7 +351,7 @@ def counted(progs, launcher):
     """label -> the counts of one run under callgrind and one under strace."""
     counts = {}
     for label, argv, options in progs:
-        if not shutil.which(argv[0]) or "--spin" in argv or "--keys" in options:
+        if not shutil.which(argv[0]) or "--spin" in argv or "--keys" in options or label == FLOOR_AGAIN:
             continue  # the spinning floor counts only its spinning; Enter to sound has no keys
         found = {}
         for what, tool in (("instructions", "valgrind"), ("syscalls", "strace")):
@@ -321,6 +368,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build", help="the build folder (bin/listen, samples/sounds)")
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--keys", type=int, default=200, help="Down keys to each program per run, one to each in turn")
+    parser.add_argument("--cpu", default="auto",
+                        help="the CPU every measured program runs on (auto: the last this script may use; none: any)")
     parser.add_argument("--idle", type=float, default=5.0)
     parser.add_argument("--starts", type=int, default=15,
                         help="starts, in turns across the programs, that each run's first screen is the median of")
@@ -336,7 +386,14 @@ def main():
         if not os.access(os.path.join(build, "bin", need), os.X_OK):
             parser.error(f"no {build}/bin/{need}: build it first")
 
+    cpu = None
+    if args.cpu == "auto":
+        cpu = max(os.sched_getaffinity(0))
+    elif args.cpu != "none":
+        cpu = int(args.cpu)
+    measurer = measure_terminal.pin_measurer(cpu) if cpu is not None else None
     before = machine()
+    before.update({"programs_cpu": cpu, "measurer_cpu": measurer})
     print(json.dumps({"machine": before}))
     results = {}
     with tempfile.TemporaryDirectory(prefix="quavox-bench-") as root:
@@ -345,17 +402,18 @@ def main():
             progs = programs(build, m, args.idle)
             found = {}
             for label, argv, options in progs:
-                found[label] = measure(label, argv, options, launcher)
+                found[label] = measure(label, argv, options, launcher, cpu=cpu)
             if args.starts > 0:
-                for label, times in starts_in_turns(progs, args.starts, launcher).items():
+                for label, times in starts_in_turns(progs, args.starts, launcher, cpu).items():
                     r = found[label]
                     if "error" not in r and times:
                         r["first_screen_ms"] = round(statistics.median(times), 3)
                         r["first_screen_all_ms"] = times
             if args.keys_in_turns:
-                for label, (times, sizes) in keys_in_turns(progs, 50, launcher).items():
+                for label, (times, sizes) in keys_in_turns(progs, args.keys, launcher, cpu).items():
                     r = found[label]
                     if "error" not in r and times:
+                        r["key_times_ms"] = [round(t, 4) for t in times]
                         r["key_median_ms"] = round(statistics.median(times), 3)
                         r["key_p90_ms"] = round(measure_terminal.percentile(times, 0.9), 3)
                         r["key_bytes_median"] = statistics.median(sizes)
@@ -367,7 +425,8 @@ def main():
                 results.setdefault(label, []).append(r)
         counts = counted(programs(build, m, args.idle), launcher) if args.counts else {}
     print(json.dumps({"load_average_after": os.getloadavg()}))
-    text = table(results, args.runs) + "\n\n" + ratios(results) + "\n\n" + floor_table(results)
+    text = (table(results, args.runs) + "\n\n" + ratios(results) + "\n\n" + floor_table(results) + "\n\n" +
+            pooled_table(results))
     if counts:
         text += "\n\n" + count_table(counts)
     print()

@@ -44,7 +44,9 @@ Every program is started by pty_launch (tests/bench/floor, built beside
 listen): a small process that makes the pseudo-terminal, takes the start
 time just before its fork and runs the program by its full path, so no
 Python fork and no PATH walk is in the figure. TERM is set to --term
-whatever the caller's is.
+whatever the caller's is. With --cpu N the program runs on CPU N alone and
+this script on --measurer-cpu (default: another CPU it may use), so that
+the figures of programs measured one after the other meet the same core.
 Any terminal program can be measured the same way, so figures can be set side
 by side with the programs people know.
 """
@@ -98,13 +100,15 @@ def full_path(program):
     return os.path.abspath(found) if found else None
 
 
-def spawn(argv, env, launcher=None):
+def spawn(argv, env, launcher=None, cpu=None):
+    """Starts argv in a new pseudo-terminal; with `cpu`, pinned to that CPU."""
     launcher = os.path.abspath(launcher or os.environ.get("QUAVOX_PTY_LAUNCH", DEFAULT_LAUNCHER))
     path = full_path(argv[0])
     if path is None:
         raise FileNotFoundError(argv[0])
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
-    proc = subprocess.Popen([launcher, str(theirs.fileno()), path] + argv[1:], env=env, pass_fds=[theirs.fileno()],
+    pin = [] if cpu is None else ["-c", str(cpu)]
+    proc = subprocess.Popen([launcher] + pin + [str(theirs.fileno()), path] + argv[1:], env=env, pass_fds=[theirs.fileno()],
                             stdin=subprocess.DEVNULL)
     theirs.close()
     text, fds, _, _ = socket.recv_fds(ours, 64, 1)
@@ -356,6 +360,9 @@ def main():
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program's environment")
     parser.add_argument("--term", default="xterm-256color", help="TERM for the program, whatever the caller's is")
     parser.add_argument("--launcher", default=None, help="pty_launch (default: build/bin/pty_launch)")
+    parser.add_argument("--cpu", type=int, default=None, help="run the program on this CPU alone")
+    parser.add_argument("--measurer-cpu", type=int, default=None,
+                        help="run this script on this CPU alone (with --cpu: default another CPU it may use)")
     parser.add_argument("--count", choices=["instructions", "syscalls"], default=None,
                         help="count instead of timing: under callgrind or strace")
     parser.add_argument("--count-folder", default=None,
@@ -386,6 +393,7 @@ def main():
         parser.error(f"{argv[0]}: not found")
 
     env = program_env(args.env, args.term)
+    pin_measurer(args.cpu, args.measurer_cpu)
     if args.cwd:
         os.chdir(args.cwd)
     if args.count and args.count_folder:
@@ -395,7 +403,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="quavox-count-") as folder:
             return count(argv, env, args, folder)
 
-    child = spawn(argv, env, args.launcher)
+    child = spawn(argv, env, args.launcher, args.cpu)
     fd = child.fd
     burst = read_burst(fd, 10.0, args.settle_ms / 1000.0)
     result = {"program": args.label or " ".join(argv)}
@@ -512,18 +520,34 @@ def count(argv, env, args, folder):
 
 def time_starts(argv, env, args):
     """The first screen of further starts, each ended as soon as it is shown."""
-    times = [time_start(argv, env, args.quit, args.settle_ms / 1000.0, args.launcher) for _ in range(args.starts - 1)]
+    times = [time_start(argv, env, args.quit, args.settle_ms / 1000.0, args.launcher, args.cpu)
+             for _ in range(args.starts - 1)]
     return [round(t, 3) for t in times if t is not None]
 
 
-def time_start(argv, env, quit_keys, settle_s, launcher=None):
+def time_start(argv, env, quit_keys, settle_s, launcher=None, cpu=None):
     """One start to the last byte of its first screen, in ms, then quit; None
     when no screen came."""
-    child = spawn(argv, env, launcher)
+    child = spawn(argv, env, launcher, cpu)
     burst = read_burst(child.fd, 10.0, settle_s)
     finish(child, quit_keys)
     os.close(child.fd)
     return None if burst is None else (burst[1] - child.start) * 1000.0
+
+
+def pin_measurer(program_cpu, measurer_cpu=None):
+    """Pins this process to measurer_cpu, or, when only the programs' CPU is
+    given, to another CPU it may use (the last but one of them, say); gives
+    the CPU chosen or None."""
+    if measurer_cpu is None and program_cpu is None:
+        return None
+    if measurer_cpu is None:
+        others = sorted(os.sched_getaffinity(0) - {program_cpu})
+        if not others:
+            return None
+        measurer_cpu = others[-1]
+    os.sched_setaffinity(0, {measurer_cpu})
+    return measurer_cpu
 
 
 def program_env(items, term="xterm-256color"):

@@ -3,7 +3,11 @@
  * just before the fork, and not the fork of a large Python process (about
  * 2 ms here). The program is run by the full path given, with no PATH walk.
  *
- *   pty_launch SOCKET_FD PATH [ARGS...]
+ *   pty_launch [-c CPU] SOCKET_FD PATH [ARGS...]
+ *
+ * With -c the program runs on that CPU alone (its threads too), set in the
+ * child before the exec: measured programs pinned to one CPU all meet the
+ * same core, its caches and its other work.
  *
  * Sends over the Unix socket SOCKET_FD one message: the terminal's master
  * side (SCM_RIGHTS) with the text "PID START_NS", START_NS the monotonic
@@ -12,6 +16,7 @@
  * the signal that ended it. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <sched.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdio.h>
@@ -49,8 +54,14 @@ static int send_master(int sock, int master, pid_t pid, long long start_ns) {
 }
 
 int main(int argc, char** argv) {
+    int cpu = -1;
+    if (argc > 2 && strcmp(argv[1], "-c") == 0) {
+        cpu = atoi(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3 || argv[2][0] != '/') {
-        static const char usage[] = "usage: pty_launch SOCKET_FD /FULL/PATH [ARGS...]\n";
+        static const char usage[] = "usage: pty_launch [-c CPU] SOCKET_FD /FULL/PATH [ARGS...]\n";
         (void)!write(2, usage, sizeof usage - 1);
         return 2;
     }
@@ -64,6 +75,12 @@ int main(int argc, char** argv) {
     if (pid < 0) return 1;
     if (pid == 0) {
         close(sock);
+        if (cpu >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET((size_t)cpu, &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(126);
+        }
         execve(argv[2], argv + 2, environ);
         _exit(127);
     }
