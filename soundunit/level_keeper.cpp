@@ -35,10 +35,10 @@ bool LevelKeeper::keep(int level, bool hand_off_now) {
         if (pending_ < 0) {
             first_change_ = now;
             owed_ = true;
+            owed = true;
         }
         last_change_ = now;
         pending_ = level;
-        owed = owed_;
     }
     if (hand_off_now && owed) hand_off();
     return owed && !hand_off_now;

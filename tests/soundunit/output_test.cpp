@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "soundunit/state_file.h"
 #include "soundunit/wav_writer.h"
 #include "support/status_waiter.h"
 #include "unit_machine.h"
@@ -189,6 +190,97 @@ TEST(Outputs, NullOutputStartsItsThreadAtTheFirstSound) {
     EXPECT_EQ(b.status().playing(), 0);
     // Paced by the clock: not over before its own length.
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(95));
+    output->stop();
+}
+
+}  // namespace
+
+namespace {
+
+// What the unit's hand-off listener saw: the process's threads at each call.
+struct HandOffs {
+    std::vector<int> threads;
+    int calls() const { return int(threads.size()); }
+};
+
+void listen_for_hand_offs(soundunit::SoundUnit& unit, HandOffs& seen) {
+    unit.set_hand_off_listener([&seen] { seen.threads.push_back(threads_of_this_process()); });
+}
+
+// The host shows its frame at the hand-off listener, so the listener must
+// come before any other thread of the unit runs for the call: before the
+// output's thread starts at the first sound, and before the level keeper's
+// thread starts at the first change of the level. A call that hands off
+// nothing does not call it.
+TEST(Outputs, HandOffListenerComesBeforeTheThreadsACallStarts) {
+    start_the_sanitizers_threads();
+    TempDir dir;
+    UnitMachine b(unit_test::options_with([&](soundunit::UnitOptions& o) { o.state_dir = dir.path(); }));
+    support::StatusWaiter waiter(*b.unit);
+    auto output = soundunit::make_null_output(soundunit::NullStart::at_first_sound);
+    const int before = threads_of_this_process();
+    ASSERT_EQ(output->start(*b.unit), 1);
+    HandOffs seen;
+    listen_for_hand_offs(*b.unit, seen);
+
+    b.call(k_fn_set_timer, 10);
+    EXPECT_EQ(seen.calls(), 0);
+
+    b.call(k_fn_set_level, 50);  // the keeper's thread starts
+    ASSERT_EQ(seen.calls(), 1);
+    EXPECT_EQ(seen.threads[0], before);
+    EXPECT_EQ(threads_of_this_process(), before + 1);
+
+    b.call(k_fn_set_level, 60);  // gathered with the change before: its thread needs no word
+    EXPECT_EQ(seen.calls(), 1);
+
+    b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(400, 200));  // 50 ms
+    b.play(k_sound_at);  // the output's thread starts
+    ASSERT_GE(seen.calls(), 2);
+    EXPECT_EQ(seen.threads[1], before + 1);
+    EXPECT_EQ(threads_of_this_process(), before + 2);
+    ASSERT_TRUE(waiter.wait());
+    EXPECT_EQ(b.status().playing(), 0);
+
+    b.unit->set_hand_off_listener(nullptr);
+    output->stop();
+    b.unit->flush_state();
+    EXPECT_EQ(soundunit::load_level(dir.path()), 60);
+}
+
+// A sound started again while it plays ends later, not sooner: the
+// output's thread, asleep until the first one would end, is left asleep
+// (nothing is handed off), and still ends the sound and wakes the program.
+// Right after a start the thread may not be asleep yet, so the restarts are
+// tried a little apart until one finds it asleep.
+TEST(Outputs, SoundStartedAgainWhileItPlaysLeavesTheSleepingThreadAlone) {
+    UnitMachine b;
+    support::StatusWaiter waiter(*b.unit);
+    auto output = soundunit::make_null_output(soundunit::NullStart::now);
+    ASSERT_EQ(output->start(*b.unit), 1);
+    HandOffs seen;
+    listen_for_hand_offs(*b.unit, seen);
+    b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(8000, 200));  // a second
+    b.play(k_sound_at);
+    bool left_asleep = false;
+    for (int attempt = 0; attempt < 50 && !left_asleep; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        int calls = seen.calls();
+        b.call(k_fn_start_voice, 0, k_repeat_once);
+        left_asleep = seen.calls() == calls;
+    }
+    EXPECT_TRUE(left_asleep);
+    EXPECT_NE(b.status().playing(), 0);
+
+    // A shorter sound in its place ends sooner: the thread hears of it, and
+    // it ends on time.
+    b.place_sound(k_sound_at, 0, 8000, std::vector<uint8_t>(400, 200));
+    int calls = seen.calls();
+    b.play(k_sound_at);
+    EXPECT_GT(seen.calls(), calls);
+    ASSERT_TRUE(waiter.wait());
+    EXPECT_EQ(b.status().playing(), 0);
+    b.unit->set_hand_off_listener(nullptr);
     output->stop();
 }
 

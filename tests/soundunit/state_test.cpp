@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "soundunit/level_keeper.h"
 #include "soundunit/state_file.h"
 #include "support/status_waiter.h"
 #include "unit_machine.h"
@@ -65,6 +66,38 @@ TEST(State, QuickChangesEndWithTheLastOneKept) {
         for (int level : {10, 20, 30, 40, 0, 127, 64}) b.call(k_fn_set_level, uint8_t(level));
     }
     EXPECT_EQ(soundunit::load_level(dir.path()), 64);
+}
+
+// A change held back from the keeper's thread (so that a key's frame can go
+// out first) starts nothing; it is written once handed off, and a flush or
+// the keeper's end writes one that never was.
+TEST(State, AChangeHeldBackIsStillWritten) {
+    enum class End { hand_off, flush, keeper_goes };
+    for (End end : {End::hand_off, End::flush, End::keeper_goes}) {
+        SCOPED_TRACE(int(end));
+        TempDir dir;
+        {
+            soundunit::LevelKeeper keeper(dir.path());
+            keeper.load();
+            EXPECT_TRUE(keeper.keep(40, false));
+            EXPECT_FALSE(keeper.keep(41, false));  // the thread is owed one word, not two
+            EXPECT_EQ(soundunit::load_level(dir.path()), -1);
+            if (end == End::hand_off) {
+                keeper.hand_off();
+                bool written = false;
+                for (int i = 0; i < 1000 && !written; ++i) {
+                    written = soundunit::load_level(dir.path()) == 41;
+                    if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                EXPECT_TRUE(written);
+            }
+            if (end == End::flush) {
+                keeper.flush();
+                EXPECT_EQ(soundunit::load_level(dir.path()), 41);
+            }
+        }
+        EXPECT_EQ(soundunit::load_level(dir.path()), 41);
+    }
 }
 
 // Changes are gathered, not written one by one, yet a run that goes on
