@@ -42,8 +42,8 @@ What a ratio to the floor can tell depends on the machine's noise, so the
 blocking floor runs twice in the same turns ("again"): the second against
 the first is what the same program measures against itself, and a program's
 ratio says something only where it stands apart from that. By default every
-measured program runs on one CPU (--cpu: auto takes the last this script
-may use; none leaves the scheduler free) and this script on another, so
+measured program runs on one CPU (--cpu: auto takes the idlest over two
+seconds; none leaves the scheduler free) and this script on another, so
 that the programs' keys meet the same core one after the other; --keys
 keys go to each program per run (default 200), one to each in turn. Besides
 the figures per run, all runs' keys are pooled per program.
@@ -55,6 +55,7 @@ and per idle second, and system calls per key and per idle second.
 import argparse
 import json
 import os
+import random
 import shutil
 import statistics
 import struct
@@ -139,6 +140,14 @@ def programs(build, m, idle):
     ]
 
 
+def chosen(progs, only):
+    """The programs --only names (by the start of their labels), with both floors."""
+    if not only:
+        return progs
+    starts = tuple(part.strip() for part in only.split(",") if part.strip()) + (FLOOR, FLOOR_AGAIN)
+    return [p for p in progs if p[0].startswith(starts)]
+
+
 def measure(label, argv, options, launcher, extra=(), cpu=None):
     if not shutil.which(argv[0]):
         return {"program": label, "error": "not installed"}
@@ -175,11 +184,16 @@ def time_start(argv, options, launcher, cpu=None):
         os.chdir(here)
 
 
-def keys_in_turns(progs, keys, launcher, cpu=None):
+def keys_in_turns(progs, keys, launcher, cpu=None, spin_cpu=None):
     """label -> (latencies to the last byte, bytes of each answer) of `keys`
     Down keys (turning as --bounce says), one key to each program in turn,
     all of them running side by side, so that a slow moment of the machine
-    falls on all of them alike."""
+    falls on all of them alike. The order of the programs is shuffled for
+    every turn (the same for every run): a key's time depends on what the
+    CPU did just before it, so no program always follows the same one. The
+    spinning floor, which never leaves its CPU, runs on one of its own
+    (spin_cpu), away from the programs it would hold up."""
+    order = random.Random(1)
     running = []
     for label, argv, options in progs:
         if "--keys" in options or not shutil.which(argv[0]) or option_values(options, "--prelude"):
@@ -188,7 +202,7 @@ def keys_in_turns(progs, keys, launcher, cpu=None):
         for folder in option_values(options, "--cwd"):
             os.chdir(folder)
         try:
-            child = measure_terminal.spawn(argv, program_env(options), launcher, cpu)
+            child = measure_terminal.spawn(argv, program_env(options), launcher, spin_cpu if "--spin" in argv else cpu)
         finally:
             os.chdir(here)
         fd = child.fd
@@ -204,7 +218,9 @@ def keys_in_turns(progs, keys, launcher, cpu=None):
         running.append({"label": label, "child": child, "fd": fd, "mode": mode, "bounce": bounce, "name": "down",
                         "quit": quit_keys(options), "times": [], "sizes": []})
     for i in range(keys):
-        for p in running:
+        turn = list(running)
+        order.shuffle(turn)
+        for p in turn:
             if p["bounce"] and i > 0 and i % p["bounce"] == 0:
                 p["name"] = "up" if p["name"] == "down" else "down"
             sent = measure_terminal.now()
@@ -221,16 +237,43 @@ def keys_in_turns(progs, keys, launcher, cpu=None):
     return {p["label"]: (p["times"], p["sizes"]) for p in running}
 
 
-def starts_in_turns(progs, starts, launcher, cpu=None):
+def starts_in_turns(progs, starts, launcher, cpu=None, spin_cpu=None):
     """label -> the first-screen times of `starts` starts, taken in turns."""
     times = {label: [] for label, argv, _ in progs if shutil.which(argv[0])}
     for _ in range(starts):
         for label, argv, options in progs:
             if label in times:
-                ms = time_start(argv, options, launcher, cpu)
+                ms = time_start(argv, options, launcher, spin_cpu if "--spin" in argv else cpu)
                 if ms is not None:
                     times[label].append(round(ms, 3))
     return times
+
+
+def cpu_busy():
+    """cpu number -> (busy, total) jiffies so far, from /proc/stat."""
+    found = {}
+    with open("/proc/stat") as f:
+        for line in f:
+            name, *values = line.split()
+            if name.startswith("cpu") and name != "cpu":
+                ticks = [int(v) for v in values]
+                idle = ticks[3] + (ticks[4] if len(ticks) > 4 else 0)
+                found[int(name[3:])] = (sum(ticks) - idle, sum(ticks))
+    return found
+
+
+def idlest_cpus(seconds=2.0):
+    """The CPUs this script may use, the idlest over `seconds` first: on a
+    shared machine the programs go where others' work is least."""
+    allowed = os.sched_getaffinity(0)
+    before = cpu_busy()
+    time.sleep(seconds)
+    after = cpu_busy()
+    def share(c):
+        busy = after[c][0] - before[c][0]
+        total = after[c][1] - before[c][1]
+        return busy / total if total else 1.0
+    return sorted((c for c in allowed if c in before and c in after), key=lambda c: (share(c), -c))
 
 
 def machine():
@@ -370,7 +413,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--keys", type=int, default=200, help="Down keys to each program per run, one to each in turn")
     parser.add_argument("--cpu", default="auto",
-                        help="the CPU every measured program runs on (auto: the last this script may use; none: any)")
+                        help="the CPU every measured program runs on (auto: the idlest over two seconds, this script "
+                             "on the next idlest; none: any)")
     parser.add_argument("--idle", type=float, default=5.0)
     parser.add_argument("--starts", type=int, default=15,
                         help="starts, in turns across the programs, that each run's first screen is the median of")
@@ -379,6 +423,9 @@ def main():
     parser.add_argument("--counts", action=argparse.BooleanOptionalAction, default=True,
                         help="also count instructions (callgrind) and system calls (strace), once per program")
     parser.add_argument("--markdown", default=None, help="also write the table to this file")
+    parser.add_argument("--only", default=None,
+                        help="measure only the programs whose labels begin with one of these, comma-separated "
+                             "(the blocking floor and its second run are always measured)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     launcher = os.path.join(build, "bin", "pty_launch")
@@ -386,31 +433,38 @@ def main():
         if not os.access(os.path.join(build, "bin", need), os.X_OK):
             parser.error(f"no {build}/bin/{need}: build it first")
 
-    cpu = None
+    cpu = measurer = spin_cpu = None
     if args.cpu == "auto":
-        cpu = max(os.sched_getaffinity(0))
+        idlest = idlest_cpus()
+        cpu = idlest[0]
+        measurer = idlest[1] if len(idlest) > 1 else None
+        spin_cpu = idlest[2] if len(idlest) > 2 else None
     elif args.cpu != "none":
         cpu = int(args.cpu)
-    measurer = measure_terminal.pin_measurer(cpu) if cpu is not None else None
+    if cpu is not None:
+        measurer = measure_terminal.pin_measurer(cpu, measurer)
+        if spin_cpu is None:
+            others = sorted(set(range(os.cpu_count() or 1)) - {cpu, measurer})
+            spin_cpu = others[-1] if others else None
     before = machine()
-    before.update({"programs_cpu": cpu, "measurer_cpu": measurer})
+    before.update({"programs_cpu": cpu, "measurer_cpu": measurer, "spinning_floor_cpu": spin_cpu})
     print(json.dumps({"machine": before}))
     results = {}
     with tempfile.TemporaryDirectory(prefix="quavox-bench-") as root:
         m = make_material(root)
         for run in range(args.runs):
-            progs = programs(build, m, args.idle)
+            progs = chosen(programs(build, m, args.idle), args.only)
             found = {}
             for label, argv, options in progs:
-                found[label] = measure(label, argv, options, launcher, cpu=cpu)
+                found[label] = measure(label, argv, options, launcher, cpu=spin_cpu if "--spin" in argv else cpu)
             if args.starts > 0:
-                for label, times in starts_in_turns(progs, args.starts, launcher, cpu).items():
+                for label, times in starts_in_turns(progs, args.starts, launcher, cpu, spin_cpu).items():
                     r = found[label]
                     if "error" not in r and times:
                         r["first_screen_ms"] = round(statistics.median(times), 3)
                         r["first_screen_all_ms"] = times
             if args.keys_in_turns:
-                for label, (times, sizes) in keys_in_turns(progs, args.keys, launcher, cpu).items():
+                for label, (times, sizes) in keys_in_turns(progs, args.keys, launcher, cpu, spin_cpu).items():
                     r = found[label]
                     if "error" not in r and times:
                         r["key_times_ms"] = [round(t, 4) for t in times]
@@ -423,7 +477,7 @@ def main():
                 r["run"] = run + 1
                 print(json.dumps(r), flush=True)
                 results.setdefault(label, []).append(r)
-        counts = counted(programs(build, m, args.idle), launcher) if args.counts else {}
+        counts = counted(chosen(programs(build, m, args.idle), args.only), launcher) if args.counts else {}
     print(json.dumps({"load_average_after": os.getloadavg()}))
     text = (table(results, args.runs) + "\n\n" + ratios(results) + "\n\n" + floor_table(results) + "\n\n" +
             pooled_table(results))
