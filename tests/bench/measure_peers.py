@@ -122,7 +122,7 @@ def programs(build, m, idle):
     home = ["--env", f"HOME={m['home']}"]
     return [
         ("listen, demo sounds", [listen, demo], common + quiet_env + ["--bounce", "13"]),
-        ("listen, 120 sounds", [listen, m["hundred"]], common + quiet_env),
+        ("listen, 120 sounds", [listen, m["hundred"]], common + quiet_env + ["--bounce", "119"]),
         ("listen, 999 sounds", [listen, m["long"]], common + quiet_env),
         ("listen, Enter to sound (WAV)", [listen, m["loud"]],
          ["--idle", "1", "--keys", "0", "--env", f"QUAVOX_AUDIO=wav:{wav}", "--env", f"QUAVOX_STATE={m['state']}",
@@ -132,6 +132,7 @@ def programs(build, m, idle):
         ("less", ["less", m["text"]], common + ["--quit", "q"]),
         (FLOOR, [floor], common + ["--bounce", "13"]),
         (FLOOR_AGAIN, [floor], common + ["--bounce", "13"]),
+        ("floor: waits in poll, then reads", [floor, "--poll"], common + ["--bounce", "13"]),
         ("floor: the same, never sleeps", [floor, "--spin"], ["--idle", "0.2", "--bounce", "13"]),
         ("htop", ["htop"], common + home + ["--quit", "q", "--bounce", "20"]),
         ("mc", ["mc", "--nosubshell"], common + home + ["--cwd", m["files"], "--quit", "\x1b0"]),
