@@ -145,7 +145,7 @@ def chosen(progs, only):
     """The programs --only names (by the start of their labels), with both floors."""
     if not only:
         return progs
-    starts = tuple(part.strip() for part in only.split(",") if part.strip()) + (FLOOR, FLOOR_AGAIN)
+    starts = tuple(only) + (FLOOR, FLOOR_AGAIN)
     return [p for p in progs if p[0].startswith(starts)]
 
 
@@ -424,9 +424,9 @@ def main():
     parser.add_argument("--counts", action=argparse.BooleanOptionalAction, default=True,
                         help="also count instructions (callgrind) and system calls (strace), once per program")
     parser.add_argument("--markdown", default=None, help="also write the table to this file")
-    parser.add_argument("--only", default=None,
-                        help="measure only the programs whose labels begin with one of these, comma-separated "
-                             "(the blocking floor and its second run are always measured)")
+    parser.add_argument("--only", action="append", default=[],
+                        help="measure only the programs whose labels begin with this (again for more; the "
+                             "blocking floor and its second run are always measured)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     launcher = os.path.join(build, "bin", "pty_launch")
