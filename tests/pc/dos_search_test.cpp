@@ -226,3 +226,49 @@ TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
 }
 
 }  // namespace
+
+// A large folder's entries are looked up several at a time: each answer
+// must be what a look-up of that entry alone gives, whatever kind it is and
+// wherever it falls among the others (missing names, links inside and to
+// nowhere, folders, a FIFO, files of every size).
+TEST(SearchMany, ALargeFolderGivesEachEntryWhatItsOwnLookUpGives) {
+    TempFolder c;
+    std::vector<std::string> names;
+    for (int i = 0; i < 900; ++i) {
+        std::string name = "f" + std::to_string(i);
+        switch (i % 9) {
+        case 0: c.make_folder(name); break;
+        case 1: break;  // asked for, not there
+        case 2: ASSERT_EQ(symlink(("f" + std::to_string(i - 2)).c_str(), c.at(name).c_str()), 0); break;
+        case 3: ASSERT_EQ(symlink("nowhere", c.at(name).c_str()), 0); break;
+        case 4:
+            if (i == 4) {
+                ASSERT_EQ(mkfifo(c.at(name).c_str(), 0600), 0);
+                break;
+            }
+            [[fallthrough]];
+        default: c.write_file(name, std::string(size_t(i % 97), 'x'));
+        }
+        names.push_back(name);
+    }
+    std::shared_ptr<pc::DriveStorage> storage = pc::host_folder_storage(c.str());
+    std::vector<const std::string*> asked;
+    for (const std::string& n : names) asked.push_back(&n);
+    std::vector<pc::EntryInfo> infos;
+    storage->infos_in(c.path(), asked, infos);
+    ASSERT_EQ(infos.size(), names.size());
+    std::set<pc::HostKind> kinds;
+    for (size_t i = 0; i < names.size(); ++i) {
+        pc::EntryInfo alone = storage->info(c.at(names[i]));
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(infos[i].kind, alone.kind);
+        EXPECT_EQ(infos[i].size, alone.size);
+        EXPECT_EQ(infos[i].mtime, alone.mtime);
+        EXPECT_EQ(infos[i].link, alone.link);
+        EXPECT_EQ(infos[i].writable, alone.writable);
+        kinds.insert(alone.kind);
+    }
+    // Every kind was met, so each was compared.
+    EXPECT_EQ(kinds, (std::set<pc::HostKind>{pc::HostKind::missing, pc::HostKind::file, pc::HostKind::folder,
+                                             pc::HostKind::special}));
+}
