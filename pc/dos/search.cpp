@@ -38,7 +38,8 @@ void dos_time_date(time_t t, uint16_t& time, uint16_t& date, LastTime& last) {
 }
 
 SearchMatch make_match(const std::string& name, const EntryInfo& e, uint8_t attrib, LastTime& last) {
-    SearchMatch m{name, attrib, 0, 0, 0};
+    SearchMatch m{{}, attrib, 0, 0, 0};
+    std::memcpy(m.name, name.data(), std::min(name.size(), sizeof m.name - 1));
     dos_time_date(time_t(e.mtime), m.time, m.date, last);
     if (e.kind != HostKind::folder) m.size = uint32_t(std::clamp<int64_t>(e.size, 0, 0xFFFFFFFF));
     return m;
@@ -85,8 +86,8 @@ int take_next_match(Dos::State& s, machine::FindData& dta) {
     dta.time = m.time;
     dta.date = m.date;
     dta.size = m.size;
-    std::memset(dta.name, 0, sizeof dta.name);
-    std::memcpy(dta.name, m.name.data(), std::min(m.name.size(), sizeof dta.name - 1));
+    static_assert(sizeof dta.name == sizeof m.name);
+    std::memcpy(dta.name, m.name, sizeof dta.name);
     return 1;
 }
 
@@ -137,6 +138,9 @@ int dos_find_first(Machine& m, const char* pattern, int attrib, FindData& dta) {
     std::vector<const FolderName*> named;
     for (const auto& entry : s.drives[size_t(r.drive)].listings.names(storage, r.host, scratch))
         if (fcb_matches(fcb, entry.dos)) named.push_back(&entry);
+    // Made to measure: a thousand matches grown by doubling left twice their
+    // size of touched memory behind.
+    search.matches.reserve(search.matches.size() + named.size());
     std::vector<const std::string*> hosts;
     hosts.reserve(named.size());
     for (const FolderName* entry : named) hosts.push_back(&entry->host);

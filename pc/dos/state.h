@@ -102,7 +102,7 @@ struct OpenFile {
 // A directory search in progress: the matches read from the folder when it
 // began. The disk transfer area holds only the search's number.
 struct SearchMatch {
-    std::string name;
+    char name[13];  // 8.3 and its end, zero-filled, as the transfer area takes it
     uint8_t attrib;
     uint16_t time, date;
     uint32_t size;
