@@ -36,12 +36,14 @@ bool write_all(int fd, const std::string& text) {
 std::string level_file_path(const std::string& dir) { return dir + "/" + k_level_file; }
 
 bool make_state_folder(const std::string& dir) {
+    // Nearly always there already: one look instead of a mkdir per part.
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
     for (size_t i = 1; i <= dir.size(); ++i) {
         if (i != dir.size() && dir[i] != '/') continue;
         std::string part = dir.substr(0, i);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
-    struct stat st;
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
