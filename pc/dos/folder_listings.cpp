@@ -3,6 +3,8 @@
 // names their 8.3 forms is the dear part; a folder is read again as soon as
 // its storage can no longer vouch that it is unchanged. The names shown stay
 // with their entries for the whole run, whatever is read again.
+#include <algorithm>
+
 #include "pc/dos/state.h"
 
 namespace pc {
@@ -14,7 +16,65 @@ constexpr size_t k_kept_folders_max = 64;
 // A larger folder is read each time rather than held in memory.
 constexpr size_t k_kept_names_max = 4096;
 
+// At most half of a table's slots in use: every search meets a free one.
+size_t table_size_for(size_t names) {
+    size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    return size;
+}
+
 }  // namespace
+
+void ShownNames::reserve(size_t names) {
+    names_.reserve(names);
+    if (2 * names > by_host_.size()) grow_tables(names);
+}
+
+void ShownNames::add(std::string host, std::string dos) {
+    if (2 * (names_.size() + 1) > by_host_.size()) grow_tables(names_.size() + 1);
+    names_.push_back(FolderName{std::move(host), std::move(dos)});
+    auto at = uint32_t(names_.size());
+    place(by_host_, at, true);
+    place(by_dos_, at, false);
+}
+
+const std::string* ShownNames::dos_of(const std::string& host) const {
+    const FolderName* n = find(by_host_, host, true);
+    return n ? &n->dos : nullptr;
+}
+
+const std::string* ShownNames::host_of(const std::string& dos) const {
+    const FolderName* n = find(by_dos_, dos, false);
+    return n ? &n->host : nullptr;
+}
+
+const FolderName* ShownNames::find(const Table& table, const std::string& name, bool by_host) const {
+    if (table.empty()) return nullptr;
+    size_t mask = table.size() - 1;
+    for (size_t i = std::hash<std::string>{}(name) & mask; table[i] != 0; i = (i + 1) & mask) {
+        const FolderName& n = names_[table[i] - 1];
+        if ((by_host ? n.host : n.dos) == name) return &n;
+    }
+    return nullptr;
+}
+
+void ShownNames::place(Table& table, uint32_t at, bool by_host) {
+    const FolderName& n = names_[at - 1];
+    size_t mask = table.size() - 1;
+    size_t i = std::hash<std::string>{}(by_host ? n.host : n.dos) & mask;
+    while (table[i] != 0) i = (i + 1) & mask;
+    table[i] = at;
+}
+
+void ShownNames::grow_tables(size_t names) {
+    size_t size = table_size_for(std::max(names, 2 * names_.size()));
+    by_host_.assign(size, 0);
+    by_dos_.assign(size, 0);
+    for (uint32_t at = 1; at <= names_.size(); ++at) {
+        place(by_host_, at, true);
+        place(by_dos_, at, false);
+    }
+}
 
 const std::vector<FolderName>* FolderListings::kept(const DriveStorage& storage, const std::filesystem::path& folder) {
     auto found = kept_.find(folder.native());
@@ -49,15 +109,13 @@ const std::vector<FolderName>& FolderListings::names(const DriveStorage& storage
 
 void FolderListings::remember(const std::filesystem::path& folder, const std::vector<FolderName>& names) {
     ShownNames now;
-    for (const FolderName& n : names) {
-        if (n.dos == n.host) continue;
-        now.dos_of_host.emplace(n.host, n.dos);
-        now.host_of_dos.emplace(n.dos, n.host);
-        now.held.insert(n.dos);
-        now.held.insert(n.host);
-    }
+    size_t shown = 0;
+    for (const FolderName& n : names) shown += n.dos != n.host;
+    now.reserve(shown);
+    for (const FolderName& n : names)
+        if (n.dos != n.host) now.add(n.host, n.dos);
     // An entry gone from the folder gives its name up with it.
-    if (now.dos_of_host.empty())
+    if (now.empty())
         shown_.erase(folder.native());
     else
         shown_[folder.native()] = std::move(now);
@@ -65,30 +123,22 @@ void FolderListings::remember(const std::filesystem::path& folder, const std::ve
 
 void FolderListings::remember_shown(const std::filesystem::path& folder, const std::string& host,
                                     const std::string& dos) {
-    ShownNames& names = shown_[folder.native()];
-    names.dos_of_host.emplace(host, dos);
-    names.host_of_dos.emplace(dos, host);
-    names.held.insert(dos);
-    names.held.insert(host);
+    shown_[folder.native()].add(host, dos);
 }
 
 const std::string* FolderListings::shown_host(const std::filesystem::path& folder, const std::string& dos) const {
     auto shown = shown_.find(folder.native());
-    if (shown == shown_.end()) return nullptr;
-    auto at = shown->second.host_of_dos.find(dos);
-    return at == shown->second.host_of_dos.end() ? nullptr : &at->second;
+    return shown == shown_.end() ? nullptr : shown->second.host_of(dos);
 }
 
 const std::string* FolderListings::shown_dos(const std::filesystem::path& folder, const std::string& host) const {
     auto shown = shown_.find(folder.native());
-    if (shown == shown_.end()) return nullptr;
-    auto at = shown->second.dos_of_host.find(host);
-    return at == shown->second.dos_of_host.end() ? nullptr : &at->second;
+    return shown == shown_.end() ? nullptr : shown->second.dos_of(host);
 }
 
 bool FolderListings::own_name(const std::filesystem::path& folder, const std::string& name) const {
     auto shown = shown_.find(folder.native());
-    return shown == shown_.end() || shown->second.held.count(name) == 0;
+    return shown == shown_.end() || !shown->second.holds(name);
 }
 
 void forget_listings(Dos::State& s) {

@@ -267,12 +267,9 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     std::vector<std::string> hosts = storage.names(folder);
     // The names shown before, for the entries that are still there.
     std::vector<const std::string*> shown_before;
-    if (shown && !shown->dos_of_host.empty()) {
+    if (shown && !shown->empty()) {
         shown_before.assign(hosts.size(), nullptr);
-        for (size_t i = 0; i < hosts.size(); ++i) {
-            auto at = shown->dos_of_host.find(hosts[i]);
-            if (at != shown->dos_of_host.end()) shown_before[i] = &at->second;
-        }
+        for (size_t i = 0; i < hosts.size(); ++i) shown_before[i] = shown->dos_of(hosts[i]);
     }
     auto shown_as = [&shown_before](size_t i) { return shown_before.empty() ? nullptr : shown_before[i]; };
     // The names claim their 8.3 names in order: by priority, then by host

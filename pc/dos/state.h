@@ -37,13 +37,30 @@ struct FolderName {
 // names. While a program runs each stays with its entry: a name once shown
 // keeps meaning the same file, and a newcomer that would take it gets an
 // alias instead, as a DOS directory never renames a file because another
-// was added or removed.
-struct ShownNames {
-    std::unordered_map<std::string, std::string> dos_of_host;
-    std::unordered_map<std::string, std::string> host_of_dos;
-    // Those shown names and their host names: an upper-case 8.3 name among
-    // them is not its own entry's name, so no quick look-up may take it.
-    std::unordered_set<std::string> held;
+// was added or removed. Kept flat (the pairs, and two tables of their
+// places), as a node per name in hash maps cost more than making the names.
+class ShownNames {
+public:
+    // Neither name may be held already.
+    void add(std::string host, std::string dos);
+    void reserve(size_t names);
+    bool empty() const { return names_.empty(); }
+    // The name an entry was shown as, or the entry a name was shown for.
+    const std::string* dos_of(const std::string& host) const;
+    const std::string* host_of(const std::string& dos) const;
+    // A shown name or the host name of an entry shown otherwise: an
+    // upper-case 8.3 name among them is not its own entry's name, so no
+    // quick look-up may take it.
+    bool holds(const std::string& name) const { return dos_of(name) || host_of(name); }
+
+private:
+    // Places in names_ plus one; 0 is a free slot.
+    using Table = std::vector<uint32_t>;
+    const FolderName* find(const Table& table, const std::string& name, bool by_host) const;
+    void place(Table& table, uint32_t at, bool by_host);
+    void grow_tables(size_t names);
+    std::vector<FolderName> names_;
+    Table by_host_, by_dos_;
 };
 
 // The DOS names of the folders that look-ups have read, each trusted only

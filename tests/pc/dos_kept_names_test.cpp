@@ -306,3 +306,37 @@ TEST(KeptNames, AMemoryDriveChangedBehindDosBackIsSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shown names of a large folder: every pair is found both ways after
+// the tables have grown many times over, and names never shown are not.
+TEST(KeptNames, ShownNamesAreFoundBothWaysWhateverTheirNumber) {
+    for (size_t count : {size_t(1), size_t(9), size_t(2000)}) {
+        pc::ShownNames shown;
+        EXPECT_TRUE(shown.empty());
+        auto host = [](size_t i) { return "long host name " + std::to_string(i); };
+        auto dos = [](size_t i) { return "LONGHO~" + std::to_string(i); };
+        for (size_t i = 0; i < count; ++i) shown.add(host(i), dos(i));
+        EXPECT_FALSE(shown.empty());
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(host(i));
+            const std::string* d = shown.dos_of(host(i));
+            const std::string* h = shown.host_of(dos(i));
+            ASSERT_NE(d, nullptr);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(*d, dos(i));
+            EXPECT_EQ(*h, host(i));
+            EXPECT_TRUE(shown.holds(host(i)));
+            EXPECT_TRUE(shown.holds(dos(i)));
+            // A name is looked up as what it is, not as the other kind.
+            EXPECT_EQ(shown.dos_of(dos(i)), nullptr);
+            EXPECT_EQ(shown.host_of(host(i)), nullptr);
+        }
+        EXPECT_EQ(shown.dos_of(host(count)), nullptr);
+        EXPECT_FALSE(shown.holds(dos(count)));
+        EXPECT_FALSE(shown.holds("LONGHO~"));
+    }
+}
+
+}  // namespace
