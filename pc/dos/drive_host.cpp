@@ -2,8 +2,6 @@
 // the folder, and a FIFO or device is never opened for its bytes.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -30,15 +28,6 @@ namespace {
 // ticks every few milliseconds and may lag the clock read here by a tick.
 constexpr int64_t k_settled_ns_whole_seconds = 2'000'000'000;
 constexpr int64_t k_settled_ns = 50'000'000;
-
-// A stat costs a system call (over a microsecond on a virtual machine), and
-// a folder of a thousand sounds spent most of its start in them. Past this
-// many entries per thread the look-ups are shared with helper threads; each
-// takes tens of microseconds to start, so each gets a good share.
-constexpr size_t k_entries_per_thread = 192;
-constexpr size_t k_helper_threads_max = 3;
-// A helper only calls fstatat: a small stack is plenty.
-constexpr size_t k_helper_stack_bytes = 64 * 1024;
 
 int64_t nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + int64_t(t.tv_nsec); }
 
@@ -145,8 +134,7 @@ public:
 
     // Each entry is looked up in the folder opened once, not through the
     // whole path again: a search of a big folder spent most of its time
-    // there. A large folder's look-ups are shared out (see
-    // k_entries_per_thread); every answer is the same as one by one.
+    // there.
     void infos_in(const fs::path& folder, const std::vector<const std::string*>& names,
                   std::vector<EntryInfo>& out) const override {
         int dir = names.size() > 1 ? ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
@@ -154,14 +142,9 @@ public:
             DriveStorage::infos_in(folder, names, out);
             return;
         }
-        out.assign(names.size(), EntryInfo{});
-        Share all{dir, &names, &out, 0, names.size()};
-        size_t helpers = helper_count(names.size());
-        if (helpers == 0) {
-            look_up(&all);
-        } else {
-            share_out(all, helpers);
-        }
+        out.clear();
+        out.reserve(names.size());
+        for (const std::string* name : names) out.push_back(info_at(dir, name->c_str()));
         ::close(dir);
     }
 
@@ -228,56 +211,6 @@ public:
     }
 
 private:
-    // The entries [begin, end) of one infos_in, looked up in the folder dir.
-    struct Share {
-        int dir;
-        const std::vector<const std::string*>* names;
-        std::vector<EntryInfo>* out;
-        size_t begin, end;
-    };
-
-    static void* look_up(void* share) {
-        auto* s = static_cast<Share*>(share);
-        for (size_t i = s->begin; i < s->end; ++i) (*s->out)[i] = info_at(s->dir, (*s->names)[i]->c_str());
-        return nullptr;
-    }
-
-    // Helpers for n look-ups: none for a small folder or on one processor.
-    static size_t helper_count(size_t n) {
-        size_t wanted = std::min(n / k_entries_per_thread, k_helper_threads_max + 1);
-        if (wanted < 2) return 0;
-        cpu_set_t cpus;
-        CPU_ZERO(&cpus);
-        if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 0;
-        size_t processors = size_t(CPU_COUNT(&cpus));
-        return std::min(wanted, processors) - 1;
-    }
-
-    // The calling thread takes the last share; a helper that cannot be
-    // started leaves its share to it as well.
-    static void share_out(const Share& all, size_t helpers) {
-        size_t n = all.end - all.begin, parts = helpers + 1;
-        Share shares[k_helper_threads_max + 1];
-        pthread_t threads[k_helper_threads_max];
-        bool started[k_helper_threads_max] = {};
-        pthread_attr_t attr;
-        bool small_stack = pthread_attr_init(&attr) == 0;
-        if (small_stack) pthread_attr_setstacksize(&attr, k_helper_stack_bytes);
-        for (size_t k = 0; k < parts; ++k) {
-            shares[k] = all;
-            shares[k].begin = all.begin + n * k / parts;
-            shares[k].end = all.begin + n * (k + 1) / parts;
-        }
-        for (size_t k = 0; k < helpers; ++k)
-            started[k] = pthread_create(&threads[k], small_stack ? &attr : nullptr, look_up, &shares[k]) == 0;
-        if (small_stack) pthread_attr_destroy(&attr);
-        look_up(&shares[helpers]);
-        for (size_t k = 0; k < helpers; ++k) {
-            if (started[k]) pthread_join(threads[k], nullptr);
-            else look_up(&shares[k]);
-        }
-    }
-
     static EntryInfo info_of(const char* path) { return info_at(AT_FDCWD, path); }
 
     // The entry at path, taken from the folder dir when it is relative.
