@@ -227,10 +227,10 @@ TEST(LargeHostFiles, OverTwoGibibytesMinusOneDosSeesNoFile) {
 
 }  // namespace
 
-// A large folder's entries are looked up several at a time: each answer
-// must be what a look-up of that entry alone gives, whatever kind it is and
-// wherever it falls among the others (missing names, links inside and to
-// nowhere, folders, a FIFO, files of every size).
+// A large folder's entries are looked up together, from the folder opened
+// once: each answer must be what a look-up of that entry alone gives,
+// whatever kind it is and wherever it falls among the others (missing
+// names, links inside and to nowhere, folders, a FIFO, files of every size).
 TEST(SearchMany, ALargeFolderGivesEachEntryWhatItsOwnLookUpGives) {
     TempFolder c;
     std::vector<std::string> names;
