@@ -221,10 +221,27 @@ void start_trace(machine::Machine& m, int handle) {
     machine::enable_interrupts(m);
 }
 
-bool is_unload(int argc, char** argv) {
-    if (argc != 2) return false;
-    const char* w = argv[1];
-    return w[0] == k_unload_word[0] && (w[1] == 'U' || w[1] == 'u') && w[2] == 0;
+bool is_unload_word(const char* w) { return w[0] == k_unload_word[0] && (w[1] == 'U' || w[1] == 'u') && w[2] == 0; }
+
+// /U anywhere on the line asks for the unload, and is not a load word.
+bool unload_asked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (is_unload_word(argv[i])) return true;
+    return false;
+}
+
+// /U beside other words: neither an unload nor a load can be what was
+// meant for certain, so nothing is done and the other words are named.
+bool unload_alone(machine::Machine& m, int argc, char** argv) {
+    bool alone = true;
+    for (int i = 1; i < argc; ++i) {
+        if (is_unload_word(argv[i])) continue;
+        if (alone) machine::console_write(m, "QUAVOX: /U unloads the driver and takes no other word:");
+        alone = false;
+        machine::console_print(m, " '%s'", argv[i]);
+    }
+    if (!alone) machine::console_write(m, "\n");
+    return alone;
 }
 
 // The value of BLASTER in the program's environment, into `out`; empty
@@ -277,7 +294,7 @@ std::string_view environment_blaster(machine::Machine& m, char* out, size_t room
 
 extern "C" int dosrt_program_main(int argc, char** argv) {
     machine::Machine& m = realpc::machine();
-    if (is_unload(argc, argv)) return unload(m);
+    if (unload_asked(argc, argv)) return unload_alone(m, argc, argv) ? unload(m) : 1;
     bool through_vector = false;
     if (!machine::is_null(quavox::resident_copy(m, through_vector))) {
         machine::console_write(m, "Quavox Stereo driver is already loaded\n");

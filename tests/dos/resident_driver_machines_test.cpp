@@ -1,7 +1,8 @@
 // QUAVOX.COM, the resident driver on DOS, against the emulated unit: the
 // same values and status block after every driver call, for the same load
 // options; the level that VOLUME sets; LISTEN finding it; time kept by the
-// timer tick; a second load, /U and a bad word; its resident size.
+// timer tick; a second load, /U and a bad word; what /U takes beside it;
+// its resident size.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -143,6 +144,56 @@ TEST(ResidentDriver, SecondLoadUnloadAndBadWordsLeaveNothingResident) {
     EXPECT_EQ(on_dos.output, dostest::dos_text("no driver\n"));
     EXPECT_EQ(on_dos.exit_code, 1);
 }
+
+struct UnloadLineCase {
+    const char* name;
+    bool loaded;       // the driver is resident when the line is typed
+    const char* line;  // QUAVOX's words
+    const char* said;
+    bool stays;  // a client finds a driver afterwards
+};
+
+void PrintTo(const UnloadLineCase& c, std::ostream* os) { *os << c.name; }
+
+// /U in either case, anywhere on the line, asks for the unload; beside any
+// other word nothing is done, and the message names those words.
+const UnloadLineCase k_unload_lines[] = {
+    {"alone", true, "/U", "Quavox Stereo driver unloaded\n", false},
+    {"twice_in_either_case", true, "/u /U", "Quavox Stereo driver unloaded\n", false},
+    {"alone_without_a_driver", false, "/U", "Quavox Stereo driver is not loaded\n", false},
+    {"before_a_load_word", true, "/U LPT1", "QUAVOX: /U unloads the driver and takes no other word: 'LPT1'\n",
+     true},
+    {"after_load_words", true, "LPT1 IRQ5 /u", "QUAVOX: /U unloads the driver and takes no other word: 'LPT1' 'IRQ5'\n",
+     true},
+    {"beside_a_load_word_without_a_driver", false, "LPT1 /U",
+     "QUAVOX: /U unloads the driver and takes no other word: 'LPT1'\n", false},
+    {"beside_a_bad_word_and_a_trace", false, "/U LPT9 TRACE=D:\\T.TXT",
+     "QUAVOX: /U unloads the driver and takes no other word: 'LPT9' 'TRACE=D:\\T.TXT'\n", false},
+};
+
+class UnloadLine : public ::testing::TestWithParam<UnloadLineCase> {};
+
+TEST_P(UnloadLine, IsUnderstoodAloneAndNeverContradictsItself) {
+    const UnloadLineCase& c = GetParam();
+    dostest::DosBoxRun run = over_driver("BLASTER=NONE", bin("DRVCHECK.EXE"));
+    if (!c.loaded) run.before.clear();
+    run.before.push_back(std::string("QUAVOX.COM ") + c.line);
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    std::string said = on_dos.before_output;
+    if (c.loaded) {
+        const std::string loaded = dostest::dos_text("BLASTER=NONE: no sound, time kept by the timer\n");
+        size_t load_said = said.find(loaded);
+        ASSERT_NE(load_said, std::string::npos) << said;
+        said = said.substr(load_said + loaded.size());
+    }
+    EXPECT_EQ(said, dostest::dos_text(c.said));
+    EXPECT_EQ(on_dos.exit_code, c.stays ? 0 : 1) << on_dos.output;
+    EXPECT_EQ(on_dos.output.find("no driver"), c.stays ? std::string::npos : 0) << on_dos.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnloadLine, ::testing::ValuesIn(k_unload_lines),
+                         [](const ::testing::TestParamInfo<UnloadLineCase>& p) { return std::string(p.param.name); });
 
 // The card from BLASTER, or from a BLASTER= word that stands for it (the
 // device driver has no environment): each load says what it plays on,
