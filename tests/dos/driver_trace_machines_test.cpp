@@ -2,9 +2,11 @@
 // same client's calls give the same lines; calls made while DOS is busy
 // are written when the program ends, and those a full buffer could not
 // keep are said. And what /U needs: it is refused while another program
-// has hooked a vector after the driver, and gives all its memory back.
+// has hooked a vector after the driver, and gives all its memory back,
+// the vectors, the PICs' masks and a stopped card.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -214,5 +216,81 @@ TEST(UnloadGivesMemoryBack, AllOfItWithOrWithoutATrace) {
         EXPECT_NE(on_dos.before_output.find("Quavox Stereo driver unloaded"), std::string::npos) << load;
     }
 }
+
+struct GiveBackCase {
+    const char* name;
+    const char* sbtype;
+    const char* dma;  // the channel the card plays on; null: no card
+};
+
+void PrintTo(const GiveBackCase& c, std::ostream* os) { *os << c.name; }
+
+const GiveBackCase k_give_backs[] = {
+    {"a_16_bit_card", "sb16", "5"},
+    {"an_8_bit_card", "sbpro2", "1"},
+    {"no_card", "none", nullptr},
+};
+
+// The card's vector (IRQ 7: 0Fh), the tick's and the driver's, then the
+// PICs' masks, as TSRCHECK prints them.
+constexpr char k_show_vectors[] = "VECTORS 0F 1C 65";
+
+std::vector<std::string> matches(const std::string& text, const char* pattern) {
+    std::vector<std::string> found;
+    std::regex line(pattern);
+    for (std::sregex_iterator i(text.begin(), text.end(), line), end; i != end; ++i) found.push_back((*i)[0]);
+    return found;
+}
+
+class UnloadGivesBack : public ::testing::TestWithParam<GiveBackCase> {};
+
+TEST_P(UnloadGivesBack, TheVectorsThePicMaskAndAStoppedCard) {
+    const GiveBackCase& c = GetParam();
+    std::string dma = c.dma ? std::string("TSRCHECK.EXE DMA ") + c.dma : "";
+    dostest::DosBoxRun run;
+    run.sbtype = c.sbtype;
+    run.program = bin("TSRCHECK.EXE");
+    run.arguments = k_show_vectors;
+    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
+    std::string show = std::string("TSRCHECK.EXE ") + k_show_vectors;
+    run.before = {show, "QUAVOX.COM", show};
+    if (c.dma) {
+        run.before.insert(run.before.begin() + 1, dma);
+        run.before.push_back(dma);
+        run.after = {"D:\\" + dma + " >> D:\\AFTER.TXT"};
+    }
+    run.before.push_back("QUAVOX.COM /U");
+    dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
+    ASSERT_TRUE(on_dos.finished) << on_dos.problem;
+    ASSERT_NE(on_dos.before_output.find("Quavox Stereo driver unloaded"), std::string::npos) << on_dos.before_output;
+
+    const char* vector_line = "(0F|1C|65) [0-9a-f]{4}:[0-9a-f]{4}|PIC masks [0-9A-F]{2} [0-9A-F]{2}";
+    std::vector<std::string> before = matches(on_dos.before_output, vector_line);
+    std::vector<std::string> after = matches(on_dos.output, vector_line);
+    ASSERT_EQ(before.size(), 8u) << on_dos.before_output;
+    std::vector<std::string> at_load(before.begin(), before.begin() + 4), resident(before.begin() + 4, before.end());
+    EXPECT_EQ(after, at_load) << on_dos.before_output << on_dos.output;
+    // While resident, the driver's own vectors were in place: the check
+    // sees what /U has to put back.
+    EXPECT_NE(resident[1], at_load[1]);
+    EXPECT_NE(resident[2], at_load[2]);
+    if (!c.dma) {
+        EXPECT_EQ(resident[0], at_load[0]);
+        return;
+    }
+    EXPECT_NE(resident[0], at_load[0]);
+    unsigned pic1 = 0xFF, pic2 = 0xFF;
+    ASSERT_EQ(std::sscanf(resident[3].c_str(), "PIC masks %X %X", &pic1, &pic2), 2) << resident[3];
+    EXPECT_EQ(pic1 & 0x80, 0u) << "IRQ 7 unmasked while resident";
+
+    std::string counts = on_dos.before_output + on_dos.after_output;
+    std::string channel = std::string("DMA ") + c.dma + " count ";
+    EXPECT_EQ(matches(counts, "DMA [0-9] count [a-z]+"),
+              (std::vector<std::string>{channel + "stays", channel + "moves", channel + "stays"}))
+        << counts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, UnloadGivesBack, ::testing::ValuesIn(k_give_backs),
+                         [](const ::testing::TestParamInfo<GiveBackCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
