@@ -283,6 +283,9 @@ TEST_P(UnloadGivesBack, TheVectorsThePicMaskAndAStoppedCard) {
     ASSERT_EQ(std::sscanf(resident[3].c_str(), "PIC masks %X %X", &pic1, &pic2), 2) << resident[3];
     EXPECT_EQ(pic1 & 0x80, 0u) << "IRQ 7 unmasked while resident";
 
+    // DOSBox's 8-bit card also ends its transfer at the speaker-off that
+    // follows the stop: there the count shows the card stopped, not which
+    // command stopped it.
     std::string counts = on_dos.before_output + on_dos.after_output;
     std::string channel = std::string("DMA ") + c.dma + " count ";
     EXPECT_EQ(matches(counts, "DMA [0-9] count [a-z]+"),
