@@ -10,6 +10,9 @@
     .code16
     .text
 
+// CF PF AF ZF SF OF: what a handler answers in.
+    .set k_status_flags, 0x08D5
+
 // number: the vector for int, or far for pushf and a far call.
 .macro REGISTER_CALL name, number
     .section .text.\name, "ax"
@@ -23,12 +26,34 @@
     push %es
     .ifc \number,far
     movl 24(%esp), %eax          // the far address (return address, 4 longs, 2 words)
-    movl %eax, %cs:dosrt_far_target
     movl 28(%esp), %ebx          // the record
     .else
     movl 24(%esp), %ebx          // the record
     .endif
     push %bx
+    .ifc \number,far
+    // A handler may return by IRET (or RETF 2), or by RETF, which leaves
+    // the pushed flags word on the stack. A word of 0 under the call tells
+    // them apart (a flags word always has bit 1 set) and then says which it
+    // was. It lives on the stack: a call that never returns (a program DOS
+    // ends inside it) leaves nothing behind for the calls around it.
+    pushw $0
+    // The flags as int pushes them for the handler: the record's status
+    // flags (a handler chained from an interrupt returns the interrupted
+    // code's, not ours), our own interrupt, trap and direction flags.
+    pushf
+    popw %cx
+    andw $~k_status_flags, %cx
+    movw 18(%bx), %dx
+    andw $k_status_flags, %dx
+    orw %dx, %cx
+    pushw %cx
+    // The call itself, its target too, on the stack: an interrupt whose
+    // handler chains through here meanwhile leaves this call alone.
+    pushw %cs
+    pushw $2f
+    pushl %eax                   // offset, then segment above it
+    .endif
     movw 16(%bx), %es
     movw 0(%bx), %ax
     movw 4(%bx), %cx
@@ -40,14 +65,8 @@
     movw 2(%bx), %bx
     pop %ds
     .ifc \number,far
-    // A handler may return by IRET (or RETF 2), or by RETF, which leaves
-    // the pushed flags word on the stack. A word of 0 under the call tells
-    // them apart (a flags word always has bit 1 set) and then says which it
-    // was. It lives on the stack: a call that never returns (a program DOS
-    // ends inside it) leaves nothing behind for the calls around it.
-    pushw $0
-    pushf
-    lcallw *%cs:dosrt_far_target
+    lretw                        // into the handler, as pushf and a far call
+2:
     pushf                        // the flags it returned with
     push %bp
     movw %sp, %bp                // bp, flags, then 0 after IRET; the word RETF left, then 0
@@ -113,7 +132,4 @@
 // how a handler chains to the one it replaced. Gives 1 when the handler
 // returned by RETF (the record's flags, its carry above all, are then the
 // ones it returned with), 0 after IRET or RETF 2.
-    .section .text.dosrt_call_far_target, "ax"
-dosrt_far_target:
-    .long 0
     REGISTER_CALL dosrt_call_far, far

@@ -177,16 +177,24 @@ INSTANTIATE_TEST_SUITE_P(Vectors, UnloadAfterAHook, ::testing::ValuesIn(k_hooks)
                          [](const ::testing::TestParamInfo<HookCase>& p) { return std::string(p.param.name); });
 
 // The driver keeps time on 1Ch, not on the timer's own 08h: a program
-// that hooked 08h after it cuts no chain of the driver's, and /U goes on.
+// that hooked 08h after it and passes each tick on leaves the driver's
+// time as it was, cuts no chain of the driver's, and /U goes on.
 TEST(UnloadAfterAHookOfTheTimer, GoesOn) {
     dostest::DosBoxRun run;
     run.program = bin("DRVCHECK.EXE");
-    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE")};
-    run.before = {"QUAVOX.COM BLASTER=NONE", "TSRCHECK.EXE HOOK 08", "QUAVOX.COM /U"};
+    run.arguments = "TIME 8000 8000 1";
+    run.files = {bin("QUAVOX.COM"), bin("TSRCHECK.EXE"), bin("DRVCHECK.EXE")};
+    run.before = {"QUAVOX.COM BLASTER=NONE", "TSRCHECK.EXE HOOK 08"};
+    run.after = {"D:\\QUAVOX.COM /U >> D:\\AFTER.TXT", "D:\\DRVCHECK.EXE >> D:\\AFTER.TXT"};
     dostest::DosBoxResult on_dos = dostest::run_in_dosbox(run);
     ASSERT_TRUE(on_dos.finished) << on_dos.problem;
-    EXPECT_NE(on_dos.before_output.find("Quavox Stereo driver unloaded\r\n"), std::string::npos) << on_dos.before_output;
-    EXPECT_EQ(on_dos.output, "no driver\r\n");
+    int ticks = -1;
+    unsigned playing = 1;
+    ASSERT_EQ(std::sscanf(on_dos.output.c_str(), "ticks %d playing %u", &ticks, &playing), 2) << on_dos.output;
+    EXPECT_EQ(playing, 0u);
+    EXPECT_GE(ticks, 17);  // a second at 18.2 ticks a second
+    EXPECT_LE(ticks, 20);
+    EXPECT_EQ(on_dos.after_output, "Quavox Stereo driver unloaded\r\nno driver\r\n");
 }
 
 // The largest free block before the load, while resident and after /U.
