@@ -28,7 +28,9 @@ TEST_F(HandlersOnBothMachines, SameRegistersInAndOut) {
 }
 
 // A Ctrl-C handler that chains to the one it replaced answers DOS as that
-// one did, whether it returned by IRET or by RETF (the carry deciding).
+// one did, whether it returned by IRET or by RETF (the carry deciding); a
+// chain hands on the status flags it was given (a timer tick's chain must
+// leave the interrupted code's as they were).
 TEST(HandlersOnTheRealPc, ChainingToCtrlCHandlersOfEveryReturn) {
     dostest::DosBoxRun dos;
     dos.program = (dostest::dos_test_bin_dir() / "CHAIN23.EXE").string();
@@ -38,7 +40,9 @@ TEST(HandlersOnTheRealPc, ChainingToCtrlCHandlersOfEveryReturn) {
               "iret: chained 1, ax 1234, DOS resumes\r\n"
               "retf, carry clear: chained 1, ax 1234, DOS resumes\r\n"
               "retf, carry set: chained 1, ax 1234, DOS ends the program\r\n"
-              "retf 2, carry set: chained 1, ax 1234, DOS resumes\r\n");
+              "retf 2, carry set: chained 1, ax 1234, DOS resumes\r\n"
+              "status flags 0000: back 0000\r\n"
+              "status flags 08d5: back 08d5\r\n");
     EXPECT_EQ(on_dos.exit_code, 0);
 }
 

@@ -1,7 +1,8 @@
 // CHAIN23.EXE: a Ctrl-C handler in C++ chains to the one it replaced, for
 // each way DOS lets that one return, and tells how its own routine then
 // answered DOS: resuming the call, or asking DOS to end the program (RETF
-// with the carry set), exactly as the handler chained to did.
+// with the carry set), exactly as the handler chained to did. And the
+// status flags a chain hands on come back from an IRET as they went.
 #include "realpc/real_machine.h"
 
 namespace {
@@ -51,6 +52,18 @@ extern "C" int dosrt_program_main(int, char**) {
         bool ends = how == realpc::HandlerReturn::retf && (r.flags & dosrt::k_carry_flag);
         machine::console_print(m, "%s: chained %d, ax %04x, %s\n", e.name, chain.calls, r.ax,
                                ends ? "DOS ends the program" : "DOS resumes");
+    }
+    // A handler chained to from a hardware interrupt hands back, by IRET,
+    // the status flags it was given: the interrupted code's.
+    const uint8_t iret = 0xCF;
+    machine::far_write_block(m, machine::FarPtr{block, 0}, &iret, 1);
+    constexpr uint16_t k_status_flags = 0x08D5;
+    const uint16_t k_given[] = {0, k_status_flags};
+    for (uint16_t given : k_given) {
+        machine::Regs regs;
+        regs.flags = given;
+        machine::call_handler(m, machine::FarPtr{block, 0}, regs);
+        machine::console_print(m, "status flags %04x: back %04x\n", unsigned(given), unsigned(regs.flags & k_status_flags));
     }
     machine::set_vector(m, 0x23, before);
     machine::remove_handler(m, ours);
