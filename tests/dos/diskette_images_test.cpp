@@ -67,7 +67,10 @@ TEST_F(DisketteImagesInDos, InstallFromTheFirstImageAsTheHostDoesThenListenRuns)
 
     dostest::DosBoxRun dos;
     dos.program = (support::demo_distribution() / "DISK1" / "INSTALL.EXE").string();
-    dos.a_image = (k_images / "DISK1.IMG").string();
+    // A copy: DOSBox mounts an image for writing and touches it, and the
+    // build's own image must stay as the build made it.
+    fs::copy_file(k_images / "DISK1.IMG", work.at("DISK1.IMG"));
+    dos.a_image = work.at("DISK1.IMG").string();
     dos.c_folder = work.at("dos/C").string();
     dos.timeout_seconds = 60;
     dostest::BothInstalls runs = dostest::compare_installs(
