@@ -143,20 +143,7 @@ private:
         return pc::extended_key(byte_at(next_++));
     }
 
-    void keep_screen() {
-        const pc::Screen& s = machine_->screen();
-        std::string cells;
-        for (int row = 1; row <= machine::k_screen_rows; ++row) {
-            for (int col = 1; col <= machine::k_screen_cols; ++col) {
-                cells += char(s.char_at(row, col));
-                cells += char(s.attr_at(row, col));
-            }
-        }
-        cells += char(s.cursor_row());
-        cells += char(s.cursor_col());
-        cells += char(s.video_mode());
-        screens.push_back(cells);
-    }
+    void keep_screen() { screens.push_back(screen_bytes(machine_->screen())); }
 
     std::string script_;
     size_t next_ = 0;
@@ -168,6 +155,20 @@ private:
 };
 
 }  // namespace
+
+std::string screen_bytes(const pc::Screen& s) {
+    std::string cells;
+    for (int row = 1; row <= machine::k_screen_rows; ++row) {
+        for (int col = 1; col <= machine::k_screen_cols; ++col) {
+            cells += char(s.char_at(row, col));
+            cells += char(s.attr_at(row, col));
+        }
+    }
+    cells += char(s.cursor_row());
+    cells += char(s.cursor_col());
+    cells += char(s.video_mode());
+    return cells;
+}
 
 EmulatedResult run_on_emulated_pc(const EmulatedRun& run) {
     EmulatedResult result;

@@ -53,6 +53,10 @@ EmulatedResult run_on_emulated_pc(const EmulatedRun& run);
 DosBoxRun over_driver(const char* program, const std::string& load_words, const std::string& arguments = "");
 constexpr const char* k_dos_trace = "TRACE.TXT";
 
+// The emulated PC's text screen as a kept screen of the script's
+// (key_script::k_screen_bytes: cells, cursor, video mode).
+std::string screen_bytes(const pc::Screen& screen);
+
 // The screens file TYPIST /P wrote, screen by screen.
 std::vector<std::string> split_screens(const std::string& file);
 

@@ -7,6 +7,8 @@
 // input call instead of giving it a key.
 #include <stdint.h>
 
+#include "machine/machine.h"
+
 namespace key_script {
 
 constexpr uint8_t k_script_mark = 0xFF;
@@ -22,6 +24,15 @@ constexpr uint8_t k_mark_wait = 'W';
 // column (from 1) and the video mode.
 constexpr int k_screen_cell_bytes = 4000;
 constexpr int k_screen_bytes = k_screen_cell_bytes + 3;
+
+// A DOS program's kept screen, read from video memory and the BIOS data
+// area (40:50h holds the cursor's column then row from 0, 40:49h the mode).
+inline void read_text_screen(machine::Machine& m, char* screen) {
+    machine::far_read_block(m, machine::FarPtr{0xB800, 0}, screen, k_screen_cell_bytes);
+    screen[k_screen_cell_bytes] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x51}) + 1);
+    screen[k_screen_cell_bytes + 1] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x50}) + 1);
+    screen[k_screen_cell_bytes + 2] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x49}));
+}
 
 // A timer tick: the PIT's 65536 counts at 1193182 Hz.
 constexpr double k_tick_seconds = 65536.0 / 1193182.0;

@@ -76,15 +76,10 @@ void append_to(const char* path, const char* bytes, uint16_t count) {
     dos(0x3E00, handle);
 }
 
-// Appends video memory, the cursor (40:50h, column then row from 0) and the
-// video mode (40:49h) to the screens file.
+// Appends the text screen to the screens file.
 void keep_screen() {
-    machine::Machine& m = realpc::machine();
     static char screen[key_script::k_screen_bytes];
-    machine::far_read_block(m, machine::FarPtr{0xB800, 0}, screen, key_script::k_screen_cell_bytes);
-    screen[key_script::k_screen_cell_bytes] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x51}) + 1);
-    screen[key_script::k_screen_cell_bytes + 1] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x50}) + 1);
-    screen[key_script::k_screen_cell_bytes + 2] = char(machine::far_read8(m, machine::FarPtr{0x40, 0x49}));
+    key_script::read_text_screen(realpc::machine(), screen);
     append_to(g_typist.screens, screen, key_script::k_screen_bytes);
 }
 
