@@ -48,7 +48,8 @@ std::string run_batch(const DosBoxRun& run) {
     if (!run.arguments.empty()) b += " " + run.arguments;
     // A full-screen program's console output (02h) is part of its screen:
     // standard output stays there.
-    b += run.keys_at_polls ? " < D:\\INPUT.TXT\r\n" : " < D:\\INPUT.TXT > D:\\OUTPUT.TXT\r\n";
+    if (run.at_the_console) b += "\r\n";
+    else b += run.keys_at_polls ? " < D:\\INPUT.TXT\r\n" : " < D:\\INPUT.TXT > D:\\OUTPUT.TXT\r\n";
     for (int code = 255; code >= 0; --code) b += "if errorlevel " + std::to_string(code) + " goto e" + std::to_string(code) + "\r\n";
     for (int code = 255; code >= 0; --code) {
         b += ":e" + std::to_string(code) + "\r\necho " + std::to_string(code) + " > D:\\EXIT.TXT\r\ngoto done\r\n";

@@ -29,6 +29,11 @@ struct DosBoxRun {
     // then not redirected: it goes to the screen, as DOS's console output
     // does on the emulated PC.
     bool keys_at_polls = false;
+    // Standard input and output stay the console, the keyboard and the
+    // screen, as a person's are (`input` is not used): for a program that
+    // types into the BIOS keyboard buffer itself, so that DOS's own line
+    // editing takes the keys.
+    bool at_the_console = false;
     // Commands run first, from D: (where `files` are put), their output
     // collected in `before_output`: "QUAVOX.COM LPT2" before a client.
     std::vector<std::string> before;
