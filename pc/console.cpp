@@ -138,8 +138,9 @@ void console_read_line(Machine& m, char* buffer, int bytes) {
             if (pc::key_scan(key) == k_scan_left) con.erase_last(typed);
             continue;  // the other extended keys do nothing here
         }
+        // DOS echoes the CR alone: the cursor goes back to the line's start.
         if (c == k_key_enter) {
-            con.echo("\n");
+            con.echo("\r");
             break;
         }
         if (c == k_key_backspace) {
@@ -172,8 +173,9 @@ void console_write_char(Machine& m, char c) { m.console().write_char(c); }
 
 namespace pc {
 
-// A control character is kept in the line as it is and shown as DOS shows
-// it: ^ and its letter, a Tab as blanks to the next tab stop.
+// A control character is kept in the line as it is and echoed as DOS
+// echoes it, as console output: a Tab as blanks to the next tab stop,
+// Ctrl-G as the bell alone, any other as its character's glyph.
 void Console::echo_typed(char c) {
     constexpr int k_tab_stop = 8;
     if (c == '\t') {
@@ -181,22 +183,16 @@ void Console::echo_typed(char c) {
         while ((screen_.cursor_col() - 1) % k_tab_stop != 0);
         return;
     }
-    if (uint8_t(c) < 32) {
-        char text[3] = {'^', char(c + 64), 0};
-        echo(text);
-        return;
-    }
     char text[2] = {c, 0};
     echo(text);
 }
 
-// Takes back the last character, and its echo's last cell (both of ^X).
+// Takes back the last character and one cell of its echo, as DOS does
+// whatever the character was (a Tab's blanks are not taken back whole).
 void Console::erase_last(std::string& typed) {
     if (typed.empty()) return;
-    char last = typed.back();
     typed.pop_back();
     echo("\b \b");
-    if (uint8_t(last) < 32) echo("\b \b");
 }
 
 // Typing shows on the screen, and to the typist; it is not the program's output.

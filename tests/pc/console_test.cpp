@@ -84,7 +84,8 @@ TEST_F(ConsoleTest, LinesAreEchoedAndTheirEndDropped) {
     t.frontend.type_line("c:\\quavox");
     EXPECT_EQ(read_line(), "c:\\quavox");
     EXPECT_EQ(t.machine.screen().text_at(1, 1, 9), "c:\\quavox");
-    EXPECT_EQ(t.machine.screen().cursor_row(), 2);
+    EXPECT_EQ(t.machine.screen().cursor_row(), 1);  // the CR alone: back to the line's start
+    EXPECT_EQ(t.machine.screen().cursor_col(), 1);
 
     t.frontend.type_ahead("ab");  // seen waiting, then the line goes on
     ASSERT_TRUE(key_waiting());
@@ -148,20 +149,24 @@ TEST_F(ConsoleTest, LineEditingKeys) {
         const char* reply;
         const char* echoed;
     } cases[] = {
-        {"backspace", {'a', 'b', 'c', 8, 'd'}, "abd", "abc\b \bd\n"},
-        {"backspace on nothing", {8, 8, 'a'}, "a", "a\n"},
-        {"left", {'a', 'b', x(machine::k_scan_left), x(machine::k_scan_left), 'z'}, "z", "ab\b \b\b \bz\n"},
-        {"esc starts again", {'b', 'a', 'd', 27, 'o', 'k'}, "ok", "bad\\\nok\n"},
+        {"backspace", {'a', 'b', 'c', 8, 'd'}, "abd", "abc\b \bd\r"},
+        {"backspace on nothing", {8, 8, 'a'}, "a", "a\r"},
+        {"left", {'a', 'b', x(machine::k_scan_left), x(machine::k_scan_left), 'z'}, "z", "ab\b \b\b \bz\r"},
+        {"esc starts again", {'b', 'a', 'd', 27, 'o', 'k'}, "ok", "bad\\\nok\r"},
         {"other extended keys",
          {'a', x(machine::k_scan_up), x(machine::k_scan_down), x(machine::k_scan_right), x(machine::k_scan_f1),
           x(machine::k_scan_del), x(machine::k_scan_home), x(machine::k_scan_end), x(machine::k_scan_ins), x(3), 'b'},
-         "ab", "ab\n"},
-        // Kept as DOS keeps them; the echo shows ^ and the letter, a Tab
-        // as blanks to the next tab stop; Ctrl-J only starts a new line.
-        {"control keys", {'a', 1, 9, 26, 'b'}, "a\x01\t\x1A" "b", "a^A     ^Zb\n"},
-        {"ctrl j", {'a', 10, 'b'}, "ab", "a\nb\n"},
-        {"backspace over a control key", {'a', 1, 8, 'b'}, "ab", "a^A\b \b\b \bb\n"},
-        {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\n"},
+         "ab", "ab\r"},
+        // Kept as DOS keeps them and echoed as its console output shows
+        // them, a Tab as blanks to the next tab stop; Ctrl-J only starts a
+        // new line.
+        {"control keys", {'a', 1, 9, 26, 'b'}, "a\x01\t\x1A" "b", "a\x01      \x1A" "b\r"},
+        {"the bell", {'a', 7, 'b'}, "a\x07" "b", "a\x07" "b\r"},
+        {"ctrl j", {'a', 10, 'b'}, "ab", "a\nb\r"},
+        // Backspace takes back one cell of the echo, whatever it was.
+        {"backspace over a control key", {'a', 1, 8, 'b'}, "ab", "a\x01\b \bb\r"},
+        {"backspace over a tab", {'a', 9, 8, 'b'}, "ab", "a       \b \bb\r"},
+        {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +188,7 @@ TEST_F(ConsoleTest, EditedLineOnTheScreen) {
     EXPECT_EQ(read_line(), "good");
     EXPECT_EQ(t.machine.screen().text_at(1, 1, 4), "bad\\");
     EXPECT_EQ(t.machine.screen().text_at(2, 1, 5), "good ");
-    EXPECT_EQ(t.machine.screen().cursor_row(), 3);
+    EXPECT_EQ(t.machine.screen().cursor_row(), 2);
     EXPECT_EQ(t.machine.screen().cursor_col(), 1);
 }
 
