@@ -425,13 +425,13 @@ int Terminal::wait_key() {
 // on the full screen it is in video memory, drawn with the rest.
 void Terminal::line_echo(char c) {
     if (display_.active() || !input_.is_tty()) return;
-    // The line's end, which DOS echoes as a CR alone, ends the line here:
-    // a terminal has no screen to write the program's next text over it.
-    if (c == '\r') c = '\n';
     if (stdout_tty_) {
         console_output(c);
         return;
     }
+    // Only the typing shows here, the program's text goes elsewhere: the
+    // line's end, which DOS echoes as a CR alone, ends the line.
+    if (c == '\r') c = '\n';
     std::string text = cp437_text_to_utf8(std::string(1, c));
     write_whole(STDIN_FILENO, text);  // output goes elsewhere; the terminal is the input's
 }
