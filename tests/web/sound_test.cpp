@@ -5,26 +5,18 @@
 
 #include <string>
 
-#include "support/host_file.h"
 #include "web_run.h"
 
 namespace {
-
-// A driver that reads BLASTER plays through the card; one that does not
-// keeps time by the tick alone and is silent.
-bool driver_plays() {
-    return support::host_file_text(std::string(QUAVOX_DOS_BIN_DIR) + "/QUAVOX.COM").find("BLASTER") != std::string::npos;
-}
 
 using WebSound = webtest::NeedsWebBuild;
 
 // BEEP.QV1, the third demo sound: 1 kHz for 0.22 s and a release of 20 ms.
 TEST_F(WebSound, ListenPlaysTheBeepAtItsPitchAndLength) {
-    if (!driver_plays()) GTEST_SKIP() << "this QUAVOX.COM has no Sound Blaster output (it never reads BLASTER): nothing to hear";
     webtest::WebResult web = webtest::run_bundle(
         {.bundle = "listen",
-         .steps = {"wait_text 10000 sound files,", "settle 300", "sound 500 before", "key down", "settle 200", "key down",
-                   "settle 200", "key enter", "sound 1500 beep"},
+         .steps = {"wait_text 10000 sound files,", "settle 300", "sound 500 before", "key down", "changed 10000",
+                   "settle 200", "key down", "changed 10000", "settle 200", "key enter", "sound 1500 beep"},
          .extract_to = ""});
     ASSERT_TRUE(web.finished) << web.problem;
     const webtest::Sound& quiet = web.sounds["before"];

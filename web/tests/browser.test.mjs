@@ -21,7 +21,6 @@ const root = path.join(here, "..", "..");
 const site = process.env.QUAVOX_WEB_DIR ?? path.join(root, "build-web");
 const material = process.env.QUAVOX_WEB_TESTS_DIR ?? path.join(root, "build-web-tests");
 const chromium = process.env.QUAVOX_CHROMIUM ?? "/usr/bin/chromium";
-const dos_bin = process.env.QUAVOX_DOS_BIN_DIR ?? path.join(root, "build", "dos", "bin");
 
 function missing() {
     if (!fs.existsSync(chromium)) return `no Chromium at ${chromium} (scripts/install-deps.sh web installs Debian's chromium)`;
@@ -33,10 +32,6 @@ function missing() {
 const why = missing();
 if (why && process.env.QUAVOX_REQUIRE_WEB_TESTS && fs.existsSync(chromium)) throw new Error(why);
 if (why) console.log(`browser tests skipped: ${why}`);
-
-// A driver that reads BLASTER plays through the card; one that does not is
-// silent, and then only the flow of samples is checked.
-const driver_plays = !why && fs.readFileSync(path.join(dos_bin, "QUAVOX.COM")).includes(Buffer.from("BLASTER"));
 
 let browser = null;
 let server = null;
@@ -180,11 +175,14 @@ test("LISTEN's first screen shows, a key changes it, sound follows a key", { ski
 
     await page.click("#dos canvas");  // focus, and the click browsers want before sound
     await press(page, "ArrowDown");
-    const moved = await wait_for_screen(page, decoder, (s) => highlighted(s) === row_before + 1, 5000);
+    const moved = await wait_for_screen(page, decoder, (s) => highlighted(s) === row_before + 1, 20000);
     assert.ok(moved, `the down arrow did not move the highlight:\n${(await screen_of(page, decoder)).map(row_text).join("\n")}`);
 
     await press(page, "Enter");
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    // Until the sound is heard, within a bound a loaded machine keeps to.
+    await page
+        .waitForFunction(() => window.quavox_audio.loud > 2048 && window.quavox_audio.heard > 10, { timeout: 15000, polling: 100 })
+        .catch(() => {});
     const audio = await page.evaluate(() => ({
         analysers: window.quavox_audio.analysers.length,
         state: window.quavox_audio.analysers.map((a) => a.context.state).join(),
@@ -193,8 +191,7 @@ test("LISTEN's first screen shows, a key changes it, sound follows a key", { ski
     }));
     assert.ok(audio.analysers > 0, "the player never sent sound to the speakers");
     assert.ok(audio.heard > 10, `the audio never ran after the click and keys (${audio.state})`);
-    if (driver_plays) assert.ok(audio.loud > 2048, `the sound played was not heard (${audio.loud} samples above the floor)`);
-    else console.log("this QUAVOX.COM has no Sound Blaster output (it never reads BLASTER): the audio runs, silent");
+    assert.ok(audio.loud > 2048, `the sound played was not heard (${audio.loud} samples above the floor)`);
     assert.deepEqual(outside, []);
     await page.close();
 });

@@ -4,6 +4,9 @@
 //
 //   wait_text MS TEXT   until the screen shows TEXT (else "error ...")
 //   settle MS           until the screen has not changed for MS
+//   changed MS          until the screen is another than the one keys were
+//                       last pressed or typed on (else "error ..."): what
+//                       they did shows
 //   key NAME...         keys pressed together and let go (names of keys.mjs)
 //   type TEXT           characters typed one after another (\r is Enter)
 //   when MS TEXT        until the two lowest rows with text show TEXT on a
@@ -78,8 +81,9 @@ if (opts.extract) {
     for (const entry of read_zip(bundle)) {
         if (entry.name.startsWith(".jsdos/")) continue;
         const to = path.join(opts.extract, entry.name);
-        if (entry.name.endsWith("/")) fs.mkdirSync(to, { recursive: true });
-        else fs.writeFileSync(to, entry.data);
+        // A file's folder may have no entry of its own (the images' DISKETTE/).
+        fs.mkdirSync(entry.name.endsWith("/") ? to : path.dirname(to), { recursive: true });
+        if (!entry.name.endsWith("/")) fs.writeFileSync(to, entry.data);
     }
 }
 const steps = fs.readFileSync(opts.script, "latin1").split("\n").filter((l) => l.trim() !== "");
@@ -167,7 +171,7 @@ async function settle(quiet_ms) {
 }
 
 let failed = false;
-let typed_on = "";  // the screen when keys were last typed
+let typed_on = "";  // the screen when keys were last pressed or typed
 for (const line of steps) {
     const [command, ...rest] = line.split(" ");
     const arg = rest.join(" ");
@@ -185,7 +189,15 @@ for (const line of steps) {
     } else if (command === "settle") {
         await settle(Number(arg));
     } else if (command === "key") {
+        typed_on = run.frame ? screen_text(screen()) : "";
         press(rest.map((name) => k_keys[name] ?? keys_for_char(name)[0]));
+    } else if (command === "changed") {
+        if (!(await wait_for(() => run.frame && screen_text(screen()) !== typed_on, Number(arg)))) {
+            say(`error the screen did not change after the keys; it shows:`);
+            if (run.frame) for (const r of screen()) say(`error |${row_text(r)}|`);
+            failed = true;
+            break;
+        }
     } else if (command === "when") {
         const [ms, ...words] = rest;
         const text = words.join(" ");
