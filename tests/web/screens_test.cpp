@@ -36,22 +36,30 @@ struct Press {
     std::string bytes;
 };
 
+// The host's program: its C: holds the bundle's files unless its
+// environment says otherwise, and Esc ends it unless other keys are named.
+struct OnTheHost {
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string end_keys;
+};
+
 // Runs the same keys on both machines and compares the screens after each,
 // the first one included.
 void compare_with_host(const std::string& bundle, const std::string& program, const std::vector<std::string>& args,
-                       const std::string& first_text, const std::vector<Press>& presses) {
+                       const std::string& first_text, const std::vector<Press>& presses, const OnTheHost& on_host = {}) {
     support::TempFolder c;
     webtest::WebRun run{.bundle = bundle, .steps = {}, .extract_to = c.str()};
-    run.steps = {"wait_text 10000 " + first_text, "settle 400", "screen first"};
+    // The settles: the program has drawn the whole screen and waits for a key.
+    run.steps = {"wait_text 20000 " + first_text, "settle 400", "screen first"};
     for (const Press& p : presses) {
-        run.steps.push_back(p.step);
-        run.steps.push_back("settle 400");
-        run.steps.push_back(std::string("screen ") + p.label);
+        run.steps.insert(run.steps.end(), {p.step, "changed 20000", "settle 400", std::string("screen ") + p.label});
     }
     webtest::WebResult web = webtest::run_bundle(run);
     ASSERT_TRUE(web.finished) << web.problem;
 
-    harness::Program host(program, {.args = args, .env = {{"QUAVOX_DRIVE_C", c.str()}}});
+    auto environment = on_host.environment;
+    if (environment.empty()) environment = {{"QUAVOX_DRIVE_C", c.str()}};
+    harness::Program host(program, {.args = args, .env = environment});
     ASSERT_TRUE(host.wait_for_text(first_text)) << host.screen_text();
     std::vector<std::pair<std::string, Screen>> host_screens = {{"first", host_screen(host)}};
     for (const Press& p : presses) {
@@ -60,7 +68,7 @@ void compare_with_host(const std::string& bundle, const std::string& program, co
         ASSERT_TRUE(host.wait_until([&] { return host_screen(host) != before; })) << p.label << "\n" << host.screen_text();
         host_screens.emplace_back(p.label, host_screen(host));
     }
-    host.send(harness::key_bytes(Key::esc));
+    host.send(on_host.end_keys.empty() ? harness::key_bytes(Key::esc) : on_host.end_keys);
     EXPECT_TRUE(host.wait_exit());
 
     for (const auto& [label, cells] : host_screens) {
@@ -95,11 +103,20 @@ TEST_F(WebScreens, VolumeSliderAsOnTheHost) {
                       });
 }
 
-// The installer's first question, in text: it starts in the bundle's A:.
-TEST_F(WebScreens, InstallerStartsFromTheDiskette) {
-    webtest::WebResult web = webtest::run_bundle({.bundle = "install", .steps = {"wait_text 10000 QUAVOX"}, .extract_to = ""});
-    ASSERT_TRUE(web.finished) << web.problem;
-    ASSERT_EQ(web.shown_ms.size(), 1u);
+// The installer, started in the bundle's A: with an empty C:, shows the
+// host's first screen, and its next after the destination is taken.
+TEST_F(WebScreens, InstallerStartsFromTheDisketteAsOnTheHost) {
+    support::TempFolder empty_c;
+    compare_with_host("install", "install", {}, "Destination path",
+                      {
+                          {"destination_taken", "key enter", harness::key_bytes(Key::enter)},
+                      },
+                      {.environment = {{"QUAVOX_DRIVE_A", std::string(QUAVOX_SAMPLES_DIR) + "/distribution/DISK1"},
+                                       {"QUAVOX_DRIVE_C", empty_c.str()},
+                                       {"QUAVOX_DEFAULT_DRIVE", "A"},
+                                       {"QUAVOX_DRIVER", "off"},
+                                       {"QUAVOX_LPT", "1"}},
+                       .end_keys = "\x03"});  // Ctrl-C, which ends the installer at any prompt
 }
 
 }  // namespace
