@@ -110,7 +110,8 @@ TEST_P(WebInstall, LeavesTheHostsFiles) {
         run.steps.push_back("type " + typed);
     }
     run.steps.push_back("wait_text 20000 Installation complete.");
-    run.steps.push_back("settle 500");
+    // DOS's prompt under the installer's last lines: it has ended, every file closed.
+    run.steps.push_back("when 20000 >");
     run.steps.push_back("files EMPTY_C");
     webtest::WebResult web = webtest::run_bundle(run);
     ASSERT_TRUE(web.finished) << web.problem;
