@@ -173,9 +173,9 @@ void console_write_char(Machine& m, char c) { m.console().write_char(c); }
 
 namespace pc {
 
-// A control character is kept in the line as it is and echoed as DOS
-// echoes it, as console output: a Tab as blanks to the next tab stop,
-// Ctrl-G as the bell alone, any other as its character's glyph.
+// A control character is kept in the line as it is and shown as DOS shows
+// it: ^ and its letter, a Tab as blanks to the next tab stop. (DOSBox
+// echoes the character's glyph instead; DOS's own line input does not.)
 void Console::echo_typed(char c) {
     constexpr int k_tab_stop = 8;
     if (c == '\t') {
@@ -183,16 +183,22 @@ void Console::echo_typed(char c) {
         while ((screen_.cursor_col() - 1) % k_tab_stop != 0);
         return;
     }
+    if (uint8_t(c) < 32) {
+        char text[3] = {'^', char(c + 64), 0};
+        echo(text);
+        return;
+    }
     char text[2] = {c, 0};
     echo(text);
 }
 
-// Takes back the last character and one cell of its echo, as DOS does
-// whatever the character was (a Tab's blanks are not taken back whole).
+// Takes back the last character, and its echo's last cell (both of ^X).
 void Console::erase_last(std::string& typed) {
     if (typed.empty()) return;
+    char last = typed.back();
     typed.pop_back();
     echo("\b \b");
+    if (uint8_t(last) < 32 && last != '\t') echo("\b \b");
 }
 
 // Typing shows on the screen, and to the typist; it is not the program's output.

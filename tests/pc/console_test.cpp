@@ -157,14 +157,13 @@ TEST_F(ConsoleTest, LineEditingKeys) {
          {'a', x(machine::k_scan_up), x(machine::k_scan_down), x(machine::k_scan_right), x(machine::k_scan_f1),
           x(machine::k_scan_del), x(machine::k_scan_home), x(machine::k_scan_end), x(machine::k_scan_ins), x(3), 'b'},
          "ab", "ab\r"},
-        // Kept as DOS keeps them and echoed as its console output shows
-        // them, a Tab as blanks to the next tab stop; Ctrl-J only starts a
-        // new line.
-        {"control keys", {'a', 1, 9, 26, 'b'}, "a\x01\t\x1A" "b", "a\x01      \x1A" "b\r"},
-        {"the bell", {'a', 7, 'b'}, "a\x07" "b", "a\x07" "b\r"},
+        // Kept as DOS keeps them; the echo shows ^ and the letter, a Tab
+        // as blanks to the next tab stop; Ctrl-J only starts a new line.
+        {"control keys", {'a', 1, 9, 26, 'b'}, "a\x01\t\x1A" "b", "a^A     ^Zb\r"},
+        {"the bell", {'a', 7, 'b'}, "a\x07" "b", "a^Gb\r"},
         {"ctrl j", {'a', 10, 'b'}, "ab", "a\nb\r"},
-        // Backspace takes back one cell of the echo, whatever it was.
-        {"backspace over a control key", {'a', 1, 8, 'b'}, "ab", "a\x01\b \bb\r"},
+        // Backspace takes back the whole ^X, but only one blank of a Tab.
+        {"backspace over a control key", {'a', 1, 8, 'b'}, "ab", "a^A\b \b\b \bb\r"},
         {"backspace over a tab", {'a', 9, 8, 'b'}, "ab", "a       \b \bb\r"},
         {"code page 437", {0x82, 0xC4}, "\x82\xC4", "\x82\xC4\r"},
     };
