@@ -136,13 +136,23 @@ void on_crash(int sig, siginfo_t* info, void*) {
     raise(sig);
 }
 
-void handle_with_info(int sig, void (*handler)(int, siginfo_t*, void*)) {
-    struct sigaction sa;
+bool was_ignored(const struct sigaction& old) { return !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN; }
+
+// Sets the handler in one call and hands back what was there before. What
+// the process was started ignoring (under nohup, or as a shell's background
+// job) it goes on ignoring: the old action is put back. The signals are
+// blocked meanwhile (install blocks them), so none comes to the handler in
+// between, and one pending is dropped again with the ignoring.
+void set_action(int sig, void (*handler)(int, siginfo_t*, void*), int flags, bool keep_ignored,
+                struct sigaction* previous = nullptr) {
+    struct sigaction sa, old;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_sigaction = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART | SA_SIGINFO;
-    sigaction(sig, &sa, nullptr);
+    sa.sa_flags = flags | SA_SIGINFO;
+    if (sigaction(sig, &sa, &old) != 0) return;
+    if (keep_ignored && was_ignored(old)) sigaction(sig, &old, nullptr);
+    if (previous) *previous = old;
 }
 
 void handle(int sig, void (*handler)(int)) {
@@ -154,15 +164,14 @@ void handle(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-// What the process was started ignoring (under nohup, or as a shell's
-// background job) it goes on ignoring.
-bool ignored_from_start(int sig) {
-    struct sigaction old;
-    return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+void handle_unless_ignored(int sig, void (*handler)(int, siginfo_t*, void*)) {
+    set_action(sig, handler, SA_RESTART, true);
 }
 
-void handle_unless_ignored(int sig, void (*handler)(int, siginfo_t*, void*)) {
-    if (!ignored_from_start(sig)) handle_with_info(sig, handler);
+// A plain handler, called through the three-argument form.
+template <void (*plain)(int)>
+void plain_call(int sig, siginfo_t*, void*) {
+    plain(sig);
 }
 
 }  // namespace
@@ -176,14 +185,17 @@ void install() {
         }
     }
     std::atexit([] { emergency_restore(); });  // should anything call exit() on its own
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
     handle_unless_ignored(SIGINT, on_stop);
     handle_unless_ignored(SIGTERM, on_stop);
     handle_unless_ignored(SIGHUP, on_stop);
-    if (!ignored_from_start(SIGQUIT)) handle(SIGQUIT, on_quit);
-    handle(SIGALRM, on_alarm);
-    handle(SIGWINCH, on_resize);
-    handle(SIGCONT, on_continue);
-    if (!ignored_from_start(SIGTSTP)) handle(SIGTSTP, on_terminal_stop);
+    set_action(SIGQUIT, plain_call<on_quit>, SA_RESTART, true);
+    set_action(SIGALRM, plain_call<on_alarm>, SA_RESTART, false);
+    set_action(SIGWINCH, plain_call<on_resize>, SA_RESTART, false);
+    set_action(SIGCONT, plain_call<on_continue>, SA_RESTART, false);
+    set_action(SIGTSTP, plain_call<on_terminal_stop>, SA_RESTART, true);
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         stack_t ours{};
@@ -191,15 +203,8 @@ void install() {
         ours.ss_size = sizeof g_crash_stack;
         sigaltstack(&ours, nullptr);  // else a sanitizer has one already
     }
-    for (int sig : k_crash_signals) {
-        if (!is_fault(sig) && ignored_from_start(sig)) continue;
-        struct sigaction sa;
-        std::memset(&sa, 0, sizeof sa);
-        sa.sa_sigaction = on_crash;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigaction(sig, &sa, &g_previous_crash[sig]);
-    }
+    for (int sig : k_crash_signals) set_action(sig, on_crash, SA_ONSTACK, !is_fault(sig), &g_previous_crash[sig]);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 int wake_fd() { return g_pipe[0]; }

@@ -230,21 +230,25 @@ TEST(Harness, RestoredAfterExitFromDeepInsideAndAfterACrash) {
     }
 }
 
-// Started under nohup, say: what was ignored from the start stays ignored.
+// Started under nohup, say: what was ignored from the start stays ignored,
+// whether its handler would stop, quit or end as a crash.
 TEST(Harness, SignalsIgnoredFromTheStartStayIgnored) {
-    struct sigaction ignore {}, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGHUP, &ignore, &previous);
-    Program p("harness_probe", {.args = {"colours"}});
-    sigaction(SIGHUP, &previous, nullptr);
-    ASSERT_TRUE(p.wait_for_text("ready"));
-    p.signal(SIGHUP);
-    p.send("a");
-    ASSERT_TRUE(p.wait_for_text("key 97 ")) << p.screen_text();
-    p.send(Key::esc);
-    ASSERT_TRUE(p.wait_exit());
-    EXPECT_EQ(p.exit_code(), 0);
-    EXPECT_EQ(p.unrestored(), "");
+    for (int sig : {SIGHUP, SIGQUIT, SIGUSR1}) {
+        SCOPED_TRACE(sig);
+        struct sigaction ignore {}, previous{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(sig, &ignore, &previous);
+        Program p("harness_probe", {.args = {"colours"}});
+        sigaction(sig, &previous, nullptr);
+        ASSERT_TRUE(p.wait_for_text("ready"));
+        p.signal(sig);
+        p.send("a");
+        ASSERT_TRUE(p.wait_for_text("key 97 ")) << p.screen_text();
+        p.send(Key::esc);
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);
+        EXPECT_EQ(p.unrestored(), "");
+    }
 }
 
 // While stopped the terminal is the shell's, which sets its own modes;
