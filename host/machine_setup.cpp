@@ -73,7 +73,19 @@ Mounts mount_drives(machine::Machine& machine, const Profile& profile, const std
         std::string cwd = canonical_or_empty(working_dir);
         pc::DriveConfig c = *profile.drives[2];
         c.start_dir = dos_form(cwd);
-        dos.mount(2, c);
+        // The start-up files are looked for in C:'s root later, which reads
+        // that folder when they are absent; looked for before the way to
+        // the working directory, the same reading finds its first folder,
+        // whose name would otherwise be looked up in every spelling.
+        if (profile.driver_mode == DriverMode::from_boot_files) {
+            pc::DriveConfig at_root = c;
+            at_root.start_dir.clear();
+            dos.mount(2, at_root);
+            (void)dos.host_path("C:\\CONFIG.SYS");
+            dos.start_in(2, c.start_dir);
+        } else {
+            dos.mount(2, c);
+        }
         mounts.c_root = c.host_folder;
         if (cwd.empty() || !c_reaches(machine, cwd)) {
             c.host_folder = cwd.empty() ? working_dir : cwd;

@@ -29,16 +29,22 @@ void Dos::mount(int drive, const DriveConfig& config) {
     d.config = config;
     d.storage = config.storage ? config.storage : host_folder_storage(config.host_folder);
     d.free_left = config.free_bytes;
-    if (config.start_dir.empty()) return;
+    start_in(drive, config.start_dir);
+}
+
+void Dos::start_in(int drive, const std::string& start_dir) {
+    if (!drive_mounted(*state_, drive) || start_dir.empty()) return;
+    Drive& d = state_->drives[size_t(drive)];
+    d.config.start_dir = start_dir;
     Resolved r;
-    std::string start = std::string(1, char('A' + drive)) + ":\\" + config.start_dir;
+    std::string start = std::string(1, char('A' + drive)) + ":\\" + start_dir;
     if (resolve_path(*state_, start, r) == 0 && r.kind == HostKind::folder) {
         d.cwd = r.dos_parts;
         return;
     }
     if (d.storage->present()) return;  // no such folder: the root
     // No disk in the drive yet: keep the directory as given, for when one comes.
-    for (const std::string& part : textrules::split_words(config.start_dir, textrules::k_path_separators))
+    for (const std::string& part : textrules::split_words(start_dir, textrules::k_path_separators))
         if (part != "." && part != "..") d.cwd.push_back(upper_ascii(part));
 }
 

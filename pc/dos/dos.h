@@ -36,6 +36,8 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     void mount(int drive, const DriveConfig& config);
+    // The drive's current directory set as a start directory is at mount.
+    void start_in(int drive, const std::string& start_dir);
     void unmount(int drive);
     bool is_mounted(int drive) const;
     // The host file or folder a DOS path names now (empty when none): for the
