@@ -31,7 +31,9 @@ std::string dos_form(const std::string& host_dir) {
 bool c_reaches(machine::Machine& machine, const std::string& wanted) {
     char dir[64];
     if (!machine::dos_current_directory(machine, 3, dir)) return false;
-    return canonical_or_empty(machine.dos().host_path(std::string("C:\\") + dir)) == wanted;
+    std::string host = machine.dos().host_path(std::string("C:\\") + dir);
+    // wanted is canonical already: the same text is the same folder.
+    return host == wanted || canonical_or_empty(host) == wanted;
 }
 
 // The path of `target` inside `root`, with backslashes; false when outside.
