@@ -4,7 +4,7 @@
 # did not make is left off the diskettes and out of the list, and README
 # says so: no diskette carries a file named as a program that is not one.
 # Run as: cmake -DSOURCE_DIR=... -DSOUNDS_DIR=... -DDOS_BIN_DIR=... -DOUT_DIR=... -P make_distribution.cmake
-# (DOS_BIN_DIR empty: no DOS build.)
+# (DOS_BIN_DIR empty: no DOS build; DOS_MISSING_WHY says why, for README.)
 cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE_DIR SOUNDS_DIR DOS_BIN_DIR OUT_DIR)
   if(NOT DEFINED ${var})
@@ -84,11 +84,14 @@ set(DRIVERS "QUAVOX.SYS and QUAVOX.COM are this distribution's own driver. A PC 
 the Quavox Stereo unit itself loads the driver that came with the unit.\n\n")
 if("INSTALL.EXE" IN_LIST missing)
   set(DRIVERS "")
-  set(MISSING "\nThe DOS programs are not on these diskettes: the build that made them
-lacked the DOS build's tools (clang, lld, llvm and g++-multilib). The
-installer of the Linux build copies the sounds all the same, but neither
-LISTEN and VOLUME for a DOS PC nor a driver file, so the line it writes
-into CONFIG.SYS or AUTOEXEC.BAT loads nothing.\n")
+  if(NOT DEFINED DOS_MISSING_WHY OR DOS_MISSING_WHY STREQUAL "")
+    set(DOS_MISSING_WHY "the DOS build's tools were missing")
+  endif()
+  set(MISSING "\nThe DOS programs are not on these diskettes: in the build that made them
+${DOS_MISSING_WHY}.
+The installer of the Linux build copies the sounds all the same, but
+neither LISTEN and VOLUME for a DOS PC nor a driver file, so the line it
+writes into CONFIG.SYS or AUTOEXEC.BAT loads nothing.\n")
 elseif("QUAVOX.SYS" IN_LIST missing)
   set(MISSING "\nQUAVOX.SYS is not on these diskettes yet: have the driver loaded through
 AUTOEXEC.BAT or by hand with QVOX.BAT, which load QUAVOX.COM.\n")
