@@ -131,10 +131,13 @@ void draw_window(Listen& l, SoundEntry* top) {
         return;
     }
     draw_top_edge(l, top->prev == nullptr);
+    // The selected row is drawn highlighted in its turn, not drawn and then
+    // drawn again: a scroll puts out one line fewer.
     int drawn = 0;
     SoundEntry* e = top;
-    for (; e && drawn < k_list_rows; e = e->next) draw_entry_line(l, e, drawn++, 0);
+    for (; e && drawn < k_list_rows; e = e->next, ++drawn) draw_entry_line(l, e, drawn, drawn == l.selected_row);
     draw_bottom_edge(l, e == nullptr);
+    if (l.selected_row >= 0 && l.selected_row < drawn) return;
     if (drawn < k_list_rows && l.selected_row >= drawn) l.selected_row = int16_t(drawn - 1);
     highlight_row(l, top, l.selected_row);
 }

@@ -23,13 +23,16 @@ int Screen::write_straight(const char* text) {
     int room = textrules::straight_room(state_);
     uint8_t cells[machine::k_screen_cols * 2];
     uint8_t attr = state_.attr;
+    // The text is looked at once: each character, until a control (the
+    // terminating 0 is one), goes into its cell as it is found.
     int n = 0;
-    while (n < room && !textrules::is_screen_control(uint8_t(text[n]))) ++n;  // the terminating 0 is one
-    if (n == 0) return 0;
-    for (int i = 0; i < n; ++i) {
-        cells[2 * i] = uint8_t(text[i]);
-        cells[2 * i + 1] = attr;
+    for (; n < room; ++n) {
+        uint8_t c = uint8_t(text[n]);
+        if (textrules::is_screen_control(c)) break;
+        cells[2 * n] = c;
+        cells[2 * n + 1] = attr;
     }
+    if (n == 0) return 0;
     memory_.write_own_block(cell_address(state_.row, state_.col), cells, size_t(n) * 2);
     state_.col += n;
     ++changes_;
