@@ -48,6 +48,23 @@ const TimeCase k_cases[] = {
     {"looks_longer_than_the_sound", 8000, 100, 0, 4, 4, 10000, 0},
 };
 
+// Writes a header at `header` for `frames` frames whose samples follow it,
+// and gives it back (the samples are the caller's to write).
+SoundHeader place_header(pc::Memory& memory, machine::FarPtr header, uint8_t flags, uint16_t rate_hz,
+                         int32_t frames) {
+    SoundHeader h;
+    h.kind = k_sound_kind;
+    h.flags = flags;
+    h.rate = rate_hz;
+    h.frames = frames;
+    h.length = frames * ((flags & k_flag_stereo) ? 2 : 1) * ((flags & k_flag_16bit) ? 2 : 1);
+    h.data = machine::far_add(header, k_sound_header_bytes);
+    uint8_t bytes[k_sound_header_bytes];
+    sound_header_to_bytes(h, bytes);
+    memory.write_block(machine::linear(header), bytes, sizeof bytes);
+    return h;
+}
+
 class AdvanceAgainstRender : public ::testing::TestWithParam<TimeCase> {};
 
 TEST_P(AdvanceAgainstRender, VoicesEndAndRepeatOnTheSameFrame) {
@@ -55,16 +72,7 @@ TEST_P(AdvanceAgainstRender, VoicesEndAndRepeatOnTheSameFrame) {
     auto memory = std::make_unique<pc::Memory>();
     soundunit::PcUnitMemory view(*memory);
     const machine::FarPtr header{0x3000, 0};
-    uint8_t bytes[k_sound_header_bytes];
-    SoundHeader h;
-    h.kind = k_sound_kind;
-    h.flags = c.flags;
-    h.rate = c.rate_hz;
-    h.frames = c.frames;
-    h.length = c.frames * ((c.flags & k_flag_stereo) ? 2 : 1) * ((c.flags & k_flag_16bit) ? 2 : 1);
-    h.data = machine::far_add(header, k_sound_header_bytes);
-    sound_header_to_bytes(h, bytes);
-    memory->write_block(machine::linear(header), bytes, sizeof bytes);
+    place_header(*memory, header, c.flags, c.rate_hz, c.frames);
 
     soundunit::Mixer heard(view, c.voices);
     soundunit::Mixer timed(view, c.voices);
@@ -127,15 +135,7 @@ TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
         auto memory = std::make_unique<pc::Memory>();
         soundunit::PcUnitMemory view(*memory);
         const machine::FarPtr header{0x3000, 0};
-        uint8_t bytes[k_sound_header_bytes];
-        SoundHeader h;
-        h.kind = k_sound_kind;
-        h.rate = 11025;
-        h.frames = 11025;  // one second
-        h.length = h.frames;
-        h.data = machine::far_add(header, k_sound_header_bytes);
-        sound_header_to_bytes(h, bytes);
-        memory->write_block(machine::linear(header), bytes, sizeof bytes);
+        SoundHeader h = place_header(*memory, header, 0, 11025, 11025);  // one second
         for (uint32_t i = 0; i < 11025; ++i) memory->write8(machine::linear(h.data) + i, 200);
 
         soundunit::Mixer mixer(view, 4);
@@ -175,16 +175,7 @@ TEST(OutputRate, ASoundLastsItsTimeAtTheRateItIsPlayedAt) {
 void place_sweep(pc::Memory& memory, machine::FarPtr header, uint8_t flags, uint16_t rate_hz, int32_t frames) {
     const int channels = (flags & k_flag_stereo) ? 2 : 1;
     const int sample_bytes = (flags & k_flag_16bit) ? 2 : 1;
-    SoundHeader h;
-    h.kind = k_sound_kind;
-    h.flags = flags;
-    h.rate = rate_hz;
-    h.frames = frames;
-    h.length = frames * channels * sample_bytes;
-    h.data = machine::far_add(header, k_sound_header_bytes);
-    uint8_t bytes[k_sound_header_bytes];
-    sound_header_to_bytes(h, bytes);
-    memory.write_block(machine::linear(header), bytes, sizeof bytes);
+    SoundHeader h = place_header(memory, header, flags, rate_hz, frames);
     uint32_t at = machine::linear(h.data);
     for (int32_t i = 0; i < frames * channels; ++i) {
         auto x = uint16_t(i * 7919 + (i % 3) * 20000);  // jumps both ways, to the extremes
@@ -293,17 +284,8 @@ TEST(EightBitOutput, SilenceIsMidwayAndTheEndsAreTheEnds) {
     auto memory = std::make_unique<pc::Memory>();
     soundunit::PcUnitMemory view(*memory);
     const machine::FarPtr loud{0x3000, 0}, quiet{0x3100, 0};
-    SoundHeader h;
-    h.kind = k_sound_kind;
-    h.flags = k_flag_16bit;
-    h.rate = 8000;
-    h.frames = 100;
-    h.length = 200;
     for (auto [at, value] : {std::pair{loud, int16_t(30000)}, std::pair{quiet, int16_t(-30000)}}) {
-        h.data = machine::far_add(at, k_sound_header_bytes);
-        uint8_t bytes[k_sound_header_bytes];
-        sound_header_to_bytes(h, bytes);
-        memory->write_block(machine::linear(at), bytes, sizeof bytes);
+        SoundHeader h = place_header(*memory, at, k_flag_16bit, 8000, 100);
         for (uint32_t i = 0; i < 100; ++i) {
             memory->write8(machine::linear(h.data) + 2 * i, uint8_t(uint16_t(value)));
             memory->write8(machine::linear(h.data) + 2 * i + 1, uint8_t(uint16_t(value) >> 8));
