@@ -68,15 +68,6 @@ void TerminalInput::read_available() {
     }
 }
 
-Woken TerminalInput::wait_for_wake_up(int timeout_ms) {
-    pollfd p{signals::wake_fd(), POLLIN, 0};
-    int ready = poll(&p, 1, timeout_ms);
-    if (ready < 0 && errno == EINTR) return Woken::signal;
-    if (ready <= 0) return Woken::timeout;
-    signals::drain();
-    return Woken::signal;
-}
-
 Woken TerminalInput::wait(int timeout_ms) {
     pollfd fds[2];
     nfds_t count = 0;

@@ -36,8 +36,6 @@ public:
     // Waits up to `timeout_ms` (negative: for ever) for input or a wake-up,
     // then reads what input there is.
     Woken wait(int timeout_ms);
-    // Waits for a wake-up alone, leaving typed keys unread.
-    Woken wait_for_wake_up(int timeout_ms);
     // Reads whatever input is there without waiting.
     void read_available();
 
