@@ -216,13 +216,8 @@ void Console::write_char(char c) {
 }
 
 void Console::write_standard_output(const char* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        screen_.write_console_char(bytes[i]);
-        // The CR of a CR LF is DOS's: the front end shows host text, where
-        // a program of today prints the line feed alone.
-        bool line_end_cr = bytes[i] == '\r' && i + 1 < count && bytes[i + 1] == '\n';
-        if (!line_end_cr) frontend_.console_output(bytes[i]);
-    }
+    screen_.write_console_text(bytes, count);
+    frontend_.console_output_text(bytes, count);
 }
 
 }  // namespace pc

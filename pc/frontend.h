@@ -42,6 +42,15 @@ public:
     // A byte of console output (code page 437), as a program on a DOS
     // machine would print it: a line feed ends a line.
     virtual void console_output(char c) = 0;
+    // Bytes of standard output, as console_output one by one; the CR of a
+    // CR LF is DOS's and not given (a program of today prints the line feed
+    // alone).
+    virtual void console_output_text(const char* bytes, int count) {
+        for (int i = 0; i < count; ++i) {
+            bool line_end_cr = bytes[i] == '\r' && i + 1 < count && bytes[i + 1] == '\n';
+            if (!line_end_cr) console_output(bytes[i]);
+        }
+    }
     // The echo of a line being typed (code page 437), for the typist to see.
     // It is not the program's output: with input from a file nothing is echoed.
     virtual void line_echo(char c) = 0;

@@ -38,15 +38,6 @@ void Memory::read_block(uint32_t addr, void* dst, size_t n) const {
     for (size_t i = 0; i < n; ++i) out[i] = read8(uint32_t(addr + i));
 }
 
-void Memory::write_own_block(uint32_t addr, const void* src, size_t n) {
-    uint32_t start = addr & k_mask;
-    if (n > machine::k_address_space_bytes - start) {
-        write_block(addr, src, n);  // across the wrap: a byte at a time
-        return;
-    }
-    std::memcpy(bytes_.get() + start, src, n);
-}
-
 void Memory::write_block(uint32_t addr, const void* src, size_t n) {
     const auto* in = static_cast<const uint8_t*>(src);
     for (size_t i = 0; i < n; ++i) write8(uint32_t(addr + i), in[i]);

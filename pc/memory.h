@@ -54,8 +54,8 @@ public:
     // the program's own thread), seen in place: plain reads, no race to
     // guard. Only for bytes that do not run past the top of the space.
     const uint8_t* own_bytes(uint32_t addr) const { return bytes_.get() + (addr & k_mask); }
-    // And written there on that thread.
-    void write_own_block(uint32_t addr, const void* src, size_t n);
+    // And written there in place, on that thread.
+    uint8_t* own_bytes(uint32_t addr) { return bytes_.get() + (addr & k_mask); }
     void write_block(uint32_t addr, const void* src, size_t n);
     void fill(uint32_t addr, uint8_t value, size_t n);
 

@@ -21,7 +21,7 @@ void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
 
 int Screen::write_straight(const char* text) {
     int room = textrules::straight_room(state_);
-    uint8_t cells[machine::k_screen_cols * 2];
+    uint8_t* cells = memory_.own_bytes(cell_address(state_.row, state_.col));
     uint8_t attr = state_.attr;
     // The text is looked at once: each character, until a control (the
     // terminating 0 is one), goes into its cell as it is found.
@@ -33,7 +33,6 @@ int Screen::write_straight(const char* text) {
         cells[2 * n + 1] = attr;
     }
     if (n == 0) return 0;
-    memory_.write_own_block(cell_address(state_.row, state_.col), cells, size_t(n) * 2);
     state_.col += n;
     ++changes_;
     return n;
@@ -47,17 +46,42 @@ std::string Screen::text_at(int row, int col, int len) const {
     return out;
 }
 
-void Screen::write_console_char(char ch) {
-    uint8_t c = uint8_t(ch);
+// The character alone where it goes straight on: the cell keeps its colour.
+void Screen::put_console_char(uint8_t c) {
     if (textrules::console_char_straight(state_, c)) {
-        // The character alone: the cell keeps its colour. A box drawn a
-        // character at a time comes this way.
         memory_.write8(cell_address(state_.row, state_.col), c);
         ++changes_;
         ++state_.col;
-    } else {
-        Cells cells{*this};
-        textrules::put_console_char(cells, state_, c);
+        return;
+    }
+    Cells cells{*this};
+    textrules::put_console_char(cells, state_, c);
+}
+
+void Screen::write_console_char(char ch) {
+    put_console_char(uint8_t(ch));
+    frontend_.screen_event(ScreenEvent::console_output, *this);
+}
+
+// A straight run goes into its cells' characters in one pass; the rest by
+// the rules, a character at a time.
+void Screen::write_console_text(const char* bytes, int count) {
+    for (int i = 0; i < count;) {
+        int room = textrules::k_cols - state_.col;
+        uint8_t* cells = memory_.own_bytes(cell_address(state_.row, state_.col));
+        int n = 0;
+        for (; n < room && i + n < count; ++n) {
+            uint8_t c = uint8_t(bytes[i + n]);
+            if (textrules::is_screen_control(c)) break;
+            cells[2 * n] = c;
+        }
+        if (n > 0) {
+            state_.col += n;
+            ++changes_;
+            i += n;
+            continue;
+        }
+        put_console_char(uint8_t(bytes[i++]));
     }
     frontend_.screen_event(ScreenEvent::console_output, *this);
 }

@@ -37,6 +37,8 @@ public:
     // DOS character output: the character goes into the cell at the cursor,
     // which keeps its colour; the whole screen scrolls at the bottom.
     void write_console_char(char c);
+    // The same for a run of bytes of standard output, told to the front end once.
+    void write_console_text(const char* bytes, int count);
 
     uint8_t char_at(int row, int col) const { return memory_.read8(cell_address(row, col)); }
     uint8_t attr_at(int row, int col) const { return memory_.read8(cell_address(row, col) + 1); }
@@ -71,6 +73,7 @@ public:
     void changed(ScreenEvent event) { frontend_.screen_event(event, *this); }
 
 private:
+    void put_console_char(uint8_t c);
     uint32_t cell_address(int row, int col) const {
         return k_video_memory + uint32_t(((row - 1) * machine::k_screen_cols + (col - 1)) * 2);
     }

@@ -80,6 +80,11 @@ void Terminal::console_output(char c) {
     if (c == '\n' || output_.size() >= k_output_flush_bytes) flush_output();
 }
 
+void Terminal::console_output_text(const char* bytes, int count) {
+    if (full_screen_) return;
+    pc::Frontend::console_output_text(bytes, count);
+}
+
 void Terminal::screen_event(pc::ScreenEvent event, const pc::Screen& screen) {
     screen_ = &screen;
     if (!ahead_ && display_.active()) note_change();

@@ -49,6 +49,7 @@ public:
     int poll_key() override;
     int wait_key() override;
     void console_output(char c) override;
+    void console_output_text(const char* bytes, int count) override;
     void line_echo(char c) override;
     void screen_event(pc::ScreenEvent event, const pc::Screen& screen) override;
     void dos_call() override;
