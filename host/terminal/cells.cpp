@@ -103,7 +103,7 @@ char* put_decimal(char* to, int n) {
     return to;
 }
 
-char* put_piece(char* to, const std::string& text) {
+char* put_piece_text(char* to, const std::string& text) {
     std::memcpy(to, text.data(), text.size());
     return to + text.size();
 }
@@ -156,6 +156,9 @@ void TerminalCells::Decimal::learn(const char* cap, int count, int last_a, int l
     }
     usable = text[0].size() + text[1].size() + text[2].size() <= k_longest_text;
     if (!usable) return;
+    int last[2] = {last_a, last_b};
+    pieces[0].assign(size_t(std::max(last[first] + 1, 0)), Piece{});
+    pieces[1].assign(count == 2 ? size_t(std::max(last[1 - first] + 1, 0)) : 0, Piece{});
     const int checks[][2] = {{0, 0}, {last_a, last_b}};
     for (const auto& c : checks) {
         std::string mine;
@@ -177,14 +180,41 @@ size_t TerminalCells::Decimal::size(int a, int b) const {
 void TerminalCells::Decimal::append(std::string& out, int a, int b) const {
     int values[2] = {a + add[0], b + add[1]};
     char bytes[k_longest_text + 24];  // and two numbers of at most 11 characters
-    char* to = put_piece(bytes, text[0]);
+    char* to = put_piece_text(bytes, text[0]);
     to = put_decimal(to, values[first]);
     if (params == 2) {
-        to = put_piece(to, text[1]);
+        to = put_piece_text(to, text[1]);
         to = put_decimal(to, values[1 - first]);
     }
-    to = put_piece(to, text[2]);
+    to = put_piece_text(to, text[2]);
     out.append(bytes, size_t(to - bytes));
+}
+
+bool TerminalCells::Decimal::put_piece(std::string& out, int which, int value) {
+    std::vector<Piece>& kept = pieces[which];
+    if (value < 0 || size_t(value) >= kept.size()) return false;
+    Piece& p = kept[size_t(value)];
+    if (p.size == 0) {
+        int param = which == 0 ? first : 1 - first;
+        static const std::string nothing;
+        const std::string& before = which == 0 ? text[0] : nothing;
+        const std::string& after = which == 0 && params == 2 ? text[1] : text[2];
+        if (before.size() + after.size() + 11 > sizeof p.bytes) return false;
+        char* to = put_piece_text(p.bytes, before);
+        to = put_decimal(to, value + add[param]);
+        to = put_piece_text(to, after);
+        p.size = uint8_t(to - p.bytes);
+    }
+    out.append(p.bytes, p.size);
+    return true;
+}
+
+void TerminalCells::Decimal::put(std::string& out, int a, int b) {
+    int values[2] = {a, b};
+    size_t start = out.size();
+    if (put_piece(out, 0, values[first]) && (params == 1 || put_piece(out, 1, values[1 - first]))) return;
+    out.resize(start);
+    append(out, a, b);
 }
 
 void TerminalCells::set_up(ColourDepth depth, int height, int width) {
@@ -299,10 +329,10 @@ void TerminalCells::append_move(int row, int col) {
         return;
     }
     if (along && hpa_decimal_.size(col, 0) < cup_decimal_.size(row, col)) {
-        hpa_decimal_.append(out_, col, 0);
+        hpa_decimal_.put(out_, col, 0);
         return;
     }
-    cup_decimal_.append(out_, row, col);
+    cup_decimal_.put(out_, row, col);
 }
 
 // For a terminal whose moves are not plain decimal. A move along the row is

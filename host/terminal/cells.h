@@ -74,6 +74,17 @@ private:
         void learn(const char* cap, int count, int last_a, int last_b);
         void append(std::string& out, int a, int b) const;
         size_t size(int a, int b) const;  // of what append puts out
+        // As append, from pieces made when first used: the number that
+        // comes first with the text around it, and the second with the text
+        // after it, by their value. A frame makes a move on every row it
+        // changes, and on a screen the same few again and again.
+        void put(std::string& out, int a, int b);
+        struct Piece {
+            uint8_t size = 0;  // 0: not made yet
+            char bytes[23];
+        };
+        std::vector<Piece> pieces[2];
+        bool put_piece(std::string& out, int which, int value);
     };
     struct Look {
         bool bold = false, blink = false, reverse = false;
