@@ -345,7 +345,7 @@ void TerminalScreen::draw(const pc::Screen& screen) {
         if (r == left_out_) continue;
         auto& drawn = drawn_rows_[size_t(r - 1)];
         const uint8_t* now = screen.row_cells(r);
-        if (keep_notice(r, now)) continue;
+        if (notice_up_ && keep_notice(r, now)) continue;
         bool known = row_drawn_[size_t(r - 1)];
         if (known && std::memcmp(now, drawn.data(), drawn.size()) == 0) continue;
         cells_.put_row(terminal_row(r), left_, now, known ? drawn.data() : nullptr, machine::k_screen_cols);
