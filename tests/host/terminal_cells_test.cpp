@@ -191,21 +191,33 @@ TEST(TerminalCells, MovesAreTheDescriptionsOwn) {
         bool has_hpa = hpa != nullptr && hpa != reinterpret_cast<char*>(-1);
         TerminalCells cells;
         cells.set_up(ColourDepth::none, 25, 80);
-        for (int row = 0; row < 25; ++row) {
-            for (int col = 0; col < 80; ++col) {
-                // From an unknown place, and from the start of the row.
-                cells.forget();
-                cells.begin_frame();
-                cells.cursor(row, col);
-                std::string absolute = unpadded(tiparm(cup, row, col));
-                ASSERT_EQ(cells.frame(), absolute) << row << "," << col;
-                if (col == 0) continue;
-                cells.cursor(row, 0);
-                cells.begin_frame();
-                cells.cursor(row, col);
-                std::string along = has_hpa ? unpadded(tiparm(hpa, col)) : absolute;
-                ASSERT_EQ(cells.frame(), along.size() < absolute.size() ? along : absolute) << row << "," << col;
+        // Twice: the second time from the pieces kept from the first.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int row = 0; row < 25; ++row) {
+                for (int col = 0; col < 80; ++col) {
+                    // From an unknown place, and from the start of the row.
+                    cells.forget();
+                    cells.begin_frame();
+                    cells.cursor(row, col);
+                    std::string absolute = unpadded(tiparm(cup, row, col));
+                    ASSERT_EQ(cells.frame(), absolute) << row << "," << col;
+                    if (col == 0) continue;
+                    cells.cursor(row, 0);
+                    cells.begin_frame();
+                    cells.cursor(row, col);
+                    std::string along = has_hpa ? unpadded(tiparm(hpa, col)) : absolute;
+                    ASSERT_EQ(cells.frame(), along.size() < absolute.size() ? along : absolute) << row << "," << col;
+                }
             }
+        }
+        // A terminal of another size: the pieces are made again for it.
+        cells.set_up(ColourDepth::none, 50, 132);
+        const int places[][2] = {{49, 131}, {30, 100}, {49, 131}};
+        for (const auto& at : places) {
+            cells.forget();
+            cells.begin_frame();
+            cells.cursor(at[0], at[1]);
+            EXPECT_EQ(cells.frame(), unpadded(tiparm(cup, at[0], at[1])));
         }
     }
 }

@@ -192,6 +192,27 @@ TEST(ListWindow, FrameAndSidesKeepTheCellColour) {
     EXPECT_TRUE(b.attrs(6, 17, 20, 0x0B));
 }
 
+// Each edge shows in the colours its cells had, whatever they are, and
+// leaves the cursor after column 54, as writing it a character at a time
+// from the corners in leaves it.
+TEST(ListWindow, EdgesKeepEveryCellsColourAndLeaveTheCursorAfterColumn54) {
+    const struct {
+        bool top, open;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.top ? "top" : "bottom") + (c.open ? " open" : " closed"));
+        ListenMachine b;
+        int row = c.top ? 7 : 18;
+        for (int col = 14; col <= 56; ++col) b.machine.screen().set_cell(row, col, 'x', uint8_t(col * 5 & 0x7F));
+        if (c.top) draw_top_edge(b.l, c.open ? 0 : 1);
+        else draw_bottom_edge(b.l, c.open ? 0 : 1);
+        EXPECT_EQ(b.text(row, 14, 43), "x" + edge(c.top, c.open) + "x");
+        for (int col = 14; col <= 56; ++col) EXPECT_EQ(b.attr(row, col), uint8_t(col * 5 & 0x7F)) << col;
+        EXPECT_EQ(b.machine.screen().cursor_row(), row);
+        EXPECT_EQ(b.machine.screen().cursor_col(), 55);
+    }
+}
+
 TEST(ListWindow, EntryLinesCellByCell) {
     struct Case {
         int info_view;

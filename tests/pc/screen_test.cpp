@@ -172,20 +172,26 @@ void expect_same_screen(const pc::Screen& screen, const PlainCells& cells, const
 }
 
 TEST_F(ScreenTest, TextAndDosOutputAsTheRulesPutThemACharacterAtATime) {
+    // Through DOS the cells keep their colours: a character at a time
+    // (function 02h), or standard output in text mode, whose runs go in at once.
+    enum class Way { text, dos_char, standard_output };
     struct Case {
         int left, top, right, bottom;  // the window
         int x, y;                       // where the text begins, in it
         std::string text;
-        bool dos_output;  // through DOS, keeping the cells' colours
+        Way way;
     } cases[] = {
-        {1, 1, 80, 25, 70, 3, "a line that runs over the right edge and on", false},
-        {1, 1, 80, 25, 79, 25, "wraps at the bottom corner and scrolls", false},
-        {10, 5, 20, 7, 9, 3, "in a small window, wrapping and scrolling twice over", false},
-        {1, 1, 80, 25, 5, 4, "cr\rlf\nbs\b\bbel\a tab\t end", false},
-        {30, 2, 40, 4, 10, 1, "x\by\rz\n\n\n\nw", false},
-        {1, 1, 80, 25, 77, 10, "over the edge through DOS", true},
-        {1, 1, 80, 25, 75, 25, "DOS at the bottom\r\nnext", true},
-        {1, 1, 80, 25, 1, 2, "a\bb\ac\tdone", true},
+        {1, 1, 80, 25, 70, 3, "a line that runs over the right edge and on", Way::text},
+        {1, 1, 80, 25, 79, 25, "wraps at the bottom corner and scrolls", Way::text},
+        {10, 5, 20, 7, 9, 3, "in a small window, wrapping and scrolling twice over", Way::text},
+        {1, 1, 80, 25, 5, 4, "cr\rlf\nbs\b\bbel\a tab\t end", Way::text},
+        {30, 2, 40, 4, 10, 1, "x\by\rz\n\n\n\nw", Way::text},
+        {1, 1, 80, 25, 77, 10, "over the edge through DOS", Way::dos_char},
+        {1, 1, 80, 25, 75, 25, "DOS at the bottom\r\nnext", Way::dos_char},
+        {1, 1, 80, 25, 1, 2, "a\bb\ac\tdone", Way::dos_char},
+        {1, 1, 80, 25, 60, 10, "a run of standard output over the right edge and on", Way::standard_output},
+        {10, 5, 20, 7, 70, 1, "outside the window, on to the bottom\nand scrolled", Way::standard_output},
+        {1, 1, 80, 25, 1, 2, "a\bb\ac\rd\te\n\nf", Way::standard_output},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -207,9 +213,15 @@ TEST_F(ScreenTest, TextAndDosOutputAsTheRulesPutThemACharacterAtATime) {
         textrules::set_text_background(s, 1);
         machine::screen_goto_xy(m.machine, c.x, c.y);
         textrules::goto_xy(s, c.x, c.y);
-        if (c.dos_output) {
+        if (c.way == Way::dos_char) {
             for (char ch : c.text) m.machine.console().write_char(ch);
             for (char ch : c.text) textrules::put_console_char(cells, s, uint8_t(ch));
+        } else if (c.way == Way::standard_output) {
+            machine::console_write(m.machine, c.text.c_str());
+            for (char ch : c.text) {
+                if (ch == '\n') textrules::put_console_char(cells, s, '\r');
+                textrules::put_console_char(cells, s, uint8_t(ch));
+            }
         } else {
             machine::screen_write(m.machine, c.text.c_str());
             for (char ch : c.text) textrules::put_char(cells, s, uint8_t(ch));
