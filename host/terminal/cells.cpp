@@ -190,31 +190,38 @@ void TerminalCells::Decimal::append(std::string& out, int a, int b) const {
     out.append(bytes, size_t(to - bytes));
 }
 
-bool TerminalCells::Decimal::put_piece(std::string& out, int which, int value) {
+const TerminalCells::Decimal::Piece* TerminalCells::Decimal::piece(int which, int value) {
     std::vector<Piece>& kept = pieces[which];
-    if (value < 0 || size_t(value) >= kept.size()) return false;
+    if (value < 0 || size_t(value) >= kept.size()) return nullptr;
     Piece& p = kept[size_t(value)];
     if (p.size == 0) {
         int param = which == 0 ? first : 1 - first;
         static const std::string nothing;
         const std::string& before = which == 0 ? text[0] : nothing;
         const std::string& after = which == 0 && params == 2 ? text[1] : text[2];
-        if (before.size() + after.size() + 11 > sizeof p.bytes) return false;
+        if (before.size() + after.size() + 11 > sizeof p.bytes) return nullptr;
         char* to = put_piece_text(p.bytes, before);
         to = put_decimal(to, value + add[param]);
         to = put_piece_text(to, after);
         p.size = uint8_t(to - p.bytes);
     }
-    out.append(p.bytes, p.size);
-    return true;
+    return &p;
 }
 
+// Both pieces copied whole (a fixed size, no call), then appended at once.
 void TerminalCells::Decimal::put(std::string& out, int a, int b) {
     int values[2] = {a, b};
-    size_t start = out.size();
-    if (put_piece(out, 0, values[first]) && (params == 1 || put_piece(out, 1, values[1 - first]))) return;
-    out.resize(start);
-    append(out, a, b);
+    static const Piece none{};
+    const Piece* one = piece(0, values[first]);
+    const Piece* two = params == 2 ? piece(1, values[1 - first]) : &none;
+    if (!one || !two) {
+        append(out, a, b);
+        return;
+    }
+    char bytes[2 * sizeof(Piece::bytes)];
+    std::memcpy(bytes, one->bytes, sizeof one->bytes);
+    std::memcpy(bytes + one->size, two->bytes, sizeof two->bytes);
+    out.append(bytes, size_t(one->size) + two->size);
 }
 
 void TerminalCells::set_up(ColourDepth depth, int height, int width) {

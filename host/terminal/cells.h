@@ -84,7 +84,7 @@ private:
             char bytes[23];
         };
         std::vector<Piece> pieces[2];
-        bool put_piece(std::string& out, int which, int value);
+        const Piece* piece(int which, int value);  // null: not kept (too long, or off the terminal)
     };
     struct Look {
         bool bold = false, blink = false, reverse = false;
