@@ -1,7 +1,6 @@
 #include "pc/memory.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "machine/memory.h"
