@@ -24,26 +24,25 @@ constexpr char k_bottom_right_closed = char(188);
 constexpr char k_bottom_left_open = char(211);
 constexpr char k_bottom_right_open = char(189);
 
-// Box characters go out through DOS with no colour of their own, so each
-// shows in the colour its cell already has.
+// Box characters go out through DOS one at a time, so each shows in the
+// colour its cell already has.
 void put_box_char(Listen& l, int row, int col, char c) {
     machine::screen_goto_xy(l.machine, col, row);
     machine::console_write_char(l.machine, c);
 }
 
-// An edge goes out in two writes, not one per character: the right corner,
-// then the left corner and the edge as one text, so that the cursor is
-// left after column 54 as a character at a time leaves it.
 void draw_edge(Listen& l, int row, int closed, char left, char right) {
-    char edge[k_right_col - k_left_col + 1];
-    int n = 0;
-    edge[n++] = left;
-    for (int col = k_left_col + 1; col < k_right_col; ++col)
-        edge[n++] = closed || col % 2 == 0 ? k_double_horizontal : k_single_horizontal;
-    edge[n] = 0;
+    put_box_char(l, row, k_left_col, left);
     put_box_char(l, row, k_right_col, right);
-    machine::screen_goto_xy(l.machine, k_left_col, row);
-    machine::console_write(l.machine, edge);
+    if (closed) {
+        for (int col = k_left_col + 1; col < k_right_col; ++col) put_box_char(l, row, col, k_double_horizontal);
+        return;
+    }
+    for (int col = k_left_col + 1; col <= k_right_col - 3; col += 2) {
+        put_box_char(l, row, col, k_double_horizontal);
+        put_box_char(l, row, col + 1, k_single_horizontal);
+    }
+    put_box_char(l, row, k_right_col - 1, k_double_horizontal);
 }
 
 // The entries from e to the end of the list, e included, counted up to
