@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -113,6 +114,31 @@ public:
             closedir(dir);
         }
         return out;
+    }
+
+    // The kernel's records read straight from the folder: a look through
+    // thousands of names spent more in the C library's readdir than in
+    // its own test of each.
+    void each_name(const fs::path& folder, const FirstBytes& first_bytes, SeeName see, void* context) const override {
+        int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0) return;
+        constexpr size_t k_buffer_bytes = 32768;  // as much as readdir reads at once
+        std::unique_ptr<char[]> buffer(new char[k_buffer_bytes]);
+        for (;;) {
+            ssize_t got = getdents64(dir, buffer.get(), k_buffer_bytes);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const char* record = buffer.get() + at;
+                unsigned short length = 0;
+                std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+                at += length;
+                const char* n = record + offsetof(dirent64, d_name);
+                if (!first_bytes[static_cast<unsigned char>(n[0])]) continue;
+                if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+                see(context, n);
+            }
+        }
+        ::close(dir);
     }
 
     // One stat, taken after the clock is read: a change after the stat sets

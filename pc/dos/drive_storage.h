@@ -3,6 +3,7 @@
 // aliases, wildcards, attributes, critical errors, handles); a storage only
 // says what a folder holds, what kind and size an entry is, and moves bytes.
 // Paths are the storage's own: its root() joined with the host names below.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -56,6 +57,16 @@ public:
     virtual bool present() const = 0;
     // The host names a folder holds, without "." and "..".
     virtual std::vector<std::string> names(const std::filesystem::path& folder) const = 0;
+    // Those of the same names that begin with a byte marked in first_bytes,
+    // handed to `see` one at a time and none kept: for a look through a
+    // large folder that wants only a few of them.
+    using SeeName = void (*)(void* context, const char* name);  // name ends with a zero byte
+    using FirstBytes = std::array<bool, 256>;
+    virtual void each_name(const std::filesystem::path& folder, const FirstBytes& first_bytes, SeeName see,
+                           void* context) const {
+        for (const std::string& name : names(folder))
+            if (first_bytes[static_cast<unsigned char>(name[0])]) see(context, name.c_str());
+    }
     // The folder's stamp; false when the storage cannot vouch for it (no such
     // folder, a file system that may not keep folder times, or times so
     // recent that a change in the same tick of the clock would not show).

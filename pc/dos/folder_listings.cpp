@@ -136,6 +136,11 @@ const std::string* FolderListings::shown_dos(const std::filesystem::path& folder
     return shown == shown_.end() ? nullptr : shown->second.dos_of(host);
 }
 
+const ShownNames* FolderListings::shown_in(const std::filesystem::path& folder) const {
+    auto shown = shown_.find(folder.native());
+    return shown == shown_.end() ? nullptr : &shown->second;
+}
+
 bool FolderListings::own_name(const std::filesystem::path& folder, const std::string& name) const {
     auto shown = shown_.find(folder.native());
     return shown == shown_.end() || !shown->second.holds(name);

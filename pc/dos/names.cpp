@@ -33,7 +33,7 @@ char upper_char(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 
 
 // Appends the name characters of text[from, to), upper-cased, at most max
 // of them; gives the new length of out.
-size_t append_cleaned(const std::string& text, size_t from, size_t to, size_t max, char* out, size_t len) {
+size_t append_cleaned(std::string_view text, size_t from, size_t to, size_t max, char* out, size_t len) {
     for (size_t i = from, taken = 0; i < to && taken < max; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (!is_dos_name_char(c)) continue;
@@ -48,7 +48,7 @@ size_t append_cleaned(const std::string& text, size_t from, size_t to, size_t ma
 // around a '~', so that "song.qv12" does not turn into a ".QV1" that a
 // search for sound files would take. Gives the new length of out; nothing
 // is added when no name character is left.
-size_t append_alias_extension(const std::string& text, size_t from, char* out, size_t len) {
+size_t append_alias_extension(std::string_view text, size_t from, char* out, size_t len) {
     size_t n = text.size() - from;
     bool fits = n > 0 && n <= k_ext_max;
     for (size_t i = from; fits && i < text.size(); ++i)
@@ -155,6 +155,17 @@ size_t parse_field(const std::string& pattern, size_t pos, size_t width, std::st
 
 }  // namespace
 
+AliasFrame alias_frame(std::string_view host_name) {
+    AliasFrame f;
+    size_t start = host_name.find_first_not_of('.');  // a dot-file's name is what follows its dot
+    if (start == std::string::npos) start = host_name.size();
+    size_t dot = host_name.rfind('.');
+    if (dot != std::string::npos && dot < start) dot = std::string::npos;
+    f.prefix_len = append_cleaned(host_name, start, std::min(dot, host_name.size()), k_alias_prefix_max, f.prefix, 0);
+    if (dot != std::string::npos) f.ext_len = append_alias_extension(host_name, dot + 1, f.ext, 0);
+    return f;
+}
+
 bool is_dos_name_char(unsigned char c) {
     // Asked of every character of every name in a folder: a table, made once.
     static const std::array<bool, 256> table = [] {
@@ -198,12 +209,10 @@ std::string cut_to_8_3(const std::string& typed) {
 
 std::string alias_for(const std::string& host_name, int salt) {
     // Made in place: a folder of long names makes one for each.
+    AliasFrame frame = alias_frame(host_name);
     char out[k_alias_prefix_max + 1 + k_alias_hash_digits + 1 + k_ext_max];
-    size_t start = host_name.find_first_not_of('.');  // a dot-file's name is what follows its dot
-    if (start == std::string::npos) start = host_name.size();
-    size_t dot = host_name.rfind('.');
-    if (dot != std::string::npos && dot < start) dot = std::string::npos;
-    size_t len = append_cleaned(host_name, start, std::min(dot, host_name.size()), k_alias_prefix_max, out, 0);
+    std::memcpy(out, frame.prefix, frame.prefix_len);
+    size_t len = frame.prefix_len;
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint64_t h = name_hash(host_name, salt);
     out[len++] = '~';
@@ -211,8 +220,8 @@ std::string alias_for(const std::string& host_name, int salt) {
         out[len++] = digits[h % 36];
         h /= 36;
     }
-    if (dot != std::string::npos) len = append_alias_extension(host_name, dot + 1, out, len);
-    return std::string(out, len);
+    std::memcpy(out + len, frame.ext, frame.ext_len);
+    return std::string(out, len + frame.ext_len);
 }
 
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder) {
@@ -262,9 +271,11 @@ private:
 
 }  // namespace
 
-std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder,
-                                          const ShownNames* shown) {
-    std::vector<std::string> hosts = storage.names(folder);
+namespace {
+
+// The names of a folder (or of those of its entries that could meet) with
+// the 8.3 name each claims, in the order of the shown names.
+std::vector<FolderName> claim_names(std::vector<std::string> hosts, const ShownNames* shown) {
     // The names shown before, for the entries that are still there.
     std::vector<const std::string*> shown_before;
     if (shown && !shown->empty()) {
@@ -335,6 +346,97 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     in_order.reserve(out.size());
     for (const Claim& c : order) in_order.push_back(std::move(out[c.index]));
     return in_order;
+}
+
+// Whether a shown name (upper case) is an alias in the frame: its stem the
+// frame's prefix, '~' and four characters, then the frame's extension.
+bool in_frame(std::string_view dos, const AliasFrame& f) {
+    constexpr size_t digits = k_alias_hash_digits;
+    if (dos.size() != f.prefix_len + 1 + digits + f.ext_len) return false;
+    if (dos.compare(0, f.prefix_len, f.prefix, f.prefix_len) != 0 || dos[f.prefix_len] != '~') return false;
+    return dos.compare(f.prefix_len + 1 + digits, f.ext_len, f.ext, f.ext_len) == 0;
+}
+
+// Whether a shown name has an alias's shape in any frame: '~' fifth from
+// the end of its stem.
+bool alias_shaped(std::string_view dos) {
+    constexpr size_t digits = k_alias_hash_digits;
+    size_t stem = std::min(dos.find('.'), dos.size());
+    return stem > digits && dos[stem - 1 - digits] == '~';
+}
+
+// The entries of a folder that could hold one of the aliases of `host`
+// (a name that does not fit 8.3) when its turn to claim comes. An alias
+// comes from a name in its own frame, from a host name already of its
+// shape, or from a shown name; any other entry's names are outside the
+// frame and leave its claims as they are. Seen one name at a time, only
+// these kept.
+struct FrameMembers {
+    const std::string* host;
+    AliasFrame frame;
+    std::vector<std::string_view> shown_in_frame;  // host names shown with an alias in the frame
+    std::vector<std::string> members;
+    // The first bytes of the names that may be in the frame: any but a letter
+    // or digit other than the prefix's first, which would be its own first
+    // name character.
+    DriveStorage::FirstBytes first_bytes{};
+    bool host_seen = false;
+    bool undecided = false;  // a member may lose its own name to another frame's alias: list the folder
+};
+
+void see_member(void* context, const char* name) {
+    auto& f = *static_cast<FrameMembers*>(context);
+    std::string_view n(name);
+    bool shown = std::find(f.shown_in_frame.begin(), f.shown_in_frame.end(), n) != f.shown_in_frame.end();
+    std::string host(n);
+    if (host == *f.host) f.host_seen = true;
+    AliasFrame own = alias_frame(n);
+    bool same_frame = own.prefix_len == f.frame.prefix_len && own.ext_len == f.frame.ext_len &&
+                      std::memcmp(own.prefix, f.frame.prefix, own.prefix_len) == 0 &&
+                      std::memcmp(own.ext, f.frame.ext, own.ext_len) == 0;
+    bool fits = name_priority(host) < 2;
+    std::string upper = fits ? upper_ascii(host) : std::string();
+    bool upper_in_frame = fits && in_frame(upper, f.frame);
+    if (!same_frame && !upper_in_frame && !shown) return;
+    // Its own name taken by another frame's alias would send it to this
+    // frame's: that other frame is not followed here.
+    if (same_frame && fits && !upper_in_frame && alias_shaped(upper)) f.undecided = true;
+    f.members.push_back(std::move(host));
+}
+
+}  // namespace
+
+std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std::filesystem::path& folder,
+                                          const ShownNames* shown) {
+    return claim_names(storage.names(folder), shown);
+}
+
+bool alias_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
+                     const ShownNames* shown, std::string& dos) {
+    FrameMembers f;
+    f.host = &host;
+    f.frame = alias_frame(host);
+    for (int c = 0; c < 256; ++c) {
+        bool letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        f.first_bytes[size_t(c)] = f.frame.prefix_len == 0 || !letter_or_digit || upper_char(uint8_t(c)) == f.frame.prefix[0];
+    }
+    // An entry shown with an alias in the frame is looked at whatever it begins with.
+    if (shown)
+        for (const FolderName& n : shown->pairs())
+            if (in_frame(n.dos, f.frame)) {
+                f.shown_in_frame.push_back(n.host);
+                f.first_bytes[static_cast<unsigned char>(n.host[0])] = true;
+            }
+    storage.each_name(folder, f.first_bytes, see_member, &f);
+    if (!f.host_seen || f.undecided) return false;
+    for (const FolderName& n : claim_names(std::move(f.members), shown)) {
+        if (n.host != host) continue;
+        // A name shown for an entry gone since is the listing's to give up.
+        if (shown && shown->host_of(n.dos)) return false;
+        dos = n.dos;
+        return true;
+    }
+    return false;
 }
 
 namespace {

@@ -72,9 +72,12 @@ FolderName* found_as(FolderName& slot, const std::string& host, const std::strin
 // - one spelled in 8.3 with lower case shows in upper case when no other
 //   spelling of it is in the folder (an upper-case one would win, as would
 //   one first in the order of claims) and neither is held by a shown name.
-//   That shown name then stays with it.
-// Everything else (an alias to make, a name shown otherwise) needs the
-// folder's listing.
+//   That shown name then stays with it;
+// - one that does not fit 8.3 takes the alias a listing would give it,
+//   worked out among the few entries that could claim one of its aliases.
+//   It too stays with it.
+// Everything else (a name shown otherwise, an alias that entries of other
+// kinds could decide) needs the folder's listing.
 const FolderName* quick_find(FolderListings& listings, const DriveStorage& storage, const fs::path& folder,
                              const std::string& typed, FolderName& slot, EntryInfo& info) {
     bool fits = fits_8_3(typed);
@@ -88,7 +91,17 @@ const FolderName* quick_find(FolderListings& listings, const DriveStorage& stora
         if (info.kind == HostKind::missing) return nullptr;  // gone: the listing says what is there now
         return found_as(slot, host, shown_host ? typed : *shown_dos);
     }
-    if (!fits || !listings.own_name(folder, typed) || !listings.own_name(folder, upper)) return nullptr;
+    if (!fits) {
+        // An alias to make: the folder's names are read, but only those
+        // that could claim one of its aliases are given their 8.3 names.
+        info = storage.info(folder / typed);
+        std::string alias;
+        if (info.kind == HostKind::missing || !alias_in_folder(storage, folder, typed, listings.shown_in(folder), alias))
+            return nullptr;
+        listings.remember_shown(folder, typed, alias);
+        return found_as(slot, typed, alias);
+    }
+    if (!listings.own_name(folder, typed) || !listings.own_name(folder, upper)) return nullptr;
     if (plain) {
         info = storage.info(folder / typed);
         if (info.kind == HostKind::missing) return nullptr;

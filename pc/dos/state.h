@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +53,7 @@ public:
     // upper-case 8.3 name among them is not its own entry's name, so no
     // quick look-up may take it.
     bool holds(const std::string& name) const { return dos_of(name) || host_of(name); }
+    const std::vector<FolderName>& pairs() const { return names_; }
 
 private:
     // Places in names_ plus one; 0 is a free slot.
@@ -86,6 +88,8 @@ public:
     // null when the folder's listings showed no such thing.
     const std::string* shown_host(const std::filesystem::path& folder, const std::string& dos) const;
     const std::string* shown_dos(const std::filesystem::path& folder, const std::string& host) const;
+    // All the names shown otherwise in the folder; null when none.
+    const ShownNames* shown_in(const std::filesystem::path& folder) const;
     // A name shown for an entry without a listing (its name decided it):
     // it stays with the entry as a listing's would. Neither name may be
     // held already.
@@ -170,6 +174,15 @@ std::string upper_ascii(std::string text);
 // The alias of a host name that does not fit 8.3; salt > 0 gives the next
 // candidates when an alias is taken.
 std::string alias_for(const std::string& host_name, int salt);
+// What every alias of a host name has around its '~' and hash digits: up to
+// three name characters before, its extension as aliases show it after
+// ("" or a dot and up to three characters).
+struct AliasFrame {
+    char prefix[3];
+    char ext[4];
+    size_t prefix_len = 0, ext_len = 0;
+};
+AliasFrame alias_frame(std::string_view host_name);
 // A name as a DOS user may type it to create a file or folder: 8.3, valid
 // characters, no wildcards.
 bool is_valid_new_name(const std::string& name);
@@ -186,6 +199,12 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
                                           const ShownNames* shown = nullptr);
 // The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
+// The DOS name a listing of the folder would show for its entry `host`, a
+// name that does not fit 8.3, found by giving 8.3 names only to the entries
+// that could claim one of its aliases; false where the folder must be
+// listed to know (or `host` is not one of its entries).
+bool alias_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
+                     const ShownNames* shown, std::string& dos);
 // The entry a typed component names among names in the order of the shown
 // names: the host name exactly, else the shown 8.3 name, else the host name
 // in another case. Null when none.

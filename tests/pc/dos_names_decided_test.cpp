@@ -3,8 +3,11 @@
 // and gives what a listing of its folder would have given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos/state.h"
@@ -116,6 +119,85 @@ TEST_F(DecidedNames, AFolderIsReadWhereAnotherEntryCouldTakeTheName) {
         EXPECT_EQ(dir, c.shown);
         EXPECT_EQ(storage->read.size(), c.reads);
     }
+}
+
+// Two long names of one folder whose first aliases come out the same.
+std::pair<std::string, std::string> names_of_one_alias() {
+    std::unordered_map<std::string, std::string> by_alias;
+    for (int i = 0;; ++i) {
+        std::string name = "mmm " + std::to_string(i);
+        auto [at, added] = by_alias.emplace(pc::alias_for(name, 0), name);
+        if (!added) return {at->second, name};
+    }
+}
+
+// A name that does not fit 8.3 gets, without its folder's names all made,
+// the alias a listing of the folder gives it, whatever else could claim one
+// of its aliases first.
+TEST_F(DecidedNames, AnAliasIsTheOneAListingGives) {
+    auto [first, second] = names_of_one_alias();
+    std::string alias = pc::alias_for("my music", 0);
+    std::string lower_alias = alias;
+    for (char& ch : lower_alias) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    struct Case {
+        Names made;         // folders under C:
+        std::string typed;  // the host name changed to
+    } cases[] = {
+        {{"my music"}, "my music"},
+        // Its alias taken by a host name spelled so, in either case, or by both.
+        {{"my music", alias}, "my music"},
+        {{"my music", lower_alias}, "my music"},
+        {{"my music", alias, lower_alias}, "my music"},
+        // Other names of its frame, and many that are not.
+        {{"my music", "my musicals", "mym", "MYM.TXT", "file one", "other"}, "my music"},
+        {{"song one.qv1", "song two.qv1", "SONG.QV1", "song one.qv12"}, "song one.qv1"},
+        {{".hidden stuff", ".hidden", "HID"}, ".hidden stuff"},
+        // No name character before the extension: the frame has no prefix.
+        {{"\xc3\xa9t\xc3\xa9.txt", "~abcd.txt", "t.txt"}, "\xc3\xa9t\xc3\xa9.txt"},
+        // An 8.3 name of an alias's shape in another frame: the folder is listed.
+        {{"ab~ long name", "ab~1234", "AB~1234"}, "ab~ long name"},
+        // Two names of the same first alias: the later in the order of claims takes the next.
+        {{first, second}, first},
+        {{first, second}, second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TempFolder folder;
+        for (const std::string& f : c.made) folder.make_folder(f);
+        std::string listed;
+        for (const pc::FolderName& n : pc::list_folder_names(folder.path()))
+            if (n.host == c.typed) listed = n.dos;
+        ASSERT_FALSE(listed.empty());
+        TestMachine run;
+        pc::DriveConfig config;
+        config.storage = pc::host_folder_storage(folder.str());
+        run.machine.dos().mount(2, config);
+        machine::dos_select_drive(run.machine, 2);
+        EXPECT_EQ(machine::dos_change_directory(run.machine, ("C:\\" + c.typed).c_str()), 1);
+        char dir[64] = {};
+        machine::dos_current_directory(run.machine, 0, dir);
+        EXPECT_EQ(dir, listed);
+        // Found again by its alias, and the same in a listing of the folder.
+        EXPECT_EQ(machine::dos_change_directory(run.machine, ("C:\\" + listed).c_str()), 1);
+        Names shown;
+        machine::FindData dta;
+        for (int ok = machine::dos_find_first(run.machine, "C:\\*.*", machine::k_attr_directory | machine::k_attr_hidden, dta); ok;
+             ok = machine::dos_find_next(run.machine, dta))
+            shown.push_back(dta.name);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), listed), shown.end());
+    }
+}
+
+// An alias decided without a listing stays with its folder when a newcomer
+// would take it in a fresh listing.
+TEST_F(DecidedNames, AnAliasDecidedAloneStaysWithItsFolder) {
+    c_.write_file("my music/bell.qv1", "bell");
+    mount();
+    std::string alias = pc::alias_for("my music", 0);
+    ASSERT_EQ(directory_after("C:\\my music"), alias);
+    c_.write_file(alias + "/other.qv1", "other");  // an upper-case 8.3 name would win it in a fresh listing
+    EXPECT_EQ(find_all(("C:\\" + alias + "\\*.QV1").c_str()), (Names{"BELL.QV1"}));
+    EXPECT_EQ(find_all(("C:\\" + pc::alias_for(alias, 0) + "\\*.QV1").c_str()), (Names{"OTHER.QV1"}));
 }
 
 // A name decided without reading the folder is shown like a listing's: it
