@@ -111,6 +111,10 @@ void FolderListings::remember(const std::filesystem::path& folder, const std::ve
     ShownNames now;
     size_t shown = 0;
     for (const FolderName& n : names) shown += n.dos != n.host;
+    if (shown == 0) {
+        shown_.erase(folder.native());
+        return;
+    }
     now.reserve(shown);
     for (const FolderName& n : names)
         if (n.dos != n.host) now.add(n.host, n.dos);

@@ -31,6 +31,20 @@ uint64_t name_hash(const std::string& name, int salt) {
 
 char upper_char(unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); }
 
+// What each byte is in a name: a name character, and a lower-case letter.
+// Asked of every character of every name in a folder: a table, made once.
+constexpr uint8_t k_kind_name = 1, k_kind_lower = 2;
+constexpr std::array<uint8_t, 256> k_char_kinds = [] {
+    std::array<uint8_t, 256> t{};
+    for (int ch = '0'; ch <= '9'; ++ch) t[size_t(ch)] = k_kind_name;
+    for (int ch = 'A'; ch <= 'Z'; ++ch) {
+        t[size_t(ch)] = k_kind_name;
+        t[size_t(ch - 'A' + 'a')] = k_kind_name | k_kind_lower;
+    }
+    for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p) t[static_cast<unsigned char>(*p)] = k_kind_name;
+    return t;
+}();
+
 // Appends the name characters of text[from, to), upper-cased, at most max
 // of them; gives the new length of out.
 size_t append_cleaned(std::string_view text, size_t from, size_t to, size_t max, char* out, size_t len) {
@@ -76,7 +90,7 @@ int name_priority(const std::string& host) {
     size_t n = host.size();
     if (n > k_stem_max + 1 + k_ext_max) return 2;
     size_t dot = std::string::npos;
-    bool lower = false;
+    uint8_t all = k_kind_name, any = 0;  // the kinds every character has, and any has
     for (size_t i = 0; i < n; ++i) {
         auto c = static_cast<unsigned char>(host[i]);
         if (c == '.') {
@@ -84,13 +98,14 @@ int name_priority(const std::string& host) {
             dot = i;
             continue;
         }
-        if (!is_dos_name_char(c)) return 2;
-        lower = lower || (c >= 'a' && c <= 'z');
+        all &= k_char_kinds[c];
+        any |= k_char_kinds[c];
     }
+    if (!(all & k_kind_name)) return 2;
     size_t stem = std::min(dot, n);
     if (stem == 0 || stem > k_stem_max) return 2;
     if (dot != std::string::npos && (dot + 1 == n || n - dot - 1 > k_ext_max)) return 2;
-    return lower ? 1 : 0;
+    return any & k_kind_lower ? 1 : 0;
 }
 
 // The first bytes of a name as a number that orders as the names do,
@@ -166,17 +181,7 @@ AliasFrame alias_frame(std::string_view host_name) {
     return f;
 }
 
-bool is_dos_name_char(unsigned char c) {
-    // Asked of every character of every name in a folder: a table, made once.
-    static const std::array<bool, 256> table = [] {
-        std::array<bool, 256> t{};
-        for (int ch = '0'; ch <= '9'; ++ch) t[size_t(ch)] = true;
-        for (int ch = 'A'; ch <= 'Z'; ++ch) t[size_t(ch)] = t[size_t(ch - 'A' + 'a')] = true;
-        for (const char* p = "!#$%&'()-@^_`{}~"; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
-        return t;
-    }();
-    return table[c];
-}
+bool is_dos_name_char(unsigned char c) { return k_char_kinds[c] & k_kind_name; }
 
 std::string upper_ascii(std::string text) {
     for (char& c : text)
@@ -490,13 +495,14 @@ bool fcb_matches(const std::string& pattern_fcb, const std::string& dos_name) {
     }
     const void* at = std::memchr(d, '.', n);
     size_t dot = at ? size_t(static_cast<const char*>(at) - d) : n;
+    // A '?' takes any character: the name's is looked at only elsewhere.
     for (size_t i = 0; i < k_stem_max; ++i) {
-        char c = i < dot ? d[i] : ' ';
-        if (pattern_fcb[i] != '?' && pattern_fcb[i] != c) return false;
+        if (pattern_fcb[i] == '?') continue;
+        if (pattern_fcb[i] != (i < dot ? d[i] : ' ')) return false;
     }
     for (size_t i = 0; i < k_ext_max; ++i) {
-        char c = dot + 1 + i < n ? d[dot + 1 + i] : ' ';
-        if (pattern_fcb[k_stem_max + i] != '?' && pattern_fcb[k_stem_max + i] != c) return false;
+        if (pattern_fcb[k_stem_max + i] == '?') continue;
+        if (pattern_fcb[k_stem_max + i] != (dot + 1 + i < n ? d[dot + 1 + i] : ' ')) return false;
     }
     return true;
 }
