@@ -370,8 +370,9 @@ bool alias_shaped(std::string_view dos) {
     return stem > digits && dos[stem - 1 - digits] == '~';
 }
 
-// The entries of a folder that could hold one of the aliases of `host`
-// (a name that does not fit 8.3) when its turn to claim comes. An alias
+// The entries of a folder that could hold the 8.3 name of `host` (its
+// own in upper case, when it fits) or one of its aliases when its turn to
+// claim comes: its other spellings are of its frame too. An alias
 // comes from a name in its own frame, from a host name already of its
 // shape, or from a shown name; any other entry's names are outside the
 // frame and leave its claims as they are. Seen one name at a time, only
@@ -416,7 +417,7 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
     return claim_names(storage.names(folder), shown);
 }
 
-bool alias_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
+bool shown_name_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
                      const ShownNames* shown, std::string& dos) {
     FrameMembers f;
     f.host = &host;

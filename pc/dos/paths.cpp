@@ -25,11 +25,11 @@ bool has_forbidden_char(const std::string& component) {
 }
 
 // A name with up to this many letters has its other spellings (in other
-// cases) looked for one by one, 15 at most, rather than its folder read:
-// the short names of the folders above a user's (tmp, home, srv, data) are
-// looked up in a few calls whatever those folders hold, and a longer name's
-// folder is read, which for the small folders that such names stand in
-// costs no more than its spellings would.
+// cases) looked for one by one, 15 at most, rather than its folder's names
+// read: the short names of the folders above a user's (tmp, home, srv,
+// data) are looked up in a few calls whatever those folders hold, and a
+// longer name's folder is read, which for the small folders that such
+// names stand in costs no more than its spellings would.
 constexpr int k_spelling_letters_max = 4;
 
 // Every spelling of name in other cases: each letter either way.
@@ -73,9 +73,9 @@ FolderName* found_as(FolderName& slot, const std::string& host, const std::strin
 //   spelling of it is in the folder (an upper-case one would win, as would
 //   one first in the order of claims) and neither is held by a shown name.
 //   That shown name then stays with it;
-// - one that does not fit 8.3 takes the alias a listing would give it,
-//   worked out among the few entries that could claim one of its aliases.
-//   It too stays with it.
+// - one of more letters, or that does not fit 8.3, takes the name a
+//   listing would give it, worked out among the few entries that could
+//   claim that name or one of its aliases. It too stays with it.
 // Everything else (a name shown otherwise, an alias that entries of other
 // kinds could decide) needs the folder's listing.
 const FolderName* quick_find(FolderListings& listings, const DriveStorage& storage, const fs::path& folder,
@@ -91,23 +91,24 @@ const FolderName* quick_find(FolderListings& listings, const DriveStorage& stora
         if (info.kind == HostKind::missing) return nullptr;  // gone: the listing says what is there now
         return found_as(slot, host, shown_host ? typed : *shown_dos);
     }
-    if (!fits) {
-        // An alias to make: the folder's names are read, but only those
-        // that could claim one of its aliases are given their 8.3 names.
+    // The folder's names are read, but only those that could claim the
+    // entry's 8.3 name or one of its aliases are given theirs.
+    auto among_rivals = [&]() -> const FolderName* {
         info = storage.info(folder / typed);
-        std::string alias;
-        if (info.kind == HostKind::missing || !alias_in_folder(storage, folder, typed, listings.shown_in(folder), alias))
+        std::string dos;
+        if (info.kind == HostKind::missing || !shown_name_in_folder(storage, folder, typed, listings.shown_in(folder), dos))
             return nullptr;
-        listings.remember_shown(folder, typed, alias);
-        return found_as(slot, typed, alias);
-    }
+        listings.remember_shown(folder, typed, dos);
+        return found_as(slot, typed, dos);
+    };
+    if (!fits) return among_rivals();
     if (!listings.own_name(folder, typed) || !listings.own_name(folder, upper)) return nullptr;
     if (plain) {
         info = storage.info(folder / typed);
         if (info.kind == HostKind::missing) return nullptr;
         return found_as(slot, typed, typed);
     }
-    if (letter_count(typed) > k_spelling_letters_max) return nullptr;
+    if (letter_count(typed) > k_spelling_letters_max) return among_rivals();
     std::vector<std::string> others = other_spellings(typed);
     std::vector<const std::string*> asked{&typed};
     for (const std::string& o : others) asked.push_back(&o);

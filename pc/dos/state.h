@@ -199,11 +199,12 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
                                           const ShownNames* shown = nullptr);
 // The same for a host folder.
 std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
-// The DOS name a listing of the folder would show for its entry `host`, a
-// name that does not fit 8.3, found by giving 8.3 names only to the entries
-// that could claim one of its aliases; false where the folder must be
-// listed to know (or `host` is not one of its entries).
-bool alias_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
+// The DOS name a listing of the folder would show for its entry `host`
+// (not an upper-case 8.3 name, and shown as nothing yet), found by giving
+// 8.3 names only to the entries that could claim that name or one of its
+// aliases; false where the folder must be listed to know (or `host` is not
+// one of its entries).
+bool shown_name_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
                      const ShownNames* shown, std::string& dos);
 // The entry a typed component names among names in the order of the shown
 // names: the host name exactly, else the shown 8.3 name, else the host name

@@ -131,9 +131,9 @@ std::pair<std::string, std::string> names_of_one_alias() {
     }
 }
 
-// A name that does not fit 8.3 gets, without its folder's names all made,
-// the alias a listing of the folder gives it, whatever else could claim one
-// of its aliases first.
+// A name that does not fit 8.3, or one in lower case, gets, without its
+// folder's names all made, the name a listing of the folder gives it,
+// whatever else could claim that name or one of its aliases first.
 TEST_F(DecidedNames, AnAliasIsTheOneAListingGives) {
     auto [first, second] = names_of_one_alias();
     std::string alias = pc::alias_for("my music", 0);
@@ -159,6 +159,12 @@ TEST_F(DecidedNames, AnAliasIsTheOneAListingGives) {
         // Two names of the same first alias: the later in the order of claims takes the next.
         {{first, second}, first},
         {{first, second}, second},
+        // An 8.3 name in lower case, of more letters than are looked for one
+        // spelling at a time: other spellings claim its name first.
+        {{"sounds", "sounds.txt", "other"}, "sounds"},
+        {{"sounds", "Sounds", "SOUNDS"}, "sounds"},
+        {{"sounds", "Sounds", "SOUNDS"}, "Sounds"},
+        {{"sounds", "SOUNDS.X", "Sound"}, "sounds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
