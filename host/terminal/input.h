@@ -17,6 +17,9 @@ enum class Woken {
 class TerminalInput {
 public:
     TerminalInput();
+    ~TerminalInput();
+    TerminalInput(const TerminalInput&) = delete;
+    TerminalInput& operator=(const TerminalInput&) = delete;
 
     bool is_tty() const { return tty_; }
     bool ended() const { return ended_; }
@@ -34,7 +37,7 @@ public:
     void reapply_mode();
 
     // Waits up to `timeout_ms` (negative: for ever) for input or a wake-up,
-    // then reads what input there is.
+    // then reads what input there is. Always on the same thread.
     Woken wait(int timeout_ms);
     // Reads whatever input is there without waiting.
     void read_available();
@@ -43,12 +46,18 @@ private:
     static constexpr size_t k_most_buffered = 64 * 1024;
     static constexpr size_t k_read_bytes = 512;
     enum class Read { none, some, filled };
-    Read read_once();
+    Read read_once(int fd);
+    bool own_descriptor();
+    Woken wait_in_read();
     void apply(const termios& modes);
 
     bool tty_ = false;
     bool ended_ = false;
     bool have_original_ = false;
+    // The terminal opened again, for the wait that sleeps in read(): its
+    // non-blocking flag is this program's alone, not the shell's too.
+    int own_fd_ = -1;
+    bool own_fd_tried_ = false;
     termios original_{};
     enum class Mode { original, keys } mode_ = Mode::original;
     std::string bytes_;

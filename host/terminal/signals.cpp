@@ -1,6 +1,7 @@
 #include "host/terminal/signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +26,18 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_break_pending{0};  // a pc key code, or 0
 std::atomic<int> g_resize{0};
 std::atomic<int> g_continue{0};
+// The pipe's byte for the wait that sleeps in read() and does not watch the pipe.
+std::atomic<int> g_wake_pending{0};
+// That wait: its thread is in it (or about to read), and whether a wake-up
+// may have made the descriptor non-blocking since it was last made blocking.
+// Its descriptor, flags, thread and signal are written once, before the
+// first wait, and read only while the wait is on.
+std::atomic<int> g_reader_waiting{0};
+std::atomic<int> g_made_nonblocking{0};
+int g_read_fd = -1;
+int g_read_flags = 0;
+pthread_t g_reader{};
+int g_read_signal = 0;
 volatile sig_atomic_t g_stop_count = 0;
 volatile sig_atomic_t g_first_stop_signal = SIGTERM;
 
@@ -44,6 +57,22 @@ struct sigaction g_previous_crash[65];
 const int k_crash_signals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,    SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ,
                                SIGSYS,  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
 
+// The wake-ups' own signals restart what they interrupt, but for a
+// ThreadSanitizer build: it runs a handler only once the call it came in has
+// returned, and a read restarted for it would sleep on. There they end the
+// call with EINTR instead, which the waits take as a wake-up.
+#if defined(__SANITIZE_THREAD__)
+constexpr int k_wake_restart = 0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int k_wake_restart = 0;
+#else
+constexpr int k_wake_restart = SA_RESTART;
+#endif
+#else
+constexpr int k_wake_restart = SA_RESTART;
+#endif
+
 bool is_fault(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE; }
 
 // A stack that has overflowed cannot run the crash handler; this one can.
@@ -55,6 +84,25 @@ void write_wake_byte() {
     char byte = 1;
     ssize_t ignored = write(g_pipe[1], &byte, 1);  // a full pipe already wakes the reader
     (void)ignored;
+}
+
+// A read() on a terminal does not return for O_NONBLOCK set meanwhile, but
+// it does for a signal to its thread: restarted (SA_RESTART), it finds the
+// descriptor non-blocking and returns at once, as one not yet entered does.
+void interrupt_read() {
+    if (!g_reader_waiting.load()) return;
+    g_made_nonblocking.store(1);
+    fcntl(g_read_fd, F_SETFL, g_read_flags | O_NONBLOCK);
+    if (!pthread_equal(pthread_self(), g_reader)) pthread_kill(g_reader, g_read_signal);
+}
+
+// Every wake-up: first the flag of what happened (the caller's), then the
+// pending mark, then the waits told; a wait that looks at the mark after it
+// said it waits either sees it or is told.
+void wake_up() {
+    g_wake_pending.store(1);
+    write_wake_byte();
+    interrupt_read();
 }
 
 void end_by_signal(int sig) {
@@ -69,7 +117,7 @@ void on_stop(int sig, siginfo_t* info, void*) {
     int saved_errno = errno;
     if (sig == SIGINT && info && info->si_code == SI_KERNEL) {
         g_break_pending = machine::k_key_ctrl_c;
-        write_wake_byte();
+        wake_up();
         errno = saved_errno;
         return;
     }
@@ -78,14 +126,14 @@ void on_stop(int sig, siginfo_t* info, void*) {
     if (g_stop_count >= 2) end_by_signal(sig);
     g_break_pending = machine::k_key_ctrl_c;
     alarm(k_grace_seconds);
-    write_wake_byte();
+    wake_up();
     errno = saved_errno;
 }
 
 void on_quit(int) {
     int saved_errno = errno;
     g_break_pending = pc::k_key_ctrl_break;
-    write_wake_byte();
+    wake_up();
     errno = saved_errno;
 }
 
@@ -95,7 +143,7 @@ void on_alarm(int) { end_by_signal(g_first_stop_signal); }
 void on_resize(int) {
     int saved_errno = errno;
     g_resize = 1;
-    write_wake_byte();
+    wake_up();
     errno = saved_errno;
 }
 
@@ -116,16 +164,19 @@ void on_terminal_stop(int) {
     sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here, until continued
     handle(SIGTSTP, on_terminal_stop);
     g_continue = 1;
-    write_wake_byte();
+    wake_up();
     errno = saved_errno;
 }
 
 void on_continue(int) {
     int saved_errno = errno;
     g_continue = 1;
-    write_wake_byte();
+    wake_up();
     errno = saved_errno;
 }
+
+// Only to end the reader's read(); what ends the wait is the pending mark.
+void on_read_signal(int) {}
 
 void on_crash(int sig, siginfo_t* info, void*) {
     emergency_restore();
@@ -160,12 +211,12 @@ void handle(int sig, void (*handler)(int)) {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = k_wake_restart;
     sigaction(sig, &sa, nullptr);
 }
 
 void handle_unless_ignored(int sig, void (*handler)(int, siginfo_t*, void*)) {
-    set_action(sig, handler, SA_RESTART, true);
+    set_action(sig, handler, k_wake_restart, true);
 }
 
 // A plain handler, called through the three-argument form.
@@ -191,11 +242,13 @@ void install() {
     handle_unless_ignored(SIGINT, on_stop);
     handle_unless_ignored(SIGTERM, on_stop);
     handle_unless_ignored(SIGHUP, on_stop);
-    set_action(SIGQUIT, plain_call<on_quit>, SA_RESTART, true);
+    set_action(SIGQUIT, plain_call<on_quit>, k_wake_restart, true);
     set_action(SIGALRM, plain_call<on_alarm>, SA_RESTART, false);
-    set_action(SIGWINCH, plain_call<on_resize>, SA_RESTART, false);
-    set_action(SIGCONT, plain_call<on_continue>, SA_RESTART, false);
-    set_action(SIGTSTP, plain_call<on_terminal_stop>, SA_RESTART, true);
+    set_action(SIGWINCH, plain_call<on_resize>, k_wake_restart, false);
+    set_action(SIGCONT, plain_call<on_continue>, k_wake_restart, false);
+    set_action(SIGTSTP, plain_call<on_terminal_stop>, k_wake_restart, true);
+    g_read_signal = SIGRTMIN;
+    set_action(g_read_signal, plain_call<on_read_signal>, SA_RESTART, false);
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         stack_t ours{};
@@ -209,12 +262,32 @@ void install() {
 
 int wake_fd() { return g_pipe[0]; }
 
-void wake() { write_wake_byte(); }
+void wake() { wake_up(); }
 
 void drain() {
+    g_wake_pending.store(0);  // first: a wake-up after it writes a byte that stays
     char buffer[64];
     while (g_pipe[0] >= 0 && read(g_pipe[0], buffer, sizeof buffer) > 0) {
     }
+}
+
+void set_read_wait(int fd) {
+    g_read_fd = fd;
+    g_read_flags = fcntl(fd, F_GETFL) & ~O_NONBLOCK;
+    g_reader = pthread_self();
+}
+
+void begin_read_wait() { g_reader_waiting.store(1); }
+
+bool read_wait_woken(bool found_nonblocking) {
+    // A wake-up too late to end the last read may have left it non-blocking.
+    if (g_made_nonblocking.exchange(0) || found_nonblocking) fcntl(g_read_fd, F_SETFL, g_read_flags);
+    return g_wake_pending.load() != 0;
+}
+
+void end_read_wait() {
+    g_reader_waiting.store(0);
+    if (g_made_nonblocking.exchange(0)) fcntl(g_read_fd, F_SETFL, g_read_flags);
 }
 
 void suspend() { raise(SIGTSTP); }  // the handler does the rest; ignored, nothing happens

@@ -17,8 +17,21 @@ void install();
 int wake_fd();
 // Wakes a wait from any thread.
 void wake();
-// Empties the pipe.
+// Empties the pipe: the wake-ups so far are taken.
 void drain();
+
+// The key wait without a time-out sleeps in read() on the terminal, on an
+// open file description of its own, not in poll() on it and the pipe: the
+// same wake-ups end it, by making that descriptor non-blocking and, from
+// another thread, by a signal to the thread that reads. The calling thread
+// is the one that waits, always the same; once, before the first wait.
+void set_read_wait(int fd);
+// The wait: begun, then before each read() whether a wake-up ends it (after
+// a read that found the descriptor non-blocking, say so: it is made
+// blocking again), and ended, the descriptor blocking again.
+void begin_read_wait();
+bool read_wait_woken(bool found_nonblocking);
+void end_read_wait();
 
 // A stop signal (SIGINT, SIGTERM, SIGHUP) or Ctrl-\ (SIGQUIT) not yet seen
 // by the program: gives the DOS key it stands for (Ctrl-C or Ctrl-Break), or 0.
