@@ -351,7 +351,7 @@ int Terminal::poll_key() {
         if (++polls_in_a_row_ < 2) return pc::k_key_none;  // as below: only a polling loop sleeps
         input_.wait(idle_wait_ms());
         handle_wake_ups();
-        if (int b = signals::take_break()) return b;
+        if (int b = signals::take_break()) return key_found(b);
         if (int b = typed_break()) return b;
         return pc::k_key_none;
     }
@@ -370,12 +370,14 @@ int Terminal::poll_key() {
     }
     input_.wait(idle_wait_ms());
     handle_wake_ups();
-    if (int b = signals::take_break()) return b;
+    if (int b = signals::take_break()) return key_found(b);
     if (next_decoded_key(key)) return key_found(key);
     if (input_.at_end()) return end_of_input();
     return pc::k_key_none;
 }
 
+// A key or a break answers the tests in a row: the next one looks without
+// sleeping, so that a program that polls sees what its break handler did.
 int Terminal::key_found(int key) {
     polls_in_a_row_ = 0;
     return key;
