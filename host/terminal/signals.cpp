@@ -57,10 +57,11 @@ struct sigaction g_previous_crash[65];
 const int k_crash_signals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,    SIGABRT, SIGPIPE, SIGXCPU, SIGXFSZ,
                                SIGSYS,  SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
 
-// The wake-ups' own signals restart what they interrupt, but for a
-// ThreadSanitizer build: it runs a handler only once the call it came in has
-// returned, and a read restarted for it would sleep on. There they end the
-// call with EINTR instead, which the waits take as a wake-up.
+// The signals whose handlers must run even while the key wait sleeps in
+// read() restart what they interrupt, but for a ThreadSanitizer build: it
+// runs a handler only once the call it came in has returned, and a read
+// restarted for it would sleep on. There they end the call with EINTR
+// instead, which the waits take as a wake-up.
 #if defined(__SANITIZE_THREAD__)
 constexpr int k_wake_restart = 0;
 #elif defined(__has_feature)
@@ -243,7 +244,7 @@ void install() {
     handle_unless_ignored(SIGTERM, on_stop);
     handle_unless_ignored(SIGHUP, on_stop);
     set_action(SIGQUIT, plain_call<on_quit>, k_wake_restart, true);
-    set_action(SIGALRM, plain_call<on_alarm>, SA_RESTART, false);
+    set_action(SIGALRM, plain_call<on_alarm>, k_wake_restart, false);
     set_action(SIGWINCH, plain_call<on_resize>, k_wake_restart, false);
     set_action(SIGCONT, plain_call<on_continue>, k_wake_restart, false);
     set_action(SIGTSTP, plain_call<on_terminal_stop>, k_wake_restart, true);

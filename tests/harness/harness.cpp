@@ -344,6 +344,17 @@ bool Program::wait_stopped(double timeout_s) {
         timeout_s);
 }
 
+bool Program::wait_sleeping_in_read(double timeout_s) {
+    std::string syscall_path = "/proc/" + std::to_string(state_->pid) + "/syscall";
+    return wait_until(
+        [&] {
+            std::ifstream in(syscall_path);
+            std::string number;  // of the system call it is in; "running" when in none
+            return in >> number && number == "0";
+        },
+        timeout_s);
+}
+
 void Program::set_initial_modes() {
     if (state_->options.terminal) tcsetattr(state_->slave, TCSANOW, &state_->initial_modes);
 }

@@ -79,6 +79,8 @@ public:
     void resize(int rows, int cols);
     // Stopped (by SIGSTOP, say) and not yet continued.
     bool wait_stopped(double timeout_s = 10);
+    // Its main thread asleep in read(), as a key wait on a terminal is.
+    bool wait_sleeping_in_read(double timeout_s = 10);
     // The terminal's modes as they were at the start, as a shell sets them
     // when it takes the terminal back from a stopped program.
     void set_initial_modes();

@@ -169,10 +169,27 @@ TEST(Harness, RestoredAfterCtrlC) {
 TEST(Harness, SigtermReachesTheProgramAsCtrlC) {
     Program p("harness_probe", {.args = {"quit-on-break"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
+    ASSERT_TRUE(p.wait_sleeping_in_read());
     p.signal(SIGTERM);
     ASSERT_TRUE(p.wait_exit());
     EXPECT_EQ(p.exit_code(), 0);  // it left through its own way out
     EXPECT_EQ(p.unrestored(), "");
+}
+
+// The program polls for keys, and so sleeps in read() between its tests:
+// each stop signal, and Ctrl-\ sent as one, ends that sleep and reaches its
+// Ctrl-C handler, which the next test lets it see.
+TEST(Harness, EachStopSignalEndsAKeyWaitAsleepInRead) {
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(sig);
+        Program p("harness_probe", {.args = {"quit-on-break"}});
+        ASSERT_TRUE(p.wait_for_text("ready"));
+        ASSERT_TRUE(p.wait_sleeping_in_read());
+        p.signal(sig);
+        ASSERT_TRUE(p.wait_exit());
+        EXPECT_EQ(p.exit_code(), 0);  // by its own way out, not ended by the signal at the grace period's end
+        EXPECT_EQ(p.unrestored(), "");
+    }
 }
 
 TEST(Harness, ProgramThatIgnoresSigtermIsEndedWithTheTerminalRestored) {
@@ -188,6 +205,7 @@ TEST(Harness, SecondSignalEndsAtOnce) {
     Program p("harness_probe", {.args = {"stubborn"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
     // Ended by the second signal; the grace period would end it by the first.
+    ASSERT_TRUE(p.wait_sleeping_in_read());
     p.signal(SIGHUP);
     ASSERT_TRUE(p.wait_for_text("break seen"));
     p.signal(SIGTERM);
@@ -256,6 +274,7 @@ TEST(Harness, SignalsIgnoredFromTheStartStayIgnored) {
 TEST(Harness, StoppedAndContinuedTheScreenAndKeysAreTheProgramsAgain) {
     Program p("harness_probe", {.args = {"colours"}});
     ASSERT_TRUE(p.wait_for_text("ready"));
+    ASSERT_TRUE(p.wait_sleeping_in_read());
     p.signal(SIGSTOP);
     ASSERT_TRUE(p.wait_stopped());
     p.set_initial_modes();
@@ -267,6 +286,7 @@ TEST(Harness, StoppedAndContinuedTheScreenAndKeysAreTheProgramsAgain) {
 
     // A stop asked for by kill -TSTP. Here, outside any shell's job control,
     // the kernel does not stop the program; it must come back all the same.
+    ASSERT_TRUE(p.wait_sleeping_in_read());
     p.signal(SIGTSTP);
     p.send("b");
     ASSERT_TRUE(p.wait_for_text("key 98 ")) << p.screen_text();
@@ -292,6 +312,7 @@ TEST(Harness, RunInTheBackgroundItEndsWithoutBeingStopped) {
 TEST(Harness, SmallTerminalAsksForRoomAndRedrawsWhenItFits) {
     Program p("harness_probe", {.args = {"colours"}, .rows = 20, .cols = 70});
     ASSERT_TRUE(p.wait_for_text("at least 80x24"));
+    ASSERT_TRUE(p.wait_sleeping_in_read());
     p.resize(30, 100);
     ASSERT_TRUE(p.wait_for_text("ready")) << p.screen_text();
     // Centred: 30 rows give 2 blank rows above, 100 columns 10 blank columns to the left.
