@@ -78,7 +78,8 @@ void TerminalInput::read_available() {
 bool TerminalInput::own_descriptor() {
     if (own_fd_tried_) return own_fd_ >= 0;
     own_fd_tried_ = true;
-    int fd = open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // Non-blocking for the open alone: a serial line waits there for its carrier.
+    int fd = open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     struct stat ours {}, standard{};
     if (fd < 0) return false;
     if (fstat(fd, &ours) != 0 || fstat(STDIN_FILENO, &standard) != 0 || !S_ISCHR(ours.st_mode) ||

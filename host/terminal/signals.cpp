@@ -275,6 +275,7 @@ void drain() {
 void set_read_wait(int fd) {
     g_read_fd = fd;
     g_read_flags = fcntl(fd, F_GETFL) & ~O_NONBLOCK;
+    fcntl(fd, F_SETFL, g_read_flags);
     g_reader = pthread_self();
 }
 

@@ -24,7 +24,8 @@ void drain();
 // open file description of its own, not in poll() on it and the pipe: the
 // same wake-ups end it, by making that descriptor non-blocking and, from
 // another thread, by a signal to the thread that reads. The calling thread
-// is the one that waits, always the same; once, before the first wait.
+// is the one that waits, always the same; once, before the first wait
+// (it makes the descriptor blocking).
 void set_read_wait(int fd);
 // The wait: begun, then before each read() whether a wake-up ends it (after
 // a read that found the descriptor non-blocking, say so: it is made
