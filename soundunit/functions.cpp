@@ -7,7 +7,7 @@
 namespace soundunit {
 
 void SoundUnit::Impl::handle(machine::Regs& r) {
-    if (std::string why = trace.write_line(trace_line(r)); !why.empty()) {
+    if (std::string why = trace.on() ? trace.write_line(trace_line(r)) : ""; !why.empty()) {
         note_error(why);
         trace_failed = true;
         machine::exit_program(k_exit_trace_failed);

@@ -22,6 +22,8 @@ public:
     // Opens `path` for appending; "" or what went wrong. An empty path
     // traces nothing.
     std::string open(const std::string& path);
+    // Whether lines are written: without a file, none is made.
+    bool on() const { return fd_ >= 0; }
     // One write per line, so that lines never interleave and nothing
     // waits in a buffer. Returns "" or what went wrong; after a failed
     // write the trace is closed.
