@@ -3,10 +3,11 @@
 
 #include <string>
 
-// Signals and wake-ups for the terminal. A handler only sets flags and
-// writes a byte to a pipe that the key wait watches; putting the terminal
-// back from inside a handler uses bytes and modes prepared beforehand, so
-// that it is async-signal-safe.
+// Signals and wake-ups for the terminal. A handler only sets flags, writes
+// a byte to a pipe that a key wait in poll() watches and ends a key wait in
+// read() (fcntl, pthread_kill); putting the terminal back from inside a
+// handler uses bytes and modes prepared beforehand, so that it is
+// async-signal-safe.
 namespace host::signals {
 
 constexpr unsigned k_grace_seconds = 2;  // after SIGINT/TERM/HUP, for the program to leave by itself
