@@ -175,6 +175,21 @@ TEST_F(TerminalOnInput, KeyTypedWhileAWakeUpIsPendingIsKept) {
     EXPECT_EQ(input_->wait(-1), Woken::signal);
 }
 
+// A wake-up on another thread that saw the wait on just before it ended
+// makes the descriptor non-blocking after the wait: the next wait still
+// sleeps until a key, neither ending early nor spinning.
+TEST_F(TerminalOnInput, DescriptorLeftNonBlockingByALateWakeUpStillSleeps) {
+    type("k");
+    ASSERT_EQ(input_->wait(-1), Woken::input);
+    input_->bytes().clear();
+    int fd = own_fd();
+    ASSERT_GE(fd, 0);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    EXPECT_EQ(wait_woken_by([this](pthread_t) { type("x"); }), Woken::input);
+    EXPECT_EQ(input_->bytes(), "x");
+    EXPECT_TRUE(own_fd_blocking());
+}
+
 TEST_F(TerminalOnInput, WaitsWithATimeOutAndTheEndOfInputStillEnd) {
     EXPECT_EQ(input_->wait(1), Woken::timeout);
     close(master_);
