@@ -36,7 +36,19 @@ public:
 
     // DOS character output: the character goes into the cell at the cursor,
     // which keeps its colour; the whole screen scrolls at the bottom.
-    void write_console_char(char c);
+    // Inline: a program's box characters come this way one by one.
+    void write_console_char(char c) {
+        uint8_t ch = uint8_t(c);
+        if (textrules::console_char_straight(state_, ch)) {
+            // Where it goes straight on, the cell alone: it keeps its colour.
+            memory_.write8(cell_address(state_.row, state_.col), ch);
+            ++changes_;
+            ++state_.col;
+        } else {
+            put_console_char(ch);
+        }
+        frontend_.screen_event(ScreenEvent::console_output, *this);
+    }
     // The same for a run of bytes of standard output, told to the front end once.
     void write_console_text(const char* bytes, int count);
 
@@ -73,7 +85,7 @@ public:
     void changed(ScreenEvent event) { frontend_.screen_event(event, *this); }
 
 private:
-    void put_console_char(uint8_t c);
+    void put_console_char(uint8_t c);  // by the rules, whatever c is
     uint32_t cell_address(int row, int col) const {
         return k_video_memory + uint32_t(((row - 1) * machine::k_screen_cols + (col - 1)) * 2);
     }

@@ -3,6 +3,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "host/terminal/cp437.h"
@@ -431,15 +432,18 @@ void TerminalCells::put_elsewhere(int row, int col, uint8_t ch, uint8_t attr) {
 namespace {
 
 // The first cell from `from` on that differs from the last frame's; count
-// when none does. Four cells are compared at a time: a scroll changes a few
-// cells of a row, and the rest of its 80 are passed over.
+// when none does. Four cells are compared at a time, and where they differ
+// the first that does is read from the lowest differing bit: a scroll
+// changes a few cells of a row, and the rest of its 80 are passed over.
 int first_changed_cell(const uint8_t* cells, const uint8_t* before, int from, int count) {
     int i = from;
-    for (; i + 4 <= count; i += 4) {
-        uint64_t now, was;
-        std::memcpy(&now, cells + size_t(i) * 2, sizeof now);
-        std::memcpy(&was, before + size_t(i) * 2, sizeof was);
-        if (now != was) break;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= count; i += 4) {
+            uint64_t now, was;
+            std::memcpy(&now, cells + size_t(i) * 2, sizeof now);
+            std::memcpy(&was, before + size_t(i) * 2, sizeof was);
+            if (now != was) return i + std::countr_zero(now ^ was) / 16;
+        }
     }
     for (; i < count; ++i) {
         size_t at = size_t(i) * 2;
