@@ -186,6 +186,17 @@ TEST_F(ScreenTest, TextAndDosOutputAsTheRulesPutThemACharacterAtATime) {
         {10, 5, 20, 7, 9, 3, "in a small window, wrapping and scrolling twice over", Way::text},
         {1, 1, 80, 25, 5, 4, "cr\rlf\nbs\b\bbel\a tab\t end", Way::text},
         {30, 2, 40, 4, 10, 1, "x\by\rz\n\n\n\nw", Way::text},
+        // Longer texts go in by words of eight and four: controls at each
+        // place in a word, bytes below 14 that are no control, box
+        // characters, and words cut by the window's edge.
+        {1, 1, 80, 25, 1, 6, "0123456789abcdef\x01\x0c\x0b\x0e\x09\xcd\xba\xff and on", Way::text},
+        {1, 1, 80, 25, 1, 8, "abcdefg\nhijklmnop\rqrstuvwxyz0123\bxy\az 456789ABCDEF", Way::text},
+        {10, 5, 30, 9, 6, 1, "a run of words that meets the window's edge in a word", Way::text},
+        {10, 5, 30, 9, 14, 2, "abcd efgh", Way::text},
+        {1, 1, 80, 25, 73, 12, "eight ch", Way::text},
+        {1, 1, 80, 25, 1, 14, "abc", Way::text},
+        {1, 1, 80, 25, 1, 15, "abcd", Way::text},
+        {1, 1, 80, 25, 1, 16, "abc\rdefghijk\n", Way::text},
         {1, 1, 80, 25, 77, 10, "over the edge through DOS", Way::dos_char},
         {1, 1, 80, 25, 75, 25, "DOS at the bottom\r\nnext", Way::dos_char},
         {1, 1, 80, 25, 1, 2, "a\bb\ac\tdone", Way::dos_char},
