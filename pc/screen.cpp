@@ -1,9 +1,5 @@
 #include "pc/screen.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
 #include "pc/machine.h"
 
 namespace pc {
@@ -23,77 +19,20 @@ void Screen::set_cell(int row, int col, uint8_t ch, uint8_t attr) {
     ++changes_;
 }
 
-namespace {
-
-// Whether any of the eight bytes is below 14, where the screen's controls
-// are: a borrow starts only at such a byte, so the answer is exact.
-bool has_byte_below_14(uint64_t w) {
-    constexpr uint64_t k_ones = 0x0101010101010101ull, k_highs = 0x8080808080808080ull;
-    return ((w - 14 * k_ones) & ~w & k_highs) != 0;
-}
-
-// Four characters as four cells of character and attribute, in the order
-// video memory holds them (character first).
-uint64_t four_cells(uint32_t chars, uint64_t attrs) {
-    uint64_t x = chars;
-    x = (x | x << 16) & 0x0000FFFF0000FFFFull;
-    x = (x | x << 8) & 0x00FF00FF00FF00FFull;
-    return x | attrs;
-}
-
-// The characters from n up to end into their cells, until a control; where it stopped.
-int put_chars(const char* text, uint8_t* cells, uint8_t attr, int n, int end) {
-    for (; n < end; ++n) {
+int Screen::write_straight(const char* text) {
+    int room = textrules::straight_room(state_);
+    uint8_t* cells = memory_.own_bytes(cell_address(state_.row, state_.col));
+    uint8_t attr = state_.attr;
+    // The text is looked at once: each character, until a control (the
+    // terminating 0 is one), goes into its cell as it is found.
+    int n = 0;
+    for (; n < room; ++n) {
         uint8_t c = uint8_t(text[n]);
         if (textrules::is_screen_control(c)) break;
         cells[2 * n] = c;
         cells[2 * n + 1] = attr;
     }
-    return n;
-}
-
-// From n on, eight characters at a time, then four, while none can be a
-// control; the text holds at least len; where it got to.
-int put_words(const char* text, uint8_t* cells, uint8_t attr, int n, int len) {
-    uint64_t attrs = uint64_t(attr) * 0x0100010001000100ull;
-    for (; n + 8 <= len; n += 8) {
-        uint64_t chars;
-        std::memcpy(&chars, text + n, sizeof chars);
-        if (has_byte_below_14(chars)) return n;
-        uint64_t low = four_cells(uint32_t(chars), attrs), high = four_cells(uint32_t(chars >> 32), attrs);
-        std::memcpy(cells + 2 * n, &low, sizeof low);
-        std::memcpy(cells + 2 * n + 8, &high, sizeof high);
-    }
-    if (n + 4 <= len) {
-        uint32_t chars;
-        std::memcpy(&chars, text + n, sizeof chars);
-        // The high half blanks, which are no control.
-        if (has_byte_below_14(uint64_t(chars) | 0x2020202000000000ull)) return n;
-        uint64_t four = four_cells(chars, attrs);
-        std::memcpy(cells + 2 * n, &four, sizeof four);
-        n += 4;
-    }
-    return n;
-}
-
-}  // namespace
-
-int Screen::write_straight(const char* text) {
-    int room = textrules::straight_room(state_);
-    uint8_t* cells = memory_.own_bytes(cell_address(state_.row, state_.col));
-    uint8_t attr = state_.attr;
-    // The text is read only up to its end (or the room), and each character
-    // goes into its cell as it is found, until a control. A short text (a
-    // character, a few blanks) a character at a time; the rest of a longer
-    // one by words, once its length is known.
-    constexpr int k_short = 3;
-    int n = put_chars(text, cells, attr, 0, std::min(room, k_short));
-    if (n == k_short && n < room && text[n] != 0) {
-        int len = n + int(strnlen(text + n, size_t(room - n)));
-        if constexpr (std::endian::native == std::endian::little) n = put_words(text, cells, attr, n, len);
-        n = put_chars(text, cells, attr, n, len);
-    }
-    if (n <= 0) return 0;
+    if (n == 0) return 0;
     state_.col += n;
     ++changes_;
     return n;

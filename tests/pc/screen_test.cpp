@@ -186,9 +186,9 @@ TEST_F(ScreenTest, TextAndDosOutputAsTheRulesPutThemACharacterAtATime) {
         {10, 5, 20, 7, 9, 3, "in a small window, wrapping and scrolling twice over", Way::text},
         {1, 1, 80, 25, 5, 4, "cr\rlf\nbs\b\bbel\a tab\t end", Way::text},
         {30, 2, 40, 4, 10, 1, "x\by\rz\n\n\n\nw", Way::text},
-        // Longer texts go in by words of eight and four: controls at each
-        // place in a word, bytes below 14 that are no control, box
-        // characters, and words cut by the window's edge.
+        // Straight runs of every length up to the window's edge: controls
+        // at each place, bytes below 14 that are no control, box
+        // characters, runs cut by the edge.
         {1, 1, 80, 25, 1, 6, "0123456789abcdef\x01\x0c\x0b\x0e\x09\xcd\xba\xff and on", Way::text},
         {1, 1, 80, 25, 1, 8, "abcdefg\nhijklmnop\rqrstuvwxyz0123\bxy\az 456789ABCDEF", Way::text},
         {10, 5, 30, 9, 6, 1, "a run of words that meets the window's edge in a word", Way::text},
