@@ -56,7 +56,7 @@ void Screen::put_console_char(uint8_t c) {
 // the rules, a character at a time.
 void Screen::write_console_text(const char* bytes, int count) {
     for (int i = 0; i < count;) {
-        int room = textrules::k_cols - state_.col;
+        int room = textrules::console_straight_room(state_);
         uint8_t* cells = memory_.own_bytes(cell_address(state_.row, state_.col));
         int n = 0;
         for (; n < room && i + n < count; ++n) {

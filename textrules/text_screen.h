@@ -135,6 +135,8 @@ void write_text(Cells& cells, TextState& s, const char* text) {
 // the next column, and nothing else: c is no control, and the cursor is not
 // in the last column, where the line wraps.
 inline bool console_char_straight(const TextState& s, uint8_t c) { return s.col < k_cols && !is_screen_control(c); }
+// How many characters from the cursor on may go so, if none is a control.
+inline int console_straight_room(const TextState& s) { return k_cols - s.col; }
 
 template <class Cells>
 void put_console_char(Cells& cells, TextState& s, uint8_t c) {

@@ -106,13 +106,11 @@ public:
 
     std::vector<std::string> names(const fs::path& folder) const override {
         std::vector<std::string> out;
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* e = readdir(dir)) {
-                if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-                out.emplace_back(e->d_name);
-            }
-            closedir(dir);
-        }
+        FirstBytes every;
+        every.fill(true);
+        each_name(folder, every, [](void* context, const char* name) {
+            static_cast<std::vector<std::string>*>(context)->emplace_back(name);
+        }, &out);
         return out;
     }
 

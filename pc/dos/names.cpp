@@ -14,8 +14,6 @@ namespace pc {
 namespace {
 
 constexpr size_t k_stem_max = 8;
-constexpr size_t k_ext_max = 3;
-constexpr size_t k_alias_prefix_max = 3;
 constexpr int k_alias_hash_digits = 4;
 
 uint64_t name_hash(const std::string& name, int salt) {
@@ -418,7 +416,7 @@ std::vector<FolderName> list_folder_names(const DriveStorage& storage, const std
 }
 
 bool shown_name_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
-                     const ShownNames* shown, std::string& dos) {
+                          const ShownNames* shown, std::string& dos) {
     FrameMembers f;
     f.host = &host;
     f.frame = alias_frame(host);

@@ -177,9 +177,11 @@ std::string alias_for(const std::string& host_name, int salt);
 // What every alias of a host name has around its '~' and hash digits: up to
 // three name characters before, its extension as aliases show it after
 // ("" or a dot and up to three characters).
+constexpr size_t k_ext_max = 3;
+constexpr size_t k_alias_prefix_max = 3;
 struct AliasFrame {
-    char prefix[3];
-    char ext[4];
+    char prefix[k_alias_prefix_max];
+    char ext[1 + k_ext_max];
     size_t prefix_len = 0, ext_len = 0;
 };
 AliasFrame alias_frame(std::string_view host_name);
@@ -205,7 +207,7 @@ std::vector<FolderName> list_folder_names(const std::filesystem::path& folder);
 // aliases; false where the folder must be listed to know (or `host` is not
 // one of its entries).
 bool shown_name_in_folder(const DriveStorage& storage, const std::filesystem::path& folder, const std::string& host,
-                     const ShownNames* shown, std::string& dos);
+                          const ShownNames* shown, std::string& dos);
 // The entry a typed component names among names in the order of the shown
 // names: the host name exactly, else the shown 8.3 name, else the host name
 // in another case. Null when none.

@@ -344,15 +344,15 @@ bool Program::wait_stopped(double timeout_s) {
         timeout_s);
 }
 
+bool sleeps_in_read(const std::string& proc_folder) {
+    std::ifstream in(proc_folder + "/syscall");
+    std::string number;  // of the system call it is in; "running" when in none
+    return in >> number && number == "0";
+}
+
 bool Program::wait_sleeping_in_read(double timeout_s) {
-    std::string syscall_path = "/proc/" + std::to_string(state_->pid) + "/syscall";
-    return wait_until(
-        [&] {
-            std::ifstream in(syscall_path);
-            std::string number;  // of the system call it is in; "running" when in none
-            return in >> number && number == "0";
-        },
-        timeout_s);
+    std::string folder = "/proc/" + std::to_string(state_->pid);
+    return wait_until([&] { return sleeps_in_read(folder); }, timeout_s);
 }
 
 void Program::set_initial_modes() {

@@ -37,6 +37,10 @@ enum class Key {
     f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, ctrl_c, ctrl_break,
 };
 
+// Whether the process or thread of a /proc folder ("/proc/PID",
+// "/proc/self/task/TID") is asleep in read(), from the system call it is in.
+bool sleeps_in_read(const std::string& proc_folder);
+
 // The full path of a program of the build's bin/ folder.
 std::string program_path(const std::string& program);
 

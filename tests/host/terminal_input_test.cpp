@@ -18,13 +18,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "host/terminal/signals.h"
+#include "harness.h"
 
 namespace {
 
@@ -33,14 +33,6 @@ using host::Woken;
 using namespace std::chrono_literals;
 
 constexpr auto k_failure_bound = 10s;  // only bounds a failure
-
-// Whether the thread sleeps in read(): the system call it is in, as the
-// kernel tells it (a running thread says "running").
-bool sleeps_in_read(pid_t tid) {
-    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    std::string number;
-    return in >> number && number == "0";
-}
 
 bool wait_for(const std::function<bool()>& done) {
     for (auto until = std::chrono::steady_clock::now() + k_failure_bound; std::chrono::steady_clock::now() < until;) {
@@ -108,7 +100,7 @@ protected:
         std::atomic<bool> returned{false};
         bool was_in_read = false, ended_by_wake = false;
         std::thread waker([&] {
-            was_in_read = wait_for([&] { return sleeps_in_read(reader_tid); });
+            was_in_read = wait_for([&] { return harness::sleeps_in_read("/proc/self/task/" + std::to_string(reader_tid)); });
             wake(reader);
             ended_by_wake = wait_for([&] { return returned.load(); });
             if (!ended_by_wake) type("!");
